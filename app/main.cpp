@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+    std::puts("Ужимчик: окно ещё не готово.");
+    return 0;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+
+// Every size limit of the program, stated once. Decoders, the canvas and the custom-size
+// reader check these before they allocate anything.
+namespace core::limits {
+
+// A side as long as the widest formats (GIF, PNG in practice, BMP) reasonably write.
+inline constexpr int kMaxSide = 65535;
+// 100 megapixels: a 48 MP phone photo fits twice; at 4 bytes a pixel, 400 MB.
+inline constexpr std::int64_t kMaxPixels = 100'000'000;
+// Progressive JPEGs keep all coefficients in memory while they decode.
+inline constexpr std::int64_t kMaxProgressivePixels = 64'000'000;
+inline constexpr int kMaxJpegScans = 500;
+// A dropped file is read into memory whole.
+inline constexpr std::int64_t kMaxInputBytes = 256LL * 1024 * 1024;
+// A custom target side: far above any screen, and a canvas of two of them stays a few GB.
+inline constexpr int kMaxCustomSide = 16384;
+
+// True when width × height is a size that may be allocated.
+constexpr bool SizeAllowed(std::int64_t width, std::int64_t height) {
+    return width >= 1 && height >= 1 && width <= kMaxSide && height <= kMaxSide &&
+           width * height <= kMaxPixels;
+}
+
+}  // namespace core::limits

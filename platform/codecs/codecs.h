@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/result.h"
+#include "platform/gdi/bitmap.h"
+
+// Encoders and decoders of picture files, one per format over a real library. Failures
+// are values with a reason in Russian; no library error path ends the process.
+namespace codecs {
+
+enum class Format { Bmp, Jpeg, Gif, Tiff, Png };
+
+// Encodes the pixels with the format's default settings: BMP 24-bit; JPEG quality 75,
+// 4:2:0, baseline; GIF with a 256-colour dithered palette; TIFF 24-bit RGB with LZW; PNG
+// 24-bit RGB.
+core::Result<std::vector<std::uint8_t>> EncodeToMemory(Format format, gdi::ConstBitmapView pixels);
+
+// Writes the bytes under `path` (UTF-8) so that nothing is ever half-written: a temporary
+// file in the same folder, synced and renamed over `path` only when complete, and removed
+// on any failure. An existing file of that name is replaced only by a complete new one.
+core::Status WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// EncodeToMemory, then WriteFileAtomically.
+core::Status EncodeToFile(Format format, gdi::ConstBitmapView pixels, const std::string& path);
+
+struct DecodeOptions {
+    // What transparent parts are composited over.
+    gdi::Pixel background = gdi::Rgb(128, 255, 255);
+    // When both are above 0, the decoder may decode at a reduced scale (1/2, 1/4, 1/8),
+    // as long as the result stays at least this large on both sides (in the picture's
+    // upright orientation) or is the full size.
+    int min_width = 0;
+    int min_height = 0;
+};
+
+// A decoded picture, upright (EXIF orientation applied). `width` × `height` is the
+// picture's own size; `pixels` is that size or, when a reduced scale was asked for and
+// possible, smaller by the same factor on both sides (rounded up).
+struct Picture {
+    gdi::Bitmap pixels;
+    int width = 0;
+    int height = 0;
+};
+
+// Reads a whole file, refusing one above core::limits::kMaxInputBytes.
+core::Result<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path);
+
+// Decodes the first frame or page. The format comes from the content, never the name;
+// the header and the limits are checked before any pixel is allocated; truncated or
+// corrupt data is refused with a reason.
+core::Result<Picture> DecodeMemory(std::span<const std::uint8_t> bytes, const DecodeOptions& options);
+core::Result<Picture> DecodeFile(const std::string& path, const DecodeOptions& options);
+
+}  // namespace codecs

@@ -1,0 +1,104 @@
+#include "platform/gdi/bitmap.h"
+
+#include <algorithm>
+#include <mutex>
+#include <new>
+#include <unordered_set>
+
+#include "core/limits.h"
+
+namespace gdi {
+
+struct Bitmap::Storage {
+    std::unique_ptr<Pixel[]> pixels;
+    int width = 0;
+    int height = 0;
+};
+
+namespace {
+
+// Handles are the addresses of live storages; the set tells a living bitmap from a stale
+// or foreign handle. Bitmaps may be made and freed on worker threads, hence the lock.
+std::mutex& RegistryLock() {
+    static std::mutex lock;
+    return lock;
+}
+std::unordered_set<const void*>& Registry() {
+    static std::unordered_set<const void*> live;
+    return live;
+}
+
+}  // namespace
+
+core::Result<Bitmap> Bitmap::Create(int width, int height) {
+    if (!core::limits::SizeAllowed(width, height))
+        return core::Fail("Размер рисунка " + std::to_string(width) + " × " +
+                          std::to_string(height) + " вне допустимых пределов");
+    auto storage = std::make_unique<Storage>();
+    try {
+        storage->pixels = std::make_unique_for_overwrite<Pixel[]>(std::size_t(width) * height);
+    } catch (const std::bad_alloc&) {
+        return core::Fail("Не хватает памяти для рисунка " + std::to_string(width) + " × " +
+                          std::to_string(height));
+    }
+    storage->width = width;
+    storage->height = height;
+    {
+        std::lock_guard guard(RegistryLock());
+        Registry().insert(storage.get());
+    }
+    return Bitmap(std::move(storage));
+}
+
+Bitmap::Bitmap(std::unique_ptr<Storage> storage) : storage_(std::move(storage)) {}
+Bitmap::Bitmap(Bitmap&&) noexcept = default;
+
+Bitmap& Bitmap::operator=(Bitmap&& other) noexcept {
+    if (this != &other) {
+        Bitmap dying(std::move(*this));
+        storage_ = std::move(other.storage_);
+    }
+    return *this;
+}
+
+Bitmap::~Bitmap() {
+    if (storage_) {
+        std::lock_guard guard(RegistryLock());
+        Registry().erase(storage_.get());
+    }
+}
+
+int Bitmap::width() const noexcept { return storage_ ? storage_->width : 0; }
+int Bitmap::height() const noexcept { return storage_ ? storage_->height : 0; }
+Pixel* Bitmap::row(int y) noexcept { return storage_->pixels.get() + std::ptrdiff_t(y) * width(); }
+const Pixel* Bitmap::row(int y) const noexcept {
+    return storage_->pixels.get() + std::ptrdiff_t(y) * width();
+}
+BitmapView Bitmap::view() noexcept {
+    if (!storage_)
+        return {};
+    return {storage_->pixels.get(), width(), height(), width()};
+}
+ConstBitmapView Bitmap::view() const noexcept {
+    if (!storage_)
+        return {};
+    return {storage_->pixels.get(), width(), height(), width()};
+}
+void Bitmap::Fill(Pixel colour) noexcept {
+    if (storage_)
+        std::fill_n(storage_->pixels.get(), std::size_t(width()) * height(), colour);
+}
+HBITMAP Bitmap::handle() const noexcept { return reinterpret_cast<HBITMAP>(storage_.get()); }
+
+bool LookupBitmap(HBITMAP handle, ConstBitmapView* out) {
+    if (!handle)
+        return false;
+    std::lock_guard guard(RegistryLock());
+    if (!Registry().contains(handle))
+        return false;
+    const auto* storage = reinterpret_cast<const Bitmap::Storage*>(handle);
+    *out = {storage->pixels.get(), storage->width, storage->height, storage->width};
+    return true;
+}
+
+}  // namespace gdi
