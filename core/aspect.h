@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/result.h"
+#include "core/tables.h"
+
+// The arithmetic that decides how large every drawn picture is and where the preview sits.
+namespace core {
+
+// How a surface turns a fractional number of pixels into a whole one.
+using MakeWhole = std::int32_t (*)(float);
+
+// The nearest whole number, a half to the even neighbour.
+std::int32_t RoundHalfEven(float value);
+std::int32_t RoundHalfEven(double value);
+
+struct Ratio {
+    double value = 0;  // the ratio text read back; every use of the ratio takes this
+    std::string text;  // at most seven significant digits, with the given separator
+};
+
+// source width ÷ source height, brought to single precision, written with at most seven
+// significant digits and read back. Fails for a height of 0 or a non-finite quotient.
+Result<Ratio> AspectRatio(float source_width, float source_height, char decimal_separator);
+
+// Reads a ratio text written with `decimal_separator` back as a double.
+Result<double> ReadRatioText(const std::string& text, char decimal_separator);
+
+struct PreviewPlacement {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    float left = 0;  // may end in .5; the surface makes it whole
+    float top = 0;
+};
+
+// The preview area: 240 × 180 at (362, 8) of the window's client area.
+inline constexpr int kPreviewAreaWidth = 240;
+inline constexpr int kPreviewAreaHeight = 180;
+inline constexpr int kPreviewAreaLeft = 362;
+inline constexpr int kPreviewAreaTop = 8;
+
+Result<PreviewPlacement> PreviewFit(double ratio, MakeWhole make_whole);
+
+// The canvas size for box W × H: a landscape picture takes the box's width, a portrait or
+// square one its height; the other side follows the ratio.
+Result<Box> OutputFit(double ratio, std::int32_t W, std::int32_t H, MakeWhole make_whole);
+
+}  // namespace core

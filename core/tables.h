@@ -1,0 +1,43 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace core {
+
+// What a drop target writes.
+enum class TargetKind { Custom, KeepSize, FixedBox };
+
+// A target box in pixels.
+struct Box {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    friend bool operator==(const Box&, const Box&) = default;
+};
+
+struct DropTarget {
+    std::string_view caption;  // UTF-8, exact: the sign in the sizes is the Cyrillic х
+    TargetKind kind;
+    Box box;  // fixed boxes only; the custom box is read from its two texts
+};
+
+inline constexpr int kTargetCount = 12;
+inline constexpr int kFormatCount = 5;
+
+// The twelve drop targets, by index; row i is the box PicRaz(i) with its caption Label4(i).
+extern const std::array<DropTarget, kTargetCount> DropTargets;
+
+// Extension texts by format index: ".BMP", ".GIF", ".JPG", ".PNG", ".TIF".
+extern const std::array<std::string_view, kFormatCount> OutputFormats;
+
+// The format chosen at start-up.
+inline constexpr int kStartFormatIndex = 2;
+
+// The conversion state that the window owns.
+struct ConverterState {
+    std::uint8_t SizeIndex = 0;  // target of the last drop
+    std::string_view FileExt;    // one of OutputFormats once start-up has run
+};
+
+}  // namespace core
