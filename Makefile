@@ -3,7 +3,10 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 
-.PHONY: run test test-sanitize bench deps configure build
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 300
+
+.PHONY: run test test-sanitize bench fuzz deps configure build
 
 run: build
 	./$(BUILD)/app/uzhimchik
@@ -20,6 +23,14 @@ test-sanitize: deps
 
 bench: build
 	./bench/run-bench.sh $(BUILD)
+
+# Builds the libFuzzer targets with clang under ASan and UBSan and runs each for
+# FUZZ_SECONDS; a crash fails the run and leaves its input in build-fuzz/fuzz-work/crashes/.
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DUZH_FUZZ=ON -DUZH_TESTS=OFF -DUZH_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_decode fuzz_encode fuzz_stretch fuzz_text make_seeds
+	./fuzz/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 deps:
 	@./tools/install-deps.sh
