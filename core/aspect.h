@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/result.h"
+#include "core/rounding.h"
 #include "core/tables.h"
 
 // The arithmetic that decides how large every drawn picture is and where the preview sits.
@@ -12,9 +13,7 @@ namespace core {
 // How a surface turns a fractional number of pixels into a whole one.
 using MakeWhole = std::int32_t (*)(float);
 
-// The nearest whole number, a half to the even neighbour.
-std::int32_t RoundHalfEven(float value);
-std::int32_t RoundHalfEven(double value);
+// RoundHalfEven (core/rounding.h) is the rule of the program's surfaces.
 
 struct Ratio {
     double value = 0;  // the ratio text read back; every use of the ratio takes this
@@ -22,7 +21,9 @@ struct Ratio {
 };
 
 // source width ÷ source height, brought to single precision, written with at most seven
-// significant digits and read back. Fails for a height of 0 or a non-finite quotient.
+// significant digits (a tie in the eighth to the even digit: 516 ÷ 512 gives 1.007812) and
+// read back. The text never takes an exponent: a ratio below 0.0001 or from 10⁷ up is
+// written out in full. Fails for a height of 0 or a non-finite quotient.
 Result<Ratio> AspectRatio(float source_width, float source_height, char decimal_separator);
 
 // Reads a ratio text written with `decimal_separator` back as a double.
@@ -41,6 +42,9 @@ inline constexpr int kPreviewAreaHeight = 180;
 inline constexpr int kPreviewAreaLeft = 362;
 inline constexpr int kPreviewAreaTop = 8;
 
+// Each size is computed in double, handed to `make_whole` in single precision, and the
+// whole result is what the next step reads. Both fits fail for a ratio that is not finite
+// and above 0, and for a value on the way that is not finite or leaves the int32 range.
 Result<PreviewPlacement> PreviewFit(double ratio, MakeWhole make_whole);
 
 // The canvas size for box W × H: a landscape picture takes the box's width, a portrait or

@@ -1,0 +1,134 @@
+#include "core/aspect.h"
+
+#include <cmath>
+
+#include "core/decimal_text.h"
+
+namespace core {
+namespace {
+
+constexpr double kInt32Bound = 2147483648.0;  // 2³¹
+
+bool FitsInt32(double value) {
+    return value >= -kInt32Bound && value < kInt32Bound;
+}
+
+Error SideOutOfRange() {
+    return Fail("Размер рисунка вышел за допустимые пределы: сторона не выражается целым числом.");
+}
+
+// Hands a size computed in double to a surface, which holds it in single precision and
+// makes it whole. The range is tested in double first, since converting a double beyond
+// float's range is undefined, and again in float, which may round up to 2³¹.
+Result<std::int32_t> ToSurface(double value, MakeWhole make_whole) {
+    if (!std::isfinite(value) || !FitsInt32(value)) {
+        return SideOutOfRange();
+    }
+    const auto single = static_cast<float>(value);
+    if (!FitsInt32(single)) {
+        return SideOutOfRange();
+    }
+    return make_whole(single);
+}
+
+bool UsableRatio(double ratio) {
+    return std::isfinite(ratio) && ratio > 0;
+}
+
+Error BadRatio() {
+    return Fail(
+        "Пропорции рисунка не определены: отношение сторон должно быть конечным "
+        "положительным числом.");
+}
+
+}  // namespace
+
+Result<Ratio> AspectRatio(float source_width, float source_height, char decimal_separator) {
+    if (source_height == 0) {
+        return Fail("Пропорции рисунка не определены: высота рисунка равна нулю.");
+    }
+    const float quotient = source_width / source_height;
+    if (!std::isfinite(quotient)) {
+        return Fail(
+            "Пропорции рисунка не определены: отношение сторон не является конечным "
+            "числом.");
+    }
+    Ratio ratio;
+    ratio.text = WriteSevenDigits(quotient, decimal_separator);
+    Result<double> value = ReadRatioText(ratio.text, decimal_separator);
+    if (!value) {
+        return value.error();
+    }
+    ratio.value = value.value();
+    return ratio;
+}
+
+Result<double> ReadRatioText(const std::string& text, char decimal_separator) {
+    const std::optional<double> value = ReadDecimal(text, decimal_separator);
+    if (!value) {
+        return Fail("Пропорции рисунка не определены: «" + text + "» не читается как число.");
+    }
+    return *value;
+}
+
+Result<PreviewPlacement> PreviewFit(double ratio, MakeWhole make_whole) {
+    if (!UsableRatio(ratio)) {
+        return BadRatio();
+    }
+    PreviewPlacement preview;
+    preview.width = kPreviewAreaWidth;
+    preview.height = kPreviewAreaHeight;
+    if (ratio > 1) {
+        Result<std::int32_t> height = ToSurface(kPreviewAreaWidth / ratio, make_whole);
+        if (!height) {
+            return height.error();
+        }
+        preview.height = height.value();
+    } else {
+        Result<std::int32_t> width = ToSurface(ratio * kPreviewAreaHeight, make_whole);
+        if (!width) {
+            return width.error();
+        }
+        preview.width = width.value();
+    }
+    // True division: an odd margin leaves the place on a half pixel for the surface to
+    // make whole. Both operands are int32, so the double arithmetic is exact.
+    preview.left = static_cast<float>(kPreviewAreaLeft +
+                                      (kPreviewAreaWidth - static_cast<double>(preview.width)) / 2);
+    preview.top = static_cast<float>(
+        kPreviewAreaTop + (kPreviewAreaHeight - static_cast<double>(preview.height)) / 2);
+    return preview;
+}
+
+Result<Box> OutputFit(double ratio, std::int32_t W, std::int32_t H, MakeWhole make_whole) {
+    if (!UsableRatio(ratio)) {
+        return BadRatio();
+    }
+    Box canvas{W, H};
+    if (ratio > 1) {
+        Result<std::int32_t> height = ToSurface(W / ratio, make_whole);
+        if (!height) {
+            return height.error();
+        }
+        canvas.height = height.value();
+        Result<std::int32_t> width = ToSurface(ratio * canvas.height, make_whole);
+        if (!width) {
+            return width.error();
+        }
+        canvas.width = width.value();
+    } else {
+        Result<std::int32_t> width = ToSurface(ratio * H, make_whole);
+        if (!width) {
+            return width.error();
+        }
+        canvas.width = width.value();
+        Result<std::int32_t> height = ToSurface(canvas.width / ratio, make_whole);
+        if (!height) {
+            return height.error();
+        }
+        canvas.height = height.value();
+    }
+    return canvas;
+}
+
+}  // namespace core
