@@ -51,6 +51,8 @@ private:
     bool ok_ = true;
 };
 
-inline Error Fail(std::string reason) { return Error{std::move(reason)}; }
+inline Error Fail(std::string reason) {
+    return Error{std::move(reason)};
+}
 
 }  // namespace core

@@ -20,7 +20,9 @@ struct FdCloser {
     }
 };
 
-std::string SystemReason(int error) { return std::strerror(error); }
+std::string SystemReason(int error) {
+    return std::strerror(error);
+}
 
 }  // namespace
 

@@ -68,9 +68,15 @@ Bitmap::~Bitmap() {
     }
 }
 
-int Bitmap::width() const noexcept { return storage_ ? storage_->width : 0; }
-int Bitmap::height() const noexcept { return storage_ ? storage_->height : 0; }
-Pixel* Bitmap::row(int y) noexcept { return storage_->pixels.get() + std::ptrdiff_t(y) * width(); }
+int Bitmap::width() const noexcept {
+    return storage_ ? storage_->width : 0;
+}
+int Bitmap::height() const noexcept {
+    return storage_ ? storage_->height : 0;
+}
+Pixel* Bitmap::row(int y) noexcept {
+    return storage_->pixels.get() + std::ptrdiff_t(y) * width();
+}
 const Pixel* Bitmap::row(int y) const noexcept {
     return storage_->pixels.get() + std::ptrdiff_t(y) * width();
 }
@@ -88,7 +94,9 @@ void Bitmap::Fill(Pixel colour) noexcept {
     if (storage_)
         std::fill_n(storage_->pixels.get(), std::size_t(width()) * height(), colour);
 }
-HBITMAP Bitmap::handle() const noexcept { return reinterpret_cast<HBITMAP>(storage_.get()); }
+HBITMAP Bitmap::handle() const noexcept {
+    return reinterpret_cast<HBITMAP>(storage_.get());
+}
 
 bool LookupBitmap(HBITMAP handle, ConstBitmapView* out) {
     if (!handle)

@@ -2,7 +2,9 @@
 
 namespace gdi {
 
-int GetStretchBltMode(HDC dc) noexcept { return dc ? dc->stretch_mode() : 0; }
+int GetStretchBltMode(HDC dc) noexcept {
+    return dc ? dc->stretch_mode() : 0;
+}
 
 int SetStretchBltMode(HDC dc, int mode) noexcept {
     if (!dc || mode < BLACKONWHITE || mode > HALFTONE)
