@@ -8,8 +8,10 @@ FUZZ_SECONDS ?= 300
 
 .PHONY: run test test-sanitize bench fuzz deps configure build
 
+# Started from its own folder, as a file manager starts it, so pictures are written and
+# filed beside the program.
 run: build
-	./$(BUILD)/app/uzhimchik
+	cd $(BUILD)/app && ./uzhimchik
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
