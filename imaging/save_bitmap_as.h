@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/gdi/bitmap.h"
+#include "platform/gdiplus/types.h"
+
+// The imaging module: starts and stops GDI+ for the program, finds encoders by MIME type
+// and writes bitmaps to files whose ending picks the format. Shows nothing; answers only.
+namespace SaveBitmapAs {
+
+// Starts GDI+ with `version`; a failure is not reported, and every later save fails.
+void StartImaging(std::int32_t version);
+// Shuts GDI+ down when the last start succeeded; otherwise does nothing.
+void StopImaging();
+
+// Fills `clsid` with the class id of the first encoder, in GDI+'s order, whose MIME type
+// equals `mimeType` ignoring letter case; answers false and leaves `clsid` alone when none.
+bool FindEncoder(const std::string& mimeType, gdiplus::CLSID& clsid);
+
+// The UTF-16 text after a trip through the locale's character set and back, as UTF-8:
+// a character the set lacks comes back as "0". Empty for null.
+std::string WideToText(const gdiplus::WCHAR* textPointer);
+
+// Writes the bitmap under `fileName` (UTF-8, relative to the current folder when relative)
+// in the format its last four characters name, in any case: ".png", ".gif", ".jpg", ".tif"
+// or ".bmp". True exactly when the file was written.
+bool SaveBitmapFile(gdi::HBITMAP hBitmap, const std::string& fileName);
+
+}  // namespace SaveBitmapAs
+
+namespace imaging = SaveBitmapAs;

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/gdi/bitmap.h"
+#include "platform/gdiplus/types.h"
+
+// The GDI+ flat interface the imaging module uses. Every call but GdiplusStartup and
+// GdiplusShutdown answers GdiplusNotInitialized while no start-up is in force.
+namespace gdiplus {
+
+// Starts the library for version 1; `output` may be null unless the background thread is
+// suppressed. Each successful start gets its own token.
+Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input,
+                      GdiplusStartupOutput* output);
+// Ends the start-up of `token`; an unknown token is ignored.
+void GdiplusShutdown(ULONG_PTR token);
+
+// The number of encoders and the bytes their description takes.
+Status GdipGetImageEncodersSize(UINT* count, UINT* size);
+// Writes `count` ImageCodecInfo records, followed by the texts and signatures they point
+// to, into `block` of `size` bytes (both as GdipGetImageEncodersSize gave them). The list
+// is BMP, JPEG, GIF, TIFF, PNG.
+Status GdipGetImageEncoders(UINT count, UINT size, ImageCodecInfo* block);
+
+// An image over the pixels of a living bitmap, not a copy; the palette is ignored, as for
+// every 32-bit bitmap. The caller owns the image until GdipDisposeImage.
+Status GdipCreateBitmapFromHBITMAP(gdi::HBITMAP bitmap, void* palette, GpBitmap** out);
+
+// Writes the image as a file through the encoder of `encoder` (a class id from the list),
+// with its default settings; `params` must be null. `filename` is UTF-16; the file is
+// written whole or not at all.
+Status GdipSaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID* encoder,
+                           const void* params);
+
+Status GdipDisposeImage(GpImage* image);
+
+}  // namespace gdiplus

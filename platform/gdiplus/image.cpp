@@ -1,0 +1,102 @@
+#include <memory>
+#include <mutex>
+#include <new>
+#include <unordered_set>
+
+#include "platform/gdiplus/encoder_table.h"
+#include "platform/gdiplus/gdiplus.h"
+#include "platform/gdiplus/started.h"
+#include "platform/kernel/strings.h"
+#include "platform/kernel/utf.h"
+
+namespace gdiplus {
+
+namespace {
+
+// An image over a GDI bitmap, which is looked up anew at each use, so that a bitmap freed
+// meanwhile is refused instead of read.
+class BitmapImage final : public GpBitmap {
+public:
+    explicit BitmapImage(gdi::HBITMAP source) : source_(source) {}
+    gdi::HBITMAP source() const { return source_; }
+
+private:
+    gdi::HBITMAP source_;
+};
+
+// The images handed out and not yet disposed; anything else is refused.
+struct LiveImages {
+    std::mutex lock;
+    std::unordered_set<const GpImage*> images;
+};
+
+LiveImages& Live() {
+    static LiveImages live;
+    return live;
+}
+
+BitmapImage* Find(GpImage* image) {
+    LiveImages& live = Live();
+    std::lock_guard guard(live.lock);
+    if (!image || !live.images.contains(image))
+        return nullptr;
+    return static_cast<BitmapImage*>(image);
+}
+
+}  // namespace
+
+Status GdipCreateBitmapFromHBITMAP(gdi::HBITMAP bitmap, void*, GpBitmap** out) {
+    if (!out)
+        return InvalidParameter;
+    *out = nullptr;
+    if (!Started())
+        return GdiplusNotInitialized;
+    gdi::ConstBitmapView pixels;
+    if (!gdi::LookupBitmap(bitmap, &pixels))
+        return InvalidParameter;
+    try {
+        auto image = std::make_unique<BitmapImage>(bitmap);
+        LiveImages& live = Live();
+        std::lock_guard guard(live.lock);
+        live.images.insert(image.get());
+        *out = image.release();  // the caller's until GdipDisposeImage
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory;
+    }
+    return Ok;
+}
+
+Status GdipSaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID* encoder,
+                           const void* params) {
+    if (!Started())
+        return GdiplusNotInitialized;
+    BitmapImage* bitmap = Find(image);
+    if (!bitmap || !filename || !encoder)
+        return InvalidParameter;
+    if (params)
+        return NotImplemented;  // every format is written with its defaults
+    const EncoderEntry* entry = EncoderOf(*encoder);
+    if (!entry)
+        return UnknownImageFormat;
+    gdi::ConstBitmapView pixels;
+    if (!gdi::LookupBitmap(bitmap->source(), &pixels))
+        return ObjectBusy;
+    const std::optional<std::string> path =
+        kernel::Utf16ToUtf8(std::u16string_view(filename, std::size_t(kernel::lstrlenW(filename))));
+    if (!path || path->empty())
+        return InvalidParameter;
+    if (!codecs::EncodeToFile(entry->format, pixels, *path))
+        return Win32Error;
+    return Ok;
+}
+
+Status GdipDisposeImage(GpImage* image) {
+    LiveImages& live = Live();
+    std::lock_guard guard(live.lock);
+    if (!image || live.images.erase(image) == 0)
+        return InvalidParameter;
+    std::unique_ptr<BitmapImage> owned(static_cast<BitmapImage*>(image));
+    return Ok;
+}
+
+}  // namespace gdiplus

@@ -1,0 +1,44 @@
+#include "platform/kernel/system_reason.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace kernel {
+
+std::string SystemReason(int error) {
+    switch (error) {
+        case EEXIST:
+        case ENOTEMPTY:
+            return "такое имя уже занято";
+        case ENOENT:
+            return "файл или папка не найдены";
+        case ENOTDIR:
+            return "часть пути не является папкой";
+        case EISDIR:
+            return "это папка, а не файл";
+        case EACCES:
+        case EPERM:
+            return "нет прав доступа";
+        case EROFS:
+            return "диск доступен только для чтения";
+        case ENOSPC:
+        case EDQUOT:
+            return "на диске нет места";
+        case ENAMETOOLONG:
+            return "слишком длинное имя";
+        case EXDEV:
+            return "файл находится на другом диске";
+        case ELOOP:
+            return "слишком много символических ссылок";
+        case EIO:
+            return "ошибка ввода-вывода";
+        case ENOMEM:
+            return "не хватает памяти";
+        case EBUSY:
+            return "файл или папка заняты";
+        default:
+            return "системная ошибка " + std::to_string(error) + " (" + std::strerror(error) + ")";
+    }
+}
+
+}  // namespace kernel

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+namespace shell {
+
+struct HWND__;
+using HWND = HWND__*;  // an owner window; the desktop hand-off needs none
+using HINSTANCE = std::intptr_t;
+
+inline constexpr int SW_SHOWNORMAL = 1;
+// Results of ShellExecuteA at or below 32 are failures.
+inline constexpr HINSTANCE SE_ERR_FNF = 2;
+inline constexpr HINSTANCE SE_ERR_NOASSOC = 31;
+inline constexpr HINSTANCE kShellExecuteOk = 42;
+
+// True when `path` names an existing file or folder, symbolic links followed. A dangling
+// link counts as existing: its name is taken, and a move onto it would fail.
+bool PathFileExistsA(const char* path);
+
+// Hands `file` with the verb "open" (any case, or null) to the desktop's handler: a web
+// address to the browser, an existing local path to its application. `params`, `dir` and
+// `show` are accepted and not used. Needs a running QGuiApplication. Answers above 32 when
+// the desktop took it, else SE_ERR_FNF (no such file) or SE_ERR_NOASSOC (nothing to open it).
+HINSTANCE ShellExecuteA(HWND owner, const char* verb, const char* file, const char* params,
+                        const char* dir, int show);
+
+}  // namespace shell

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "imaging/save_bitmap_as.h"
+#include "platform/gdi/bitmap.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Head(const fs::path& path, std::size_t bytes) {
+    std::ifstream in(path, std::ios::binary);
+    std::string head(bytes, '\0');
+    in.read(head.data(), std::streamsize(bytes));
+    head.resize(std::size_t(in.gcount()));
+    return head;
+}
+
+gdi::Bitmap Picture(int width, int height) {
+    gdi::Bitmap bitmap = gdi::Bitmap::Create(width, height).value();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            bitmap.row(y)[x] = gdi::Rgb(x * 5, y * 7, (x + y) * 3);
+    return bitmap;
+}
+
+// Runs each test inside a fresh current folder, as the window's relative write names need.
+class SaveBitmapFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = fs::current_path();
+        std::string pattern = (fs::temp_directory_path() / "uzh-save-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        fs::current_path(dir_);
+        SaveBitmapAs::StartImaging(1);
+    }
+    void TearDown() override {
+        SaveBitmapAs::StopImaging();
+        fs::current_path(previous_);
+        fs::remove_all(dir_);
+    }
+
+    fs::path previous_;
+    fs::path dir_;
+    gdi::Bitmap picture_ = Picture(40, 30);
+};
+
+TEST_F(SaveBitmapFileTest, WritesTheFormatTheEndingNames) {
+    const struct {
+        const char* name;
+        std::string magic;
+    } cases[] = {
+        {"50600.BMP", "BM"},
+        {"50600.gif", "GIF8"},
+        {"50600.JPG", "\xFF\xD8\xFF"},
+        {"Снимок.png", "\x89PNG\r\n\x1A\n"},
+        {"50600.TIF", std::string("II*\0", 4)},
+        {"50600.Tif", std::string("II*\0", 4)},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(SaveBitmapAs::SaveBitmapFile(picture_.handle(), c.name)) << c.name;
+        const std::string head = Head(dir_ / c.name, c.magic.size());
+        // TIFF may be written in either byte order.
+        if (c.magic.starts_with("II"))
+            EXPECT_TRUE(head == c.magic || head == std::string("MM\0*", 4)) << c.name;
+        else
+            EXPECT_EQ(head, c.magic) << c.name;
+    }
+}
+
+TEST_F(SaveBitmapFileTest, ANameOfJustTheEndingIsAccepted) {
+    EXPECT_TRUE(SaveBitmapAs::SaveBitmapFile(picture_.handle(), ".gif"));
+    EXPECT_EQ(Head(dir_ / ".gif", 4), "GIF8");
+}
+
+TEST_F(SaveBitmapFileTest, RefusesUnknownEndingsAndWritesNothing) {
+    fs::create_directory(dir_ / "taken.png");
+    for (const char* name : {"a.jpeg", "a.tiff", "a.txt", "ab", "", "png", "a.png.", "a.webp",
+                             "none/a.png", "taken.png"})
+        EXPECT_FALSE(SaveBitmapAs::SaveBitmapFile(picture_.handle(), name)) << name;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+    EXPECT_TRUE(fs::is_directory(dir_ / "taken.png"));
+    EXPECT_TRUE(fs::is_empty(dir_ / "taken.png"));
+}
+
+TEST_F(SaveBitmapFileTest, RefusesAMissingOrDeadBitmap) {
+    EXPECT_FALSE(SaveBitmapAs::SaveBitmapFile(nullptr, "a.png"));
+    gdi::HBITMAP stale = nullptr;
+    {
+        gdi::Bitmap gone = Picture(4, 4);
+        stale = gone.handle();
+    }
+    EXPECT_FALSE(SaveBitmapAs::SaveBitmapFile(stale, "a.png"));
+    EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+TEST_F(SaveBitmapFileTest, ARelativeNameLandsInTheCurrentFolder) {
+    fs::create_directory(dir_ / "elsewhere");
+    fs::current_path(dir_ / "elsewhere");
+    EXPECT_TRUE(SaveBitmapAs::SaveBitmapFile(picture_.handle(), "50600.JPG"));
+    EXPECT_TRUE(fs::exists(dir_ / "elsewhere" / "50600.JPG"));
+    EXPECT_FALSE(fs::exists(dir_ / "50600.JPG"));
+    fs::current_path(dir_);
+}
+
+TEST_F(SaveBitmapFileTest, WritesNothingBeforeStartUp) {
+    SaveBitmapAs::StopImaging();
+    EXPECT_FALSE(SaveBitmapAs::SaveBitmapFile(picture_.handle(), "a.png"));
+    EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+#!/usr/bin/env python3
+"""A drag source written with another toolkit (GTK 3), offering files as text/uri-list
+exactly as file managers do. Usage: drag_source.py FILE... ; prints READY x y when its
+window is mapped, with the screen position of the point to start dragging from."""
+import sys
+
+import gi
+
+gi.require_version("Gtk", "3.0")
+gi.require_version("Gdk", "3.0")
+from gi.repository import Gdk, GLib, Gtk  # noqa: E402
+
+uris = [GLib.filename_to_uri(path, None) for path in sys.argv[1:]]
+
+window = Gtk.Window(title="drag source")
+window.set_default_size(160, 120)
+window.move(0, 0)
+box = Gtk.EventBox()
+box.add(Gtk.Label(label="drag me"))
+window.add(box)
+
+box.drag_source_set(Gdk.ModifierType.BUTTON1_MASK, [], Gdk.DragAction.COPY)
+box.drag_source_add_uri_targets()
+
+
+def on_drag_data_get(_widget, _context, data, _info, _time):
+    data.set_uris(uris)
+
+
+def on_drag_end(_widget, _context):
+    print("DRAG-END", flush=True)
+
+
+box.connect("drag-data-get", on_drag_data_get)
+box.connect("drag-end", on_drag_end)
+window.connect("destroy", Gtk.main_quit)
+
+
+def report_ready():
+    origin = box.get_window().get_origin()
+    alloc = box.get_allocation()
+    print(f"READY {origin.x + alloc.width // 2} {origin.y + alloc.height // 2}", flush=True)
+    return False
+
+
+window.connect("map-event", lambda *_: GLib.timeout_add(200, report_ready) and False)
+window.show_all()
+Gtk.main()
