@@ -24,7 +24,9 @@ constexpr std::int64_t kMaxCoordinate = std::int64_t(1) << 20;
 // Below this many source bytes blended, waking other threads costs more than it saves.
 constexpr std::int64_t kThreadingBytes = std::int64_t(1) << 20;
 
-bool InRange(std::int64_t v) { return v >= -kMaxCoordinate && v <= kMaxCoordinate; }
+bool InRange(std::int64_t v) {
+    return v >= -kMaxCoordinate && v <= kMaxCoordinate;
+}
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     std::int64_t q = a / b;
@@ -79,7 +81,8 @@ void RunBand(void* context, int band, int worker) {
     const std::ptrdiff_t stride = std::ptrdiff_t(job.src.stride) * 4;
     std::uint16_t* blended = job.scratch[std::size_t(worker)].data();
     for (int k = first; k < last; ++k) {
-        const auto* top = reinterpret_cast<const std::uint8_t*>(job.src.row(job.v.start[k]) + src_x);
+        const auto* top =
+            reinterpret_cast<const std::uint8_t*>(job.src.row(job.v.start[k]) + src_x);
         job.blend_rows(top, stride, job.v.weights.data() + job.v.offset[k], job.v.taps(k), bytes,
                        blended);
         Pixel* out = job.dst.row(int(job.dst_y + job.v.first_out + k)) + job.dst_x;
@@ -98,14 +101,14 @@ std::optional<Bitmap> CopyOf(ConstBitmapView view) {
     return std::move(copy).value();
 }
 
-bool Stretch(DeviceContext& dst_dc, std::int64_t x, std::int64_t y, std::int64_t w,
-             std::int64_t h, DeviceContext& src_dc, std::int64_t sx, std::int64_t sy,
-             std::int64_t sw, std::int64_t sh) {
+bool Stretch(DeviceContext& dst_dc, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h,
+             DeviceContext& src_dc, std::int64_t sx, std::int64_t sy, std::int64_t sw,
+             std::int64_t sh) {
     Bitmap& dst_bitmap = *dst_dc.selected();
     const std::int64_t dst_lw = dst_dc.logical_width(), dst_lh = dst_dc.logical_height();
     const std::int64_t src_lw = src_dc.logical_width(), src_lh = src_dc.logical_height();
-    for (std::int64_t v : {x, y, x + w, y + h, sx, sy, sx + sw, sy + sh, dst_lw, dst_lh,
-                           src_lw, src_lh})
+    for (std::int64_t v :
+         {x, y, x + w, y + h, sx, sy, sx + sw, sy + sh, dst_lw, dst_lh, src_lw, src_lh})
         if (!InRange(v))
             return false;
 
@@ -141,19 +144,16 @@ bool Stretch(DeviceContext& dst_dc, std::int64_t x, std::int64_t y, std::int64_t
 
     const int rows = job.v.written();
     const std::int64_t row_bytes = std::int64_t(job.h.src_end() - job.h.src_begin()) * 4;
-    const std::int64_t work = row_bytes * std::int64_t(job.v.weights.size());
+    const std::int64_t work = row_bytes * std::int64_t(job.v.weights.size()) +
+                              std::int64_t(job.h.weights.size()) * 4 * rows;
     const int workers = work < kThreadingBytes ? 1 : std::min(StretchWorkers(), rows);
     // A few bands per worker even out rows that cost differently.
     const int bands = std::min(rows, workers * 4);
     job.rows_per_band = (rows + bands - 1) / bands;
     const int band_count = (rows + job.rows_per_band - 1) / job.rows_per_band;
-    try {
-        job.scratch.resize(std::size_t(workers));
-        for (auto& row : job.scratch)
-            row.resize(std::size_t(row_bytes));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    job.scratch.resize(std::size_t(workers));
+    for (auto& row : job.scratch)
+        row.resize(std::size_t(row_bytes));
     detail::RunTasks(band_count, workers, &RunBand, &job);
     return true;
 }
@@ -168,7 +168,11 @@ bool StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int src_x
         return false;
     if (dst->selected()->width() < 1 || src->selected()->width() < 1)
         return false;  // a moved-from bitmap
-    return Stretch(*dst, x, y, width, height, *src, src_x, src_y, src_width, src_height);
+    try {
+        return Stretch(*dst, x, y, width, height, *src, src_x, src_y, src_width, src_height);
+    } catch (const std::bad_alloc&) {
+        return false;  // before any destination pixel was written: the tables come first
+    }
 }
 
 }  // namespace gdi

@@ -1,0 +1,56 @@
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+
+#include "platform/gdi/bitmap.h"
+#include "platform/gdi/device_context.h"
+#include "platform/gdi/stretch_workers.h"
+
+namespace {
+
+// A 24-megapixel photo's worth of noisy pixels, made once for every stretch benchmark.
+gdi::Bitmap& Photo() {
+    static gdi::Bitmap photo = [] {
+        auto made = gdi::Bitmap::Create(6000, 4000);
+        if (!made)
+            std::abort();
+        std::minstd_rand random(1);
+        for (int y = 0; y < 4000; ++y)
+            for (int x = 0; x < 6000; ++x)
+                made->row(y)[x] = 0xFF000000u | (std::uint32_t(random()) & 0xFFFFFF);
+        return std::move(made).value();
+    }();
+    return photo;
+}
+
+// Arguments: destination width and height, worker count (0: one per hardware thread).
+void BM_HalftoneShrinkPhoto(benchmark::State& state) {
+    gdi::Bitmap& photo = Photo();
+    auto canvas = gdi::Bitmap::Create(int(state.range(0)), int(state.range(1)));
+    if (!canvas) {
+        state.SkipWithError("no canvas");
+        return;
+    }
+    gdi::SetStretchWorkers(int(state.range(2)));
+    gdi::DeviceContext to(&canvas.value()), from(&photo);
+    gdi::SetStretchBltMode(&to, gdi::HALFTONE);
+    for (auto _ : state) {
+        const bool ok = gdi::StretchBlt(&to, 0, 0, canvas->width(), canvas->height(), &from, 0, 0,
+                                        6000, 4000, gdi::SRCCOPY);
+        benchmark::DoNotOptimize(ok);
+        benchmark::ClobberMemory();
+    }
+    gdi::SetStretchWorkers(0);
+    state.SetItemsProcessed(state.iterations() * 6000 * 4000);
+}
+BENCHMARK(BM_HalftoneShrinkPhoto)
+    ->ArgNames({"w", "h", "workers"})
+    ->Args({800, 533, 1})
+    ->Args({800, 533, 0})
+    ->Args({240, 160, 1})
+    ->Args({240, 160, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace

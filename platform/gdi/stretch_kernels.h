@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/gdi/bitmap.h"
+#include "platform/gdi/stretch_axis.h"
+
+namespace gdi::detail {
+
+// Blends `taps` consecutive source rows, `stride` bytes apart, with the weights (which sum to
+// 1 << shift) over `bytes` channel bytes, into channel values with 8 fractional bits.
+using BlendRowsFn = void (*)(const std::uint8_t* top, std::ptrdiff_t stride,
+                             const std::uint32_t* weights, int taps, int bytes, std::uint16_t* out);
+
+// Writes the written pixels of `h` into `dst` (the first of them in the destination row) from
+// one blended row whose first pixel is source column h.src_begin(). The unused byte of
+// every written pixel becomes 0xFF.
+using BlendColumnsFn = void (*)(const std::uint16_t* blended, const AxisTaps& h, Pixel* dst);
+
+BlendRowsFn PickBlendRows(int shift) noexcept;
+BlendColumnsFn PickBlendColumns(int shift) noexcept;
+
+}  // namespace gdi::detail
