@@ -1,0 +1,185 @@
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <new>
+#include <string>
+#include <utility>
+
+#include "platform/codecs/codecs.h"
+
+namespace codecs {
+
+namespace {
+
+// Owns one file descriptor; Close() reports what close(2) said, the destructor cannot.
+class UniqueFd {
+public:
+    explicit UniqueFd(int fd = -1) noexcept : fd_(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+    ~UniqueFd() { Reset(); }
+    int get() const noexcept { return fd_; }
+    // 0, or the errno of a failed close; the descriptor is gone either way.
+    int Close() noexcept {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0 ? 0 : errno;
+    }
+
+private:
+    void Reset() noexcept {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+    int fd_;
+};
+
+// The temporary is unlinked on every way out unless Keep() was called.
+class TemporaryName {
+public:
+    TemporaryName(int folder, std::string name) : folder_(folder), name_(std::move(name)) {}
+    TemporaryName(const TemporaryName&) = delete;
+    TemporaryName& operator=(const TemporaryName&) = delete;
+    ~TemporaryName() {
+        if (!kept_)
+            ::unlinkat(folder_, name_.c_str(), 0);
+    }
+    const char* c_str() const noexcept { return name_.c_str(); }
+    void Keep() noexcept { kept_ = true; }
+
+private:
+    int folder_;
+    std::string name_;
+    bool kept_ = false;
+};
+
+struct SplitPath {
+    std::string folder;
+    std::string name;
+};
+
+SplitPath Split(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+core::Error Failure(const std::string& path, const char* what, int error) {
+    return core::Fail("Не удалось записать файл «" + path + "»: " + what + ": " +
+                      std::strerror(error));
+}
+
+std::string RandomSuffix() {
+    static constexpr char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char noise[6] = {};
+    if (::getrandom(noise, sizeof noise, GRND_NONBLOCK) != ssize_t(sizeof noise)) {
+        // No entropy yet (early boot): the clock and a counter still make clashes rare,
+        // and O_EXCL turns the rare clash into a retry.
+        static unsigned counter = 0;
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        unsigned long mix = std::uint64_t(now.tv_nsec) ^ (std::uint64_t(::getpid()) << 20) ^
+                            (++counter * 0x9E3779B9u);
+        for (unsigned char& byte : noise) {
+            byte = static_cast<unsigned char>(mix);
+            mix = mix * 6364136223846793005ULL + 1442695040888963407ULL;
+            mix ^= mix >> 29;
+        }
+    }
+    std::string suffix;
+    for (unsigned char byte : noise)
+        suffix += kLetters[byte % (sizeof kLetters - 1)];
+    return suffix;
+}
+
+// ".<name>.XXXXXX.part", with the name cut short (at a character boundary) so that the
+// whole stays within the file system's 255 bytes.
+std::string TemporaryNameFor(const std::string& name) {
+    constexpr std::size_t kMaxName = 255;
+    constexpr std::size_t kExtra = 1 + 1 + 6 + 5;
+    std::size_t keep = std::min(name.size(), kMaxName - kExtra);
+    while (keep > 0 && keep < name.size() && (std::uint8_t(name[keep]) & 0xC0) == 0x80)
+        --keep;
+    return "." + name.substr(0, keep) + "." + RandomSuffix() + ".part";
+}
+
+int WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote < 0)
+            return errno;
+        if (wrote == 0)
+            return EIO;
+        done += std::size_t(wrote);
+    }
+    return 0;
+}
+
+core::Status WriteThroughTemporary(const std::string& path, std::span<const std::uint8_t> bytes) {
+    const SplitPath parts = Split(path);
+    if (parts.name.empty() || parts.name == "." || parts.name == "..")
+        return core::Fail("Не удалось записать файл «" + path + "»: не указано имя файла");
+    UniqueFd folder(::open(parts.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0)
+        return Failure(path, "папка недоступна", errno);
+
+    std::string temporary_name;
+    UniqueFd file;
+    for (int attempt = 0; attempt < 100 && file.get() < 0; ++attempt) {
+        temporary_name = TemporaryNameFor(parts.name);
+        // 0666 so that the umask alone decides, as for any new file.
+        file = UniqueFd(::openat(folder.get(), temporary_name.c_str(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (file.get() < 0 && errno != EEXIST)
+            return Failure(path, "не удалось создать файл", errno);
+    }
+    if (file.get() < 0)
+        return Failure(path, "не удалось создать файл", EEXIST);
+    // Moving the name cannot throw, so the temporary is owned from here on.
+    TemporaryName temporary(folder.get(), std::move(temporary_name));
+
+    if (int error = WriteAll(file.get(), bytes); error != 0)
+        return Failure(path, "ошибка записи", error);
+    if (::fsync(file.get()) != 0)
+        return Failure(path, "ошибка записи на диск", errno);
+    if (int error = file.Close(); error != 0)
+        return Failure(path, "ошибка записи на диск", error);
+    if (::renameat(folder.get(), temporary.c_str(), folder.get(), parts.name.c_str()) != 0)
+        return Failure(path, "не удалось поставить файл на место", errno);
+    temporary.Keep();
+    // Makes the new name itself durable; file systems that cannot sync a folder say EINVAL.
+    if (::fsync(folder.get()) != 0 && errno != EINVAL)
+        return Failure(path, "ошибка записи на диск", errno);
+    return core::Status::Ok();
+}
+
+}  // namespace
+
+core::Status WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
+    try {
+        return WriteThroughTemporary(path, bytes);
+    } catch (const std::bad_alloc&) {
+        return core::Fail("Не хватило памяти, чтобы записать файл");
+    }
+}
+
+}  // namespace codecs

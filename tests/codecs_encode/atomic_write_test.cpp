@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/codecs/codecs.h"
+#include "test_folder.h"
+#include "test_pictures.h"
+
+namespace {
+
+using codecs_test::FileBytes;
+using codecs_test::Listing;
+using codecs_test::TestFolder;
+
+std::vector<std::uint8_t> Pattern(std::size_t size, std::uint8_t seed) {
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = std::uint8_t(seed + i * 7 + (i >> 8));
+    return bytes;
+}
+
+// Sets the umask for one scope.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(old_); }
+
+private:
+    mode_t old_;
+};
+
+TEST(WriteFileAtomically, NewFileHasTheBytesAndTheUmasksPermissions) {
+    for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(0)}) {
+        TestFolder folder;
+        ASSERT_TRUE(folder.ok());
+        const std::string path = folder / "новый.png";
+        const std::vector<std::uint8_t> bytes = Pattern(70000, 3);
+        {
+            ScopedUmask scoped(mask);
+            const core::Status written = codecs::WriteFileAtomically(path, bytes);
+            ASSERT_TRUE(written.ok()) << written.reason();
+        }
+        EXPECT_EQ(FileBytes(path), bytes);
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask) << "umask " << std::oct << mask;
+        EXPECT_EQ(Listing(folder.path()), std::vector<std::string>{"новый.png"});
+    }
+}
+
+TEST(WriteFileAtomically, ReplacesAnExistingFileWhole) {
+    TestFolder folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string path = folder / "50600.JPG";
+    codecs_test::PutFile(path, Pattern(100000, 1));
+    // Shorter than the old file: no tail of the old one may survive.
+    const std::vector<std::uint8_t> bytes = Pattern(10, 9);
+    ASSERT_TRUE(codecs::WriteFileAtomically(path, bytes).ok());
+    EXPECT_EQ(FileBytes(path), bytes);
+    EXPECT_EQ(Listing(folder.path()), std::vector<std::string>{"50600.JPG"});
+}
+
+TEST(WriteFileAtomically, EdgeNamesAndSizes) {
+    TestFolder folder;
+    ASSERT_TRUE(folder.ok());
+    // 127 two-byte letters and one byte: 255 bytes, the longest name there is, so the
+    // temporary's name must be cut shorter than it.
+    const std::string longest = [] {
+        std::string name;
+        for (int i = 0; i < 127; ++i)
+            name += "ж";
+        return name + "g";
+    }();
+    ASSERT_EQ(longest.size(), 255u);
+    const struct {
+        std::string name;
+        std::size_t size;
+    } cases[] = {{longest, 1000}, {"empty.bmp", 0}, {".gif", 5}};
+    for (const auto& c : cases) {
+        const std::string path = folder / c.name;
+        const std::vector<std::uint8_t> bytes = Pattern(c.size, 5);
+        const core::Status written = codecs::WriteFileAtomically(path, bytes);
+        ASSERT_TRUE(written.ok()) << c.name << ": " << written.reason();
+        EXPECT_EQ(FileBytes(path), bytes) << c.name;
+        std::filesystem::remove(path);
+        EXPECT_TRUE(Listing(folder.path()).empty()) << c.name;
+    }
+}
+
+TEST(WriteFileAtomically, RelativeNameGoesIntoTheCurrentFolder) {
+    TestFolder folder;
+    ASSERT_TRUE(folder.ok());
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    const core::Status written = codecs::WriteFileAtomically("relative.tif", Pattern(64, 2));
+    std::filesystem::current_path(before);
+    ASSERT_TRUE(written.ok()) << written.reason();
+    EXPECT_EQ(Listing(folder.path()), std::vector<std::string>{"relative.tif"});
+}
+
+// Lowers the largest file this process may write, with the signal that would otherwise end
+// it ignored, so that writes fail with EFBIG as on a full disk; root cannot bypass it.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes) {
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        ok_ = ::getrlimit(RLIMIT_FSIZE, &old_) == 0;
+        rlimit lowered = old_;
+        lowered.rlim_cur = bytes;
+        ok_ = ok_ && ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~ScopedFileSizeLimit() {
+        if (ok_)
+            ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, old_handler_);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    rlimit old_{};
+    void (*old_handler_)(int) = nullptr;
+    bool ok_ = false;
+};
+
+// Each failure says why, leaves the folder as it was and the old file byte for byte.
+TEST(WriteFileAtomically, FailedWriteLeavesEverythingAsItWas) {
+    TestFolder folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string old_path = folder / "old.png";
+    const std::vector<std::uint8_t> old_bytes = Pattern(3000, 7);
+    codecs_test::PutFile(old_path, old_bytes);
+    std::filesystem::create_directory(folder / "folder.bmp");
+    codecs_test::PutFile(folder / "folder.bmp/inside", {1, 2, 3});
+    const std::vector<std::string> listing = Listing(folder.path());
+
+    const struct {
+        const char* what;
+        std::string path;
+        std::size_t size;
+        bool limit_size;
+    } cases[] = {
+        {"folder missing", folder / "missing/x.png", 100, false},
+        {"path is a folder", folder / "folder.bmp", 100, false},
+        {"no name", folder.path() + "/", 100, false},
+        {"disk full over an old file", old_path, 200000, true},
+        {"disk full for a new file", folder / "new.png", 200000, true},
+    };
+    for (const auto& c : cases) {
+        core::Status written;
+        {
+            std::optional<ScopedFileSizeLimit> limit;
+            if (c.limit_size) {
+                limit.emplace(64 * 1024);
+                ASSERT_TRUE(limit->ok()) << "setrlimit: " << std::strerror(errno);
+            }
+            written = codecs::WriteFileAtomically(c.path, Pattern(c.size, 4));
+        }
+        EXPECT_FALSE(written.ok()) << c.what;
+        EXPECT_EQ(written.reason().rfind("Не удалось записать файл", 0), 0u)
+            << c.what << ": " << written.reason();
+        EXPECT_EQ(Listing(folder.path()), listing) << c.what;
+        EXPECT_EQ(FileBytes(old_path), old_bytes) << c.what;
+        EXPECT_EQ(Listing(folder / "folder.bmp"), std::vector<std::string>{"inside"}) << c.what;
+    }
+}
+
+TEST(WriteFileAtomically, FullDiskReasonNamesTheSystemError) {
+    TestFolder folder;
+    ASSERT_TRUE(folder.ok());
+    core::Status written;
+    {
+        ScopedFileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.ok());
+        written = codecs::WriteFileAtomically(folder / "big.gif", Pattern(10000, 1));
+    }
+    ASSERT_FALSE(written.ok());
+    EXPECT_NE(written.reason().find(std::strerror(EFBIG)), std::string::npos) << written.reason();
+}
+
+TEST(EncodeToFile, FailedWriteOfAPictureLeavesTheOldFile) {
+    TestFolder folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string path = folder / "50600.JPG";
+    const std::vector<std::uint8_t> old_bytes = Pattern(500, 8);
+    codecs_test::PutFile(path, old_bytes);
+    const codecs_test::TestPicture picture = codecs_test::PhotoLike(800, 600);
+    core::Status written;
+    {
+        ScopedFileSizeLimit limit(16 * 1024);
+        ASSERT_TRUE(limit.ok());
+        written = codecs::EncodeToFile(codecs::Format::Bmp, picture.view(), path);
+    }
+    EXPECT_FALSE(written.ok());
+    EXPECT_EQ(FileBytes(path), old_bytes);
+    EXPECT_EQ(Listing(folder.path()), std::vector<std::string>{"50600.JPG"});
+}
+
+}  // namespace
