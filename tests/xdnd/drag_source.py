@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """A drag source written with another toolkit (GTK 3), offering files as text/uri-list
 exactly as file managers do. Usage: drag_source.py FILE... ; prints READY x y when its
 window is mapped, with the screen position of the point to start dragging from."""

@@ -17,7 +17,7 @@ trap cleanup EXIT
 mkdir -p "$work/app" "$work/in"
 cp "$program" "$work/app/uzhimchik"
 picture="$work/in/мой рисунок с пробелами.png"
-python3 - "$picture" <<'PY'
+/usr/bin/python3 - "$picture" <<'PY'
 import sys
 import gi
 gi.require_version("GdkPixbuf", "2.0")
@@ -36,7 +36,7 @@ echo "window at $X,$Y size ${WIDTH}x$HEIGHT (menu bar $menu_bar px)"
 
 drag() {  # drag FILE from the GTK source to client point (x, y) of our window
     local file=$1 x=$2 y=$3
-    coproc SOURCE { exec python3 "$here/drag_source.py" "$file"; }
+    coproc SOURCE { exec /usr/bin/python3 "$here/drag_source.py" "$file"; }
     pids+=($SOURCE_PID)
     local ready sx sy
     read -r ready sx sy <&"${SOURCE[0]}"
@@ -71,7 +71,7 @@ expect_file() {  # expect_file COUNT: waits until the dated folder holds COUNT p
 }
 
 check_size() {  # check_size FILE WIDTH HEIGHT
-    python3 - "$@" <<'PY'
+    /usr/bin/python3 - "$@" <<'PY'
 import sys
 import gi
 gi.require_version("GdkPixbuf", "2.0")
