@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "core/result.h"
+#include "platform/codecs/codecs.h"
+
+// One decoder per format. Each is handed bytes whose signature already named its format
+// and returns the first frame or page, upright, with transparency over the background.
+namespace codecs::decode {
+
+using Bytes = std::span<const std::uint8_t>;
+
+core::Result<Picture> Jpeg(Bytes bytes, const DecodeOptions& options);
+core::Result<Picture> Png(Bytes bytes, const DecodeOptions& options);
+core::Result<Picture> Gif(Bytes bytes, const DecodeOptions& options);
+core::Result<Picture> Tiff(Bytes bytes, const DecodeOptions& options);
+core::Result<Picture> Bmp(Bytes bytes, const DecodeOptions& options);
+core::Result<Picture> Webp(Bytes bytes, const DecodeOptions& options);
+// Qt's image reader, for every format none of the others reads; it decides the format
+// from the content.
+core::Result<Picture> WithQt(Bytes bytes, const DecodeOptions& options);
+
+// True when Bmp reads this variant itself; the others (RLE, embedded JPEG or PNG, OS/2
+// 2.x headers) go to Qt.
+bool BmpReadsVariant(Bytes bytes);
+
+}  // namespace codecs::decode

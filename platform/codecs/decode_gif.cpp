@@ -1,0 +1,142 @@
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/codecs/decode_formats.h"
+#include "platform/codecs/decode_orientation.h"
+#include "platform/codecs/decode_support.h"
+
+namespace codecs::decode {
+
+namespace {
+
+struct GifClose {
+    void operator()(GifFileType* file) const noexcept {
+        int error = 0;
+        DGifCloseFile(file, &error);
+    }
+};
+using GifOwner = std::unique_ptr<GifFileType, GifClose>;
+
+struct MemoryReader {
+    Bytes bytes;
+    std::size_t at = 0;
+};
+
+int ReadFromMemory(GifFileType* file, GifByteType* out, int wanted) {
+    auto* reader = static_cast<MemoryReader*>(file->UserData);
+    const std::size_t left = reader->bytes.size() - reader->at;
+    const std::size_t count = std::min(left, std::size_t(std::max(wanted, 0)));
+    std::memcpy(out, reader->bytes.data() + reader->at, count);
+    reader->at += count;
+    return int(count);
+}
+
+// Reads extensions up to the first image descriptor; the transparent colour index of the
+// last graphics control block before it, or -1.
+bool SkipToFirstImage(GifFileType* file, int* transparent) {
+    *transparent = NO_TRANSPARENT_COLOR;
+    for (;;) {
+        GifRecordType record = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(file, &record) != GIF_OK)
+            return false;
+        if (record == IMAGE_DESC_RECORD_TYPE)
+            return DGifGetImageDesc(file) == GIF_OK;
+        if (record == TERMINATE_RECORD_TYPE)
+            return false;
+        if (record != EXTENSION_RECORD_TYPE)
+            continue;
+        int code = 0;
+        GifByteType* block = nullptr;
+        if (DGifGetExtension(file, &code, &block) != GIF_OK)
+            return false;
+        if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) {
+            GraphicsControlBlock control{};
+            if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK)
+                *transparent = control.TransparentColor;
+        }
+        while (block) {
+            if (DGifGetExtensionNext(file, &block) != GIF_OK)
+                return false;
+        }
+    }
+}
+
+// The order in which an interlaced frame's rows arrive: four passes over the rows.
+std::vector<int> RowOrder(int height, bool interlaced) {
+    std::vector<int> order;
+    order.reserve(std::size_t(height));
+    if (!interlaced) {
+        for (int y = 0; y < height; ++y)
+            order.push_back(y);
+        return order;
+    }
+    constexpr int kFirst[4] = {0, 4, 2, 1};
+    constexpr int kStep[4] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+        for (int y = kFirst[pass]; y < height; y += kStep[pass])
+            order.push_back(y);
+    return order;
+}
+
+}  // namespace
+
+core::Result<Picture> Gif(Bytes bytes, const DecodeOptions& options) {
+    MemoryReader reader{bytes};
+    int error = 0;
+    GifOwner file(DGifOpen(&reader, ReadFromMemory, &error));
+    if (!file)
+        return Corrupt();
+    GifFileType* gif = file.get();
+    // The logical screen is checked before anything is read past it.
+    if (gif->SWidth > 0 && gif->SHeight > 0)
+        if (auto size = CheckSize(gif->SWidth, gif->SHeight); !size)
+            return size.error();
+
+    int transparent = NO_TRANSPARENT_COLOR;
+    if (!SkipToFirstImage(gif, &transparent))
+        return Corrupt();
+    const GifImageDesc& frame = gif->Image;
+    const ColorMapObject* palette = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
+    if (!palette || !palette->Colors || frame.Width < 0 || frame.Height < 0)
+        return Corrupt();
+
+    // Some writers leave the screen size at zero; the frame then is the picture.
+    const bool has_screen = gif->SWidth > 0 && gif->SHeight > 0;
+    const int width = has_screen ? gif->SWidth : frame.Left + frame.Width;
+    const int height = has_screen ? gif->SHeight : frame.Top + frame.Height;
+    if (auto size = CheckSize(width, height); !size)
+        return size.error();
+    auto pixels = gdi::Bitmap::Create(width, height);
+    if (!pixels)
+        return pixels.error();
+    pixels->Fill(options.background);
+
+    std::vector<GifByteType> line(std::size_t(std::max(frame.Width, 1)));
+    for (int y : RowOrder(frame.Height, frame.Interlace)) {
+        if (DGifGetLine(gif, line.data(), frame.Width) != GIF_OK)
+            return Corrupt();
+        const int screen_y = frame.Top + y;
+        if (screen_y < 0 || screen_y >= height)
+            continue;
+        gdi::Pixel* out = pixels->row(screen_y);
+        for (int x = 0; x < frame.Width; ++x) {
+            const int screen_x = frame.Left + x;
+            const int index = line[std::size_t(x)];
+            if (screen_x < 0 || screen_x >= width || index == transparent)
+                continue;
+            if (index < palette->ColorCount) {
+                const GifColorType& c = palette->Colors[index];
+                out[screen_x] = gdi::Rgb(c.Red, c.Green, c.Blue);
+            } else {
+                out[screen_x] = gdi::Rgb(0, 0, 0);
+            }
+        }
+    }
+    return MakeUpright(std::move(pixels.value()), 1, width, height);
+}
+
+}  // namespace codecs::decode

@@ -1,0 +1,101 @@
+#include <spng.h>
+
+#include <memory>
+#include <vector>
+
+#include "core/limits.h"
+#include "platform/codecs/decode_formats.h"
+#include "platform/codecs/decode_orientation.h"
+#include "platform/codecs/decode_support.h"
+
+namespace codecs::decode {
+
+namespace {
+
+struct SpngFree {
+    void operator()(spng_ctx* context) const noexcept { spng_ctx_free(context); }
+};
+using SpngOwner = std::unique_ptr<spng_ctx, SpngFree>;
+
+// No single text, profile or EXIF chunk is allowed past this, nor all kept ones together
+// past four times as much.
+constexpr std::size_t kMaxChunkBytes = 16u << 20;
+
+// Adam7: the first column and the column step of each of the seven passes.
+constexpr int kPassFirstColumn[7] = {0, 4, 0, 2, 0, 1, 0};
+constexpr int kPassColumnStep[7] = {8, 8, 4, 4, 2, 2, 1};
+
+std::uint32_t BigEndian32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+// libspng refuses a side past its limit without saying the size; the header has it
+// at a fixed place, as IHDR is always the first chunk.
+core::Error TooLarge(Bytes bytes) {
+    if (bytes.size() < 24)
+        return Corrupt();
+    return decode::TooLarge(BigEndian32(&bytes[16]), BigEndian32(&bytes[20]));
+}
+
+int OrientationOf(spng_ctx* context) {
+    spng_exif exif{};
+    if (spng_get_exif(context, &exif) != 0 || !exif.data)
+        return 1;
+    return ExifOrientation({reinterpret_cast<const std::uint8_t*>(exif.data), exif.length});
+}
+
+// Decodes row by row straight into the bitmap: libspng places each row's pixels (for an
+// interlaced file, those of one pass) at their final columns in `row`.
+int DecodeRows(spng_ctx* context, const spng_ihdr& header, gdi::Bitmap& pixels,
+               gdi::Pixel background) {
+    std::vector<std::uint8_t> row(std::size_t(header.width) * 4);
+    int error = spng_decode_image(context, nullptr, 0, SPNG_FMT_RGBA8,
+                                  SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
+    while (error == 0) {
+        spng_row_info info{};
+        error = spng_get_row_info(context, &info);
+        if (error != 0)
+            break;
+        error = spng_decode_row(context, row.data(), row.size());
+        if (error != 0 && error != SPNG_EOI)
+            break;
+        const int pass = header.interlace_method ? info.pass : 6;
+        gdi::Pixel* out = pixels.row(int(info.row_num));
+        for (int x = kPassFirstColumn[pass]; x < int(header.width); x += kPassColumnStep[pass]) {
+            const std::uint8_t* p = &row[std::size_t(x) * 4];
+            out[x] = Over(p[0], p[1], p[2], p[3], background);
+        }
+    }
+    return error;
+}
+
+}  // namespace
+
+core::Result<Picture> Png(Bytes bytes, const DecodeOptions& options) {
+    SpngOwner context(spng_ctx_new(0));
+    if (!context)
+        return core::Fail("Не хватает памяти, чтобы прочитать PNG");
+    spng_ctx* c = context.get();
+    if (spng_set_image_limits(c, core::limits::kMaxSide, core::limits::kMaxSide) != 0 ||
+        spng_set_chunk_limits(c, kMaxChunkBytes, 4 * kMaxChunkBytes) != 0 ||
+        spng_set_crc_action(c, SPNG_CRC_ERROR, SPNG_CRC_ERROR) != 0 ||
+        spng_set_png_buffer(c, bytes.data(), bytes.size()) != 0)
+        return Corrupt();
+
+    spng_ihdr header{};
+    if (const int error = spng_get_ihdr(c, &header); error != 0)
+        return error == SPNG_EUSER_WIDTH || error == SPNG_EUSER_HEIGHT ? TooLarge(bytes)
+                                                                       : Corrupt();
+    if (auto size = CheckSize(header.width, header.height); !size)
+        return size.error();
+    auto pixels = gdi::Bitmap::Create(int(header.width), int(header.height));
+    if (!pixels)
+        return pixels.error();
+    if (DecodeRows(c, header, pixels.value(), options.background) != SPNG_EOI)
+        return Corrupt();
+    const int orientation = OrientationOf(c);
+    return MakeUpright(std::move(pixels.value()), orientation, int(header.width),
+                       int(header.height));
+}
+
+}  // namespace codecs::decode

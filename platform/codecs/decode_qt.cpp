@@ -1,0 +1,73 @@
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
+
+#include "core/limits.h"
+#include "platform/codecs/decode_formats.h"
+#include "platform/codecs/decode_orientation.h"
+#include "platform/codecs/decode_support.h"
+
+namespace codecs::decode {
+
+namespace {
+
+// Qt 6.4 refuses images past 128 MB by default, too little for our largest picture of
+// 4-byte pixels; its limit is given in megabytes.
+constexpr int kQtAllocationLimitMb = int(core::limits::kMaxPixels * 4 / 1'000'000);
+
+// Formats with a decoder of our own reach Qt only when their signature is damaged, and
+// Qt would half-decode them (a truncated JPEG or PNG comes out grey, without an error).
+// BMP is the exception: its RLE variants are left to Qt on purpose.
+bool OursToRefuse(const QByteArray& format) {
+    for (const char* ours : {"jpeg", "jpg", "png", "gif", "tif", "tiff", "webp"})
+        if (format == ours)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+core::Result<Picture> WithQt(Bytes bytes, const DecodeOptions& options) {
+    const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                                    qsizetype(bytes.size()));
+    QBuffer buffer;
+    buffer.setData(data);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return NotAPicture();
+    // No format name: Qt picks the reader from the content.
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(kQtAllocationLimitMb);
+    if (!reader.canRead())
+        return NotAPicture();
+    if (OursToRefuse(reader.format()))
+        return Corrupt();
+    const QSize announced = reader.size();
+    if (announced.isValid())
+        if (auto size = CheckSize(announced.width(), announced.height()); !size)
+            return size.error();
+
+    // One read only: for some formats canRead() stays true after the last image.
+    QImage image = reader.read();
+    if (image.isNull())
+        return Corrupt();
+    if (auto size = CheckSize(image.width(), image.height()); !size)
+        return size.error();
+    image.convertTo(QImage::Format_ARGB32);
+    if (image.isNull())
+        return core::Fail("Не хватает памяти, чтобы прочитать рисунок");
+
+    auto pixels = gdi::Bitmap::Create(image.width(), image.height());
+    if (!pixels)
+        return pixels.error();
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        gdi::Pixel* out = pixels->row(y);
+        for (int x = 0; x < image.width(); ++x)
+            out[x] =
+                Over(qRed(in[x]), qGreen(in[x]), qBlue(in[x]), qAlpha(in[x]), options.background);
+    }
+    return MakeUpright(std::move(pixels.value()), 1, image.width(), image.height());
+}
+
+}  // namespace codecs::decode

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/result.h"
+#include "platform/gdi/bitmap.h"
+
+// What every decoder shares: the reasons it gives and the rule by which transparent
+// pixels meet the background.
+namespace codecs::decode {
+
+core::Error Empty();
+core::Error Corrupt();
+core::Error NotAPicture();
+core::Error Unsupported(const char* format);
+core::Error TooLarge(std::int64_t width, std::int64_t height);
+
+// Refuses a side below 1 (a broken header) and sizes past core::limits, before anyone
+// allocates pixels for them.
+core::Status CheckSize(std::int64_t width, std::int64_t height);
+
+// Straight alpha "over": a·c + (1 − a)·bg per channel, rounded to the nearest.
+constexpr gdi::Pixel Over(int r, int g, int b, int a, gdi::Pixel background) {
+    const int rest = 255 - a;
+    return gdi::Rgb((a * r + rest * gdi::RedOf(background) + 127) / 255,
+                    (a * g + rest * gdi::GreenOf(background) + 127) / 255,
+                    (a * b + rest * gdi::BlueOf(background) + 127) / 255);
+}
+
+// The same for a colour already multiplied by its alpha: c + (1 − a)·bg.
+constexpr gdi::Pixel OverPremultiplied(int r, int g, int b, int a, gdi::Pixel background) {
+    const int rest = 255 - a;
+    auto channel = [rest](int c, int bg) {
+        const int v = c + (rest * bg + 127) / 255;
+        return v > 255 ? 255 : v;
+    };
+    return gdi::Rgb(channel(r, gdi::RedOf(background)), channel(g, gdi::GreenOf(background)),
+                    channel(b, gdi::BlueOf(background)));
+}
+
+// Reads every pixel of `pixels` as 0xAARRGGBB with straight alpha and replaces it by its
+// composite over `background`.
+void CompositeInPlace(gdi::BitmapView pixels, gdi::Pixel background) noexcept;
+
+}  // namespace codecs::decode

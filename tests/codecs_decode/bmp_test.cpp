@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+
+#include "fixtures.h"
+#include "platform/codecs/codecs.h"
+
+namespace {
+
+using namespace fixtures;
+
+// A BMP variant, written byte by byte so that every field is the test's own.
+struct BmpCase {
+    const char* name;
+    int bits;
+    int header;       // 12 (OS/2), 40, 108 or 124
+    int compression;  // 0 BI_RGB, 3 BI_BITFIELDS
+    std::uint32_t masks[4];
+    bool top_down;
+    int colours;  // distinct colours of the picture, for palette variants
+};
+
+void PrintTo(const BmpCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+void Put16(Bytes& b, std::uint32_t v) {
+    b.push_back(std::uint8_t(v));
+    b.push_back(std::uint8_t(v >> 8));
+}
+void Put32(Bytes& b, std::uint32_t v) {
+    Put16(b, v & 0xFFFF);
+    Put16(b, v >> 16);
+}
+
+// Each channel of the colour, cut to its mask's width, placed at the mask.
+std::uint32_t Pack(QRgb c, const std::uint32_t masks[4]) {
+    const int values[4] = {qRed(c), qGreen(c), qBlue(c), qAlpha(c)};
+    std::uint32_t p = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (!masks[i])
+            continue;
+        const int shift = std::countr_zero(masks[i]);
+        const std::uint32_t max = masks[i] >> shift;
+        p |= (std::uint32_t(values[i]) * max / 255) << shift;
+    }
+    return p;
+}
+
+// The colour as it comes back from the packed channels.
+QRgb Unpack(QRgb c, const std::uint32_t masks[4]) {
+    const std::uint32_t p = Pack(c, masks);
+    int v[4] = {0, 0, 0, 255};
+    for (int i = 0; i < 4; ++i) {
+        if (!masks[i])
+            continue;
+        const int shift = std::countr_zero(masks[i]);
+        const std::uint32_t max = masks[i] >> shift;
+        v[i] = int((((p & masks[i]) >> shift) * 255 + max / 2) / max);
+    }
+    return qRgba(v[0], v[1], v[2], v[3]);
+}
+
+QImage Picture(const BmpCase& c) {
+    QImage image(13, 7, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const int k = (x * 3 + y * 5) % (c.colours ? c.colours : 251);
+            image.setPixel(
+                x, y,
+                qRgba(k * 37 % 256, k * 91 % 256, k * 13 % 256, c.masks[3] ? k * 53 % 256 : 255));
+        }
+    return image;
+}
+
+Bytes WriteBmp(const BmpCase& c, const QImage& image) {
+    const int w = image.width(), h = image.height();
+    const int stride = (w * c.bits + 31) / 32 * 4;
+    const int palette_entry = c.header == 12 ? 3 : 4;
+    const int palette = c.bits <= 8 ? c.colours : 0;
+    const bool masks_after = c.header == 40 && c.compression == 3;
+    const int offset = 14 + c.header + (masks_after ? 12 : 0) + palette * palette_entry;
+    Bytes b = {'B', 'M'};
+    Put32(b, std::uint32_t(offset + stride * h));
+    Put32(b, 0);
+    Put32(b, std::uint32_t(offset));
+    Put32(b, std::uint32_t(c.header));
+    if (c.header == 12) {
+        Put16(b, std::uint32_t(w));
+        Put16(b, std::uint32_t(h));
+        Put16(b, 1);
+        Put16(b, std::uint32_t(c.bits));
+    } else {
+        Put32(b, std::uint32_t(w));
+        Put32(b, std::uint32_t(c.top_down ? -h : h));
+        Put16(b, 1);
+        Put16(b, std::uint32_t(c.bits));
+        Put32(b, std::uint32_t(c.compression));
+        Put32(b, std::uint32_t(stride * h));
+        Put32(b, 2835);
+        Put32(b, 2835);
+        Put32(b, std::uint32_t(palette));
+        Put32(b, 0);
+        if (c.header > 40 || masks_after)
+            for (int i = 0; i < (masks_after ? 3 : 4); ++i)
+                Put32(b, c.masks[i]);
+        while (b.size() < std::size_t(14 + c.header + (masks_after ? 12 : 0)))
+            b.push_back(0);
+    }
+    for (int i = 0; i < palette; ++i) {
+        const int k = i;
+        b.push_back(std::uint8_t(k * 13 % 256));
+        b.push_back(std::uint8_t(k * 91 % 256));
+        b.push_back(std::uint8_t(k * 37 % 256));
+        if (palette_entry == 4)
+            b.push_back(0);
+    }
+    for (int row = 0; row < h; ++row) {
+        const int y = c.top_down ? row : h - 1 - row;
+        Bytes line(std::size_t(stride), 0);
+        for (int x = 0; x < w; ++x) {
+            const QRgb colour = image.pixel(x, y);
+            if (c.bits <= 8) {
+                const int k = (x * 3 + y * 5) % c.colours;
+                const int bit = x * c.bits;
+                line[std::size_t(bit / 8)] |= std::uint8_t(k << (8 - c.bits - bit % 8));
+            } else if (c.bits == 24) {
+                line[std::size_t(x) * 3] = std::uint8_t(qBlue(colour));
+                line[std::size_t(x) * 3 + 1] = std::uint8_t(qGreen(colour));
+                line[std::size_t(x) * 3 + 2] = std::uint8_t(qRed(colour));
+            } else {
+                const std::uint32_t p = Pack(colour, c.masks);
+                for (int i = 0; i < c.bits / 8; ++i)
+                    line[std::size_t(x * c.bits / 8 + i)] = std::uint8_t(p >> (8 * i));
+            }
+        }
+        b.insert(b.end(), line.begin(), line.end());
+    }
+    return b;
+}
+
+const BmpCase kVariants[] = {
+    {"one_bit", 1, 40, 0, {}, false, 2},
+    {"four_bit", 4, 40, 0, {}, false, 16},
+    {"eight_bit", 8, 40, 0, {}, false, 200},
+    // An OS/2 palette always has 2^bits entries of three bytes.
+    {"eight_bit_os2", 8, 12, 0, {}, false, 256},
+    {"rgb555", 16, 40, 0, {0x7C00, 0x03E0, 0x001F, 0}, false, 0},
+    {"rgb565_bitfields", 16, 40, 3, {0xF800, 0x07E0, 0x001F, 0}, false, 0},
+    {"rgb24_bottom_up", 24, 40, 0, {}, false, 0},
+    {"rgb24_top_down", 24, 40, 0, {}, true, 0},
+    {"rgb32", 32, 40, 0, {0xFF0000, 0xFF00, 0xFF, 0}, false, 0},
+    {"argb32_v4", 32, 108, 3, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, true, 0},
+    {"argb32_v5_odd_masks", 32, 124, 3, {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000}, false, 0},
+};
+
+class DecodeBmp : public testing::TestWithParam<BmpCase> {};
+
+TEST_P(DecodeBmp, ReadsTheVariant) {
+    const BmpCase& c = GetParam();
+    const QImage image = Picture(c);
+    const gdi::Pixel background = gdi::Rgb(40, 90, 200);
+    QImage expected(image.size(), QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            expected.setPixel(x, y,
+                              c.bits <= 8 || c.bits == 24 ? image.pixel(x, y)
+                                                          : Unpack(image.pixel(x, y), c.masks));
+    const Bytes file = WriteBmp(c, image);
+
+    auto decoded = codecs::DecodeMemory(file, {.background = background});
+    ASSERT_TRUE(decoded.ok()) << decoded.reason();
+    EXPECT_EQ(MaxDifference(decoded->pixels, Over(expected, background)), 0);
+
+    // The same file cut short anywhere inside its pixels is refused.
+    const Bytes cut(file.begin(), file.end() - 3);
+    auto refused = codecs::DecodeMemory(cut, {});
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.reason(), "Файл обрезан или повреждён");
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, DecodeBmp, testing::ValuesIn(kVariants),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

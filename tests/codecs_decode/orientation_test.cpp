@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <QTransform>
+
+#include "fixtures.h"
+#include "platform/codecs/codecs.h"
+
+namespace {
+
+using namespace fixtures;
+
+// The stored pixels of an upright picture under each EXIF orientation: the tag tells the
+// reader how to undo exactly this.
+QImage Stored(const QImage& upright, int orientation) {
+    auto turned = [&](int degrees) { return upright.transformed(QTransform().rotate(degrees)); };
+    switch (orientation) {
+        case 2:
+            return upright.mirrored(true, false);
+        case 3:
+            return turned(180);
+        case 4:
+            return upright.mirrored(false, true);
+        case 5:
+            return turned(90).mirrored(true, false);
+        case 6:
+            return turned(-90);
+        case 7:
+            return turned(90).mirrored(false, true);
+        case 8:
+            return turned(90);
+        default:
+            return upright;
+    }
+}
+
+struct OrientedCase {
+    const char* format;  // Qt's writer
+    int orientation;
+};
+
+void PrintTo(const OrientedCase& c, std::ostream* out) {
+    *out << c.format << "_" << c.orientation;
+}
+
+const OrientedCase kOriented[] = {
+    {"jpg", 1}, {"jpg", 2}, {"jpg", 3}, {"jpg", 4}, {"jpg", 5},
+    {"jpg", 6}, {"jpg", 7}, {"jpg", 8}, {"png", 6}, {"png", 3},
+};
+
+class DecodeOriented : public testing::TestWithParam<OrientedCase> {};
+
+TEST_P(DecodeOriented, ComesOutUpright) {
+    const OrientedCase& c = GetParam();
+    if (!HasTool("exiftool"))
+        GTEST_SKIP() << "exiftool is not installed";
+    const QImage upright = Quadrants(64, 48);
+    const auto path = PathFor("turned-" + std::to_string(c.orientation) + "." + c.format);
+    ASSERT_TRUE(Save(Stored(upright, c.orientation), path, c.format, 95));
+    ASSERT_TRUE(Shell("exiftool -q -overwrite_original -n -Orientation=" +
+                          std::to_string(c.orientation) + " {out}",
+                      {}, path));
+
+    auto decoded = codecs::DecodeFile(path.string(), {});
+    ASSERT_TRUE(decoded.ok()) << decoded.reason();
+    EXPECT_EQ(decoded->width, 64);
+    EXPECT_EQ(decoded->height, 48);
+    const int difference = MaxDifference(decoded->pixels, upright, 8);
+    EXPECT_GE(difference, 0);
+    EXPECT_LE(difference, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientations, DecodeOriented, testing::ValuesIn(kOriented),
+                         [](const auto& info) {
+                             return std::string(info.param.format) + "_" +
+                                    std::to_string(info.param.orientation);
+                         });
+
+struct ScaledCase {
+    const char* name;
+    int orientation;
+    int min_width, min_height;
+    int pixels_width, pixels_height;  // what is decoded
+    int width, height;                // the picture's own upright size
+};
+
+void PrintTo(const ScaledCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// A stored 1001 × 601 JPEG.
+const ScaledCase kScaled[] = {
+    {"full_size_when_not_asked", 1, 0, 0, 1001, 601, 1001, 601},
+    {"full_size_when_one_side_not_asked", 1, 100, 0, 1001, 601, 1001, 601},
+    {"quarter_rounded_up", 1, 250, 150, 251, 151, 1001, 601},
+    {"quarter_when_an_eighth_is_too_small", 1, 100, 100, 251, 151, 1001, 601},
+    {"eighth", 1, 100, 60, 126, 76, 1001, 601},
+    {"half", 1, 400, 300, 501, 301, 1001, 601},
+    {"full_when_half_is_too_small", 1, 600, 400, 1001, 601, 1001, 601},
+    {"turned_quarter", 6, 150, 250, 151, 251, 601, 1001},
+    // Upright the picture is 601 wide: a quarter is 151, too narrow for 250.
+    {"turned_half_when_asked_for_the_stored_sides", 6, 250, 150, 301, 501, 601, 1001},
+};
+
+class DecodeScaled : public testing::TestWithParam<ScaledCase> {};
+
+TEST_P(DecodeScaled, ShrinksByAPowerOfTwoButKeepsTheOwnSize) {
+    const ScaledCase& c = GetParam();
+    const QImage upright = Quadrants(c.width, c.height);
+    const auto path = PathFor(std::string("scaled-") + c.name + ".jpg");
+    ASSERT_TRUE(Save(Stored(upright, c.orientation), path, "jpg", 95));
+    if (c.orientation != 1) {
+        if (!HasTool("exiftool"))
+            GTEST_SKIP() << "exiftool is not installed";
+        ASSERT_TRUE(Shell("exiftool -q -overwrite_original -n -Orientation=" +
+                              std::to_string(c.orientation) + " {out}",
+                          {}, path));
+    }
+
+    auto decoded =
+        codecs::DecodeFile(path.string(), {.min_width = c.min_width, .min_height = c.min_height});
+    ASSERT_TRUE(decoded.ok()) << decoded.reason();
+    EXPECT_EQ(decoded->width, c.width);
+    EXPECT_EQ(decoded->height, c.height);
+    ASSERT_EQ(decoded->pixels.width(), c.pixels_width);
+    ASSERT_EQ(decoded->pixels.height(), c.pixels_height);
+    const QImage expected = upright.scaled(c.pixels_width, c.pixels_height);
+    const int difference = MaxDifference(decoded->pixels, expected, 8);
+    EXPECT_GE(difference, 0);
+    EXPECT_LE(difference, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, DecodeScaled, testing::ValuesIn(kScaled),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
