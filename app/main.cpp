@@ -1,6 +1,10 @@
-#include <cstdio>
+#include <QApplication>
 
-int main() {
-    std::puts("Ужимчик: окно ещё не готово.");
-    return 0;
+#include "window/form1.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    window::Form1 form;
+    form.Form_Load();
+    return app.exec();
 }

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     } formats[] = {{codecs::Format::Bmp, "bmp"}, {codecs::Format::Jpeg, "jpg"},
                    {codecs::Format::Gif, "gif"}, {codecs::Format::Tiff, "tif"},
                    {codecs::Format::Png, "png"}};
-    for (const auto [width, height] : {std::pair{1, 1}, {17, 9}, {40, 30}}) {
+    for (const auto& [width, height] : {std::pair{1, 1}, {17, 9}, {40, 30}}) {
         const gdi::Bitmap bitmap = Pattern(width, height);
         for (const auto& f : formats) {
             auto bytes = codecs::EncodeToMemory(f.format, bitmap.view());

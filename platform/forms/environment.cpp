@@ -1,0 +1,29 @@
+#include "platform/forms/environment.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QLocale>
+#include <QTime>
+
+#include "platform/forms/qt_convert.h"
+
+namespace forms {
+
+std::string SystemEnvironment::ProgramFolder() const {
+    if (!program_folder_.empty())
+        return program_folder_;
+    // applicationDirPath() resolves /proc/self/exe, so a start through a symbolic link
+    // still finds the folder of the program's own file.
+    return detail::Utf8(QDir::cleanPath(QCoreApplication::applicationDirPath()));
+}
+
+std::string SystemEnvironment::DateText() const {
+    return detail::Utf8(QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+}
+
+float SystemEnvironment::TimeOfDay() const {
+    return float(double(QTime::currentTime().msecsSinceStartOfDay()) / 1000.0);
+}
+
+}  // namespace forms

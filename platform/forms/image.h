@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <functional>
+
+namespace forms {
+
+// A picture shown at its own size, which the control takes, and clicked like a button:
+// the click comes when the left button is released over the control after a press on it.
+class Image : public QWidget {
+public:
+    explicit Image(QWidget* parent = nullptr);
+
+    void SetPicture(QImage picture);
+    const QImage& picture() const { return picture_; }
+
+    std::function<void()> on_click;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QImage picture_;
+    bool pressed_ = false;
+};
+
+}  // namespace forms

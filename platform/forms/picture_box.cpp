@@ -1,0 +1,243 @@
+#include "platform/forms/picture_box.h"
+
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "core/limits.h"
+#include "core/rounding.h"
+#include "platform/forms/border.h"
+#include "platform/forms/qt_convert.h"
+
+namespace forms {
+
+namespace {
+
+// A float that is a place or size in whole pixels, or an error.
+core::Result<int> WholePixels(float value) {
+    if (!std::isfinite(value) || std::fabs(value) > 2.0e9f)
+        return core::Fail("Недопустимое число пикселей");
+    return int(core::RoundHalfEven(value));
+}
+
+// The bitmap's memory as Qt sees it, without a copy.
+QImage WrapPixels(const gdi::Bitmap& bitmap) {
+    const gdi::ConstBitmapView view = bitmap.view();
+    return QImage(reinterpret_cast<const uchar*>(view.pixels), view.width, view.height,
+                  qsizetype(view.stride) * qsizetype(sizeof(gdi::Pixel)), QImage::Format_RGB32);
+}
+
+}  // namespace
+
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {}
+PictureBox::~PictureBox() = default;
+
+int PictureBox::BorderWidth() const {
+    return border_ ? detail::kSunkenBorderWidth : 0;
+}
+int PictureBox::InnerWidth() const {
+    return std::max(0, width() - 2 * BorderWidth());
+}
+int PictureBox::InnerHeight() const {
+    return std::max(0, height() - 2 * BorderWidth());
+}
+
+core::Status PictureBox::Place(int left, int top, int width, int height) {
+    if (core::Status sized = Resize(width, height); !sized)
+        return sized;
+    move(left, top);
+    return core::Status::Ok();
+}
+
+core::Status PictureBox::SetLeft(float left) {
+    auto whole = WholePixels(left);
+    if (!whole)
+        return whole.error();
+    move(whole.value(), y());
+    return core::Status::Ok();
+}
+
+core::Status PictureBox::SetTop(float top) {
+    auto whole = WholePixels(top);
+    if (!whole)
+        return whole.error();
+    move(x(), whole.value());
+    return core::Status::Ok();
+}
+
+core::Status PictureBox::SetWidth(float width) {
+    auto whole = WholePixels(width);
+    if (!whole)
+        return whole.error();
+    return Resize(whole.value(), height());
+}
+
+core::Status PictureBox::SetHeight(float height) {
+    auto whole = WholePixels(height);
+    if (!whole)
+        return whole.error();
+    return Resize(width(), whole.value());
+}
+
+core::Status PictureBox::Resize(int width, int height) {
+    if (width < 0 || height < 0)
+        return core::Fail("Размер окна не может быть отрицательным");
+    if (auto_redraw_ && !picture_) {
+        const int border = 2 * BorderWidth();
+        if (core::Status made = MakePersistent(width - border, height - border); !made)
+            return made;
+    }
+    resize(width, height);
+    update();
+    return core::Status::Ok();
+}
+
+core::Status PictureBox::MakePersistent(int inner_width, int inner_height) {
+    auto bitmap = gdi::Bitmap::Create(inner_width, inner_height);
+    if (!bitmap)
+        return bitmap.error();
+    bitmap->Fill(back_colour_);
+    // What was drawn stays where it was, as far as it fits.
+    if (persistent_) {
+        const int w = std::min(persistent_->width(), inner_width);
+        const int h = std::min(persistent_->height(), inner_height);
+        for (int y = 0; y < h; ++y)
+            std::copy_n(persistent_->row(y), w, bitmap->row(y));
+    }
+    persistent_ = std::move(bitmap.value());
+    SelectDrawingTarget();
+    return core::Status::Ok();
+}
+
+void PictureBox::SelectDrawingTarget() {
+    const int mode = dc_.stretch_mode();
+    if (picture_) {
+        dc_.Select(&picture_->pixels);
+        if (picture_->pixels.width() != picture_->width ||
+            picture_->pixels.height() != picture_->height)
+            dc_.SetLogicalSize(picture_->width, picture_->height);
+    } else if (persistent_) {
+        dc_.Select(&*persistent_);
+    } else {
+        dc_.Select(nullptr);
+    }
+    dc_.set_stretch_mode(mode);
+}
+
+void PictureBox::SetBorder(bool border) {
+    border_ = border;
+    update();
+}
+
+void PictureBox::SetBackColor(gdi::Pixel colour) {
+    back_colour_ = colour;
+    update();
+}
+
+core::Status PictureBox::SetAutoRedraw(bool on) {
+    if (on == auto_redraw_)
+        return core::Status::Ok();
+    if (on && !picture_) {
+        if (core::Status made = MakePersistent(InnerWidth(), InnerHeight()); !made)
+            return made;
+    }
+    if (!on) {
+        persistent_.reset();
+        SelectDrawingTarget();
+    }
+    auto_redraw_ = on;
+    update();
+    return core::Status::Ok();
+}
+
+gdi::HDC PictureBox::hDC() {
+    return dc_.selected() ? &dc_ : nullptr;
+}
+
+void PictureBox::Cls() {
+    if (persistent_)
+        persistent_->Fill(back_colour_);
+    update();
+}
+
+void PictureBox::Refresh() {
+    repaint();
+}
+
+gdi::HBITMAP PictureBox::Image() const {
+    if (picture_)
+        return picture_->pixels.handle();
+    return persistent_ ? persistent_->handle() : nullptr;
+}
+
+gdi::HBITMAP PictureBox::Picture() const {
+    return picture_ ? picture_->pixels.handle() : nullptr;
+}
+
+core::Status PictureBox::SetPicture(codecs::Picture picture) {
+    if (picture.width < 1 || picture.height < 1 || picture.pixels.width() < 1)
+        return core::Fail("Пустой рисунок");
+    if (auto_size_) {
+        const int border = 2 * BorderWidth();
+        if (picture.width > core::limits::kMaxSide || picture.height > core::limits::kMaxSide)
+            return core::Fail("Рисунок слишком велик");
+        picture_ = std::move(picture);
+        persistent_.reset();
+        resize(picture_->width + border, picture_->height + border);
+    } else {
+        picture_ = std::move(picture);
+        persistent_.reset();
+    }
+    SelectDrawingTarget();
+    update();
+    return core::Status::Ok();
+}
+
+core::Status PictureBox::ClearPicture() {
+    if (!picture_)
+        return core::Status::Ok();
+    picture_.reset();
+    SelectDrawingTarget();
+    if (auto_redraw_) {
+        if (core::Status made = MakePersistent(InnerWidth(), InnerHeight()); !made)
+            return made;
+    }
+    update();
+    return core::Status::Ok();
+}
+
+void PictureBox::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const int border = BorderWidth();
+    const QRect inner(border, border, InnerWidth(), InnerHeight());
+    painter.fillRect(inner, detail::ToQColor(back_colour_));
+    if (picture_) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(border, border, picture_->width, picture_->height),
+                          WrapPixels(picture_->pixels));
+    } else if (persistent_) {
+        painter.drawImage(QPoint(border, border), WrapPixels(*persistent_));
+    }
+    if (border_)
+        detail::DrawSunkenBorder(painter, rect());
+}
+
+void PictureBox::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    if (on_mouse_down)
+        on_mouse_down();
+}
+
+void PictureBox::dragEnterEvent(QDragEnterEvent* event) {
+    detail::AcceptFileDrag(event);
+}
+void PictureBox::dragMoveEvent(QDragMoveEvent* event) {
+    detail::AcceptFileDragMove(event);
+}
+void PictureBox::dropEvent(QDropEvent* event) {
+    detail::DeliverFileDrop(event, on_drop);
+}
+
+}  // namespace forms

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "core/result.h"
+#include "platform/codecs/codecs.h"
+#include "platform/forms/drops.h"
+#include "platform/gdi/bitmap.h"
+#include "platform/gdi/device_context.h"
+
+namespace forms {
+
+// A child window that can hold a picture, be drawn on and contain other controls. Its
+// place and size are those of its outer rectangle in its container, border included.
+//
+// With auto-redraw on, it keeps a persistent bitmap of its inner size that its device
+// context draws into and that it is repainted from; the bitmap lives, and can be read,
+// also while the box is out of sight. While a picture is assigned, the picture itself is
+// what the device context draws from and what the box shows.
+class PictureBox : public QWidget {
+public:
+    explicit PictureBox(QWidget* parent = nullptr);
+    ~PictureBox() override;
+
+    // Places the box in whole pixels; the persistent bitmap follows the inner size.
+    core::Status Place(int left, int top, int width, int height);
+
+    // Place and size as single-precision pixels. A value set is made whole by round-half-
+    // even; the value read back is that whole value. A size that leaves the persistent
+    // bitmap no pixel or one past the limits is refused and nothing changes.
+    float Left() const { return float(x()); }
+    float Top() const { return float(y()); }
+    float Width() const { return float(width()); }
+    float Height() const { return float(height()); }
+    core::Status SetLeft(float left);
+    core::Status SetTop(float top);
+    core::Status SetWidth(float width);
+    core::Status SetHeight(float height);
+
+    int InnerWidth() const;
+    int InnerHeight() const;
+
+    // A 2-pixel sunken border on every side, or none.
+    void SetBorder(bool border);
+    bool HasBorder() const { return border_; }
+
+    void SetBackColor(gdi::Pixel colour);
+    gdi::Pixel BackColor() const { return back_colour_; }
+
+    // Turns the persistent bitmap on (allocated at the inner size and cleared) or off.
+    core::Status SetAutoRedraw(bool on);
+    bool AutoRedraw() const { return auto_redraw_; }
+
+    // With auto-size on, assigning a picture makes the inner area the picture's size.
+    void SetAutoSize(bool on) { auto_size_ = on; }
+
+    // The device context of the persistent bitmap, or of the assigned picture, in which
+    // case its logical size is the picture's size even where its pixels are fewer. Null
+    // when the box has neither.
+    gdi::HDC hDC();
+    // Fills the persistent bitmap with the background colour and repaints.
+    void Cls();
+    // Repaints the box from its persistent bitmap or picture.
+    void Refresh();
+    // The handle of what the device context draws into: the persistent bitmap, or the
+    // assigned picture; null when there is neither.
+    gdi::HBITMAP Image() const;
+
+    // Makes `picture` the box's picture. With auto-size on, the box resizes to it; a size
+    // it cannot take is refused and the box keeps what it had.
+    core::Status SetPicture(codecs::Picture picture);
+    // Removes the picture; with auto-redraw on, the persistent bitmap is made anew.
+    core::Status ClearPicture();
+    // The handle of the assigned picture, or null.
+    gdi::HBITMAP Picture() const;
+    // The assigned picture's own size, or 0 × 0.
+    int PictureWidth() const { return picture_ ? picture_->width : 0; }
+    int PictureHeight() const { return picture_ ? picture_->height : 0; }
+
+    // Accepts dropped files; without a handler, a drop is taken and ignored.
+    void SetAcceptsDrops(bool on) { setAcceptDrops(on); }
+    DropHandler on_drop;
+    // Any mouse button pressed over the box's own area (not over a child that takes it).
+    std::function<void()> on_mouse_down;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    int BorderWidth() const;
+    core::Status Resize(int width, int height);
+    core::Status MakePersistent(int inner_width, int inner_height);
+    void SelectDrawingTarget();
+
+    bool border_ = false;
+    bool auto_redraw_ = false;
+    bool auto_size_ = false;
+    gdi::Pixel back_colour_ = gdi::Rgb(255, 255, 255);
+    std::optional<gdi::Bitmap> persistent_;
+    std::optional<codecs::Picture> picture_;
+    gdi::DeviceContext dc_;
+};
+
+}  // namespace forms

@@ -1,0 +1,39 @@
+#include "platform/forms/text_box.h"
+
+#include <QPainter>
+
+#include "platform/forms/border.h"
+#include "platform/forms/qt_convert.h"
+
+namespace forms {
+
+TextBox::TextBox(QWidget* parent) : QLineEdit(parent) {
+    // The style's own frame varies in width; the sunken border is drawn here instead.
+    setFrame(false);
+    setTextMargins(detail::kSunkenBorderWidth + 1, 0, detail::kSunkenBorderWidth + 1, 0);
+    setMaxLength(32767);
+    SetFont(kDialogDefault);
+}
+
+void TextBox::SetText(std::string_view text) {
+    setText(detail::Qs(text));
+}
+std::string TextBox::Text() const {
+    return detail::Utf8(text());
+}
+
+void TextBox::SetCentered(bool on) {
+    setAlignment((on ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+}
+
+void TextBox::SetFont(const Font& font) {
+    setFont(detail::ToQFont(font));
+}
+
+void TextBox::paintEvent(QPaintEvent* event) {
+    QLineEdit::paintEvent(event);
+    QPainter painter(this);
+    detail::DrawSunkenBorder(painter, rect());
+}
+
+}  // namespace forms

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QLineEdit>
+#include <string>
+#include <string_view>
+
+#include "platform/forms/font.h"
+
+namespace forms {
+
+// A single-line edit field with a 2-pixel sunken border; no limit on length or characters.
+class TextBox : public QLineEdit {
+public:
+    explicit TextBox(QWidget* parent = nullptr);
+
+    void SetText(std::string_view text);
+    std::string Text() const;
+    void SetCentered(bool on);
+    void SetFont(const Font& font);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace forms

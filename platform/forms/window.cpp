@@ -1,0 +1,65 @@
+#include "platform/forms/window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "platform/forms/qt_convert.h"
+
+namespace forms {
+
+Window::Window(int client_width, int client_height, std::string_view title)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      menu_bar_(this),
+      client_(this),
+      client_width_(client_width),
+      client_height_(client_height) {
+    setWindowTitle(detail::Qs(title));
+    menu_bar_.setNativeMenuBar(false);
+    client_.setAutoFillBackground(true);
+    FitFrame();
+}
+
+Window::~Window() = default;
+
+QAction* Window::AddMenuCommand(std::string_view caption, std::function<void()> on_click) {
+    QAction* action = menu_bar_.addAction(detail::Qs(caption));
+    QObject::connect(action, &QAction::triggered, this, [handler = std::move(on_click)] {
+        if (handler)
+            handler();
+    });
+    FitFrame();
+    return action;
+}
+
+void Window::SetBackColor(gdi::Pixel colour) {
+    QPalette colours = client_.palette();
+    colours.setColor(QPalette::Window, detail::ToQColor(colour));
+    client_.setPalette(colours);
+}
+
+void Window::FitFrame() {
+    const int menu_height = menu_bar_.sizeHint().height();
+    menu_bar_.setGeometry(0, 0, client_width_, menu_height);
+    client_.setGeometry(0, menu_height, client_width_, client_height_);
+    setFixedSize(client_width_, menu_height + client_height_);
+}
+
+void Window::Show() {
+    FitFrame();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+    show();
+}
+
+void Window::closeEvent(QCloseEvent* event) {
+    if (on_unload)
+        on_unload();
+    event->accept();
+}
+
+}  // namespace forms

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTest>
+
+#include "platform/forms/check_box.h"
+#include "platform/forms/image.h"
+#include "platform/forms/label.h"
+#include "platform/forms/shape.h"
+#include "platform/forms/text_box.h"
+#include "platform/forms/window.h"
+#include "tests/forms/test_support.h"
+
+namespace {
+
+class ControlsTest : public testing::Test {
+protected:
+    void SetUp() override { test_support::App(); }
+};
+
+TEST_F(ControlsTest, WindowHasAFixedClientAreaBelowItsMenuBar) {
+    forms::Window window(613, 449, "Ужимчик");
+    int clicks = 0;
+    window.AddMenuCommand("Справка", [&clicks] { ++clicks; });
+    window.Show();
+    EXPECT_EQ(window.client().size(), QSize(613, 449));
+    EXPECT_EQ(window.client().y(), window.menu_bar().height());
+    EXPECT_GT(window.menu_bar().height(), 0);
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+    EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Ужимчик"));
+    ASSERT_EQ(window.menu_bar().actions().size(), 1);
+    EXPECT_EQ(window.menu_bar().actions()[0]->menu(), nullptr);
+    window.menu_bar().actions()[0]->trigger();
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ControlsTest, ALabelThatFitsItsTextTakesOneLine) {
+    forms::Label label;
+    label.setGeometry(6, 4, 20, 16);
+    label.SetFont(forms::kCaptionBold);
+    label.SetFitsText(true);
+    label.SetCaption("1152 х 864");
+    EXPECT_EQ(label.size(), label.sizeHint());
+    EXPECT_GT(label.width(), 20);
+    EXPECT_LT(label.height(), 2 * QFontMetrics(label.font()).height());
+    EXPECT_EQ(label.Caption(), "1152 х 864");
+}
+
+TEST_F(ControlsTest, ClicksGoThroughAShapeToTheImageBeneath) {
+    QWidget top;
+    top.resize(100, 100);
+    forms::Image image(&top);
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::cyan);
+    image.SetPicture(picture);
+    image.move(10, 10);
+    forms::Shape frame(&top);
+    frame.setGeometry(8, 8, 46, 36);
+    frame.SetBorderWidth(4);
+    int clicks = 0;
+    image.on_click = [&clicks] { ++clicks; };
+    top.show();
+
+    EXPECT_EQ(image.size(), QSize(40, 30));
+    EXPECT_EQ(top.childAt(QPoint(20, 20)), &image);
+    QTest::mouseClick(&image, Qt::LeftButton, Qt::NoModifier, QPoint(20, 15));
+    QTest::mouseClick(&image, Qt::RightButton, Qt::NoModifier, QPoint(20, 15));
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ControlsTest, ShapeDrawsItsOutlineOnlyAlongItsInside) {
+    QWidget top;
+    top.resize(80, 80);
+    QPalette colours = top.palette();
+    colours.setColor(QPalette::Window, Qt::white);
+    top.setPalette(colours);
+    forms::Shape frame(&top);
+    frame.setGeometry(0, 0, 63, 57);
+    frame.SetBorderWidth(4);
+    frame.SetBorderColor(gdi::Rgb(255, 0, 0));
+    const QImage shown = top.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(0, 0), QColor(255, 0, 0));
+    EXPECT_EQ(shown.pixelColor(3, 30), QColor(255, 0, 0));
+    EXPECT_EQ(shown.pixelColor(62, 56), QColor(255, 0, 0));
+    EXPECT_NE(shown.pixelColor(4, 30), QColor(255, 0, 0));
+    EXPECT_NE(shown.pixelColor(63, 30), QColor(255, 0, 0));
+}
+
+TEST_F(ControlsTest, CheckBoxTogglesOnAClickAnywhereAndReportsIt) {
+    forms::CheckBox check;
+    check.Place(0, 0, 243, 51);
+    check.SetCaption("При перетаскивании рисунка называть  и сохранять его автоматически.");
+    check.SetValue(1);
+    std::vector<int> seen;
+    check.on_click = [&] { seen.push_back(check.Value()); };
+    check.show();
+
+    QTest::mouseClick(&check, Qt::LeftButton, Qt::NoModifier, QPoint(200, 25));
+    QTest::mouseClick(&check.box(), Qt::LeftButton, Qt::NoModifier, check.box().rect().center());
+    EXPECT_EQ(seen, (std::vector<int>{0, 1}));
+    check.SetValue(0);
+    EXPECT_EQ(check.Value(), 0);
+    EXPECT_EQ(seen.size(), 2u);  // setting the value is not a click
+}
+
+TEST_F(ControlsTest, TextBoxKeepsAnyText) {
+    forms::TextBox box;
+    const std::string long_text(5000, 'x');
+    for (const std::string& text : {std::string("Я"), std::string(""), long_text}) {
+        box.SetText(text);
+        EXPECT_EQ(box.Text(), text);
+    }
+}
+
+}  // namespace

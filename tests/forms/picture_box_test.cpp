@@ -1,0 +1,152 @@
+#include "platform/forms/picture_box.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTest>
+#include <cmath>
+#include <limits>
+
+#include "platform/forms/label.h"
+#include "tests/forms/test_support.h"
+
+namespace {
+
+constexpr gdi::Pixel kCyan = gdi::Rgb(128, 255, 255);
+constexpr gdi::Pixel kRed = gdi::Rgb(255, 0, 0);
+
+class PictureBoxTest : public testing::Test {
+protected:
+    void SetUp() override {
+        holder.SetBorder(true);
+        holder.SetBackColor(kCyan);
+        ASSERT_TRUE(holder.Place(34, 512, 97, 30));
+        ASSERT_TRUE(holder.SetAutoRedraw(true));
+    }
+
+    static gdi::ConstBitmapView Pixels(gdi::HBITMAP handle) {
+        gdi::ConstBitmapView view;
+        EXPECT_TRUE(gdi::LookupBitmap(handle, &view));
+        return view;
+    }
+
+    static codecs::Picture MakePicture(int bitmap_w, int bitmap_h, int w, int h, gdi::Pixel c) {
+        auto bitmap = gdi::Bitmap::Create(bitmap_w, bitmap_h);
+        EXPECT_TRUE(bitmap);
+        bitmap->Fill(c);
+        return codecs::Picture{std::move(bitmap.value()), w, h};
+    }
+
+    test_support::AppReady app;
+    forms::PictureBox holder;
+};
+
+TEST_F(PictureBoxTest, PlacesAndSizesAreMadeWholeHalfToEven) {
+    struct Case {
+        float set;
+        float read;
+    };
+    for (const Case& c : {Case{10.5f, 10}, Case{11.5f, 12}, Case{40.4f, 40}, Case{40.6f, 41}}) {
+        ASSERT_TRUE(holder.SetLeft(c.set));
+        ASSERT_TRUE(holder.SetTop(-c.set));
+        ASSERT_TRUE(holder.SetWidth(c.set));
+        ASSERT_TRUE(holder.SetHeight(c.set));
+        EXPECT_EQ(holder.Left(), c.read) << c.set;
+        EXPECT_EQ(holder.Top(), -c.read) << c.set;
+        EXPECT_EQ(holder.Width(), c.read) << c.set;
+        EXPECT_EQ(holder.Height(), c.read) << c.set;
+    }
+}
+
+TEST_F(PictureBoxTest, PersistentBitmapHasTheInnerSizeAndKeepsItsDrawing) {
+    gdi::ConstBitmapView start = Pixels(holder.Image());
+    EXPECT_EQ(start.width, 93);
+    EXPECT_EQ(start.height, 26);
+    EXPECT_EQ(start.pixels[0], kCyan);
+
+    gdi::HDC dc = holder.hDC();
+    ASSERT_NE(dc, nullptr);
+    dc->selected()->row(0)[0] = kRed;
+    ASSERT_TRUE(holder.SetWidth(200));
+    gdi::ConstBitmapView wider = Pixels(holder.Image());
+    EXPECT_EQ(wider.width, 196);
+    EXPECT_EQ(wider.row(0)[0], kRed);
+    EXPECT_EQ(wider.row(0)[150], kCyan);
+
+    holder.Cls();
+    EXPECT_EQ(Pixels(holder.Image()).row(0)[0], kCyan);
+}
+
+TEST_F(PictureBoxTest, RefusedSizesChangeNothing) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (float bad : {nan, 3.0f, 4.0f, 70000.0f, -10.0f}) {
+        EXPECT_FALSE(holder.SetWidth(bad)) << bad;
+        EXPECT_FALSE(holder.SetHeight(bad)) << bad;
+    }
+    EXPECT_FALSE(holder.SetLeft(nan));
+    EXPECT_FALSE(holder.SetTop(std::numeric_limits<float>::infinity()));
+    EXPECT_EQ(holder.Width(), 97);
+    EXPECT_EQ(holder.Height(), 30);
+    EXPECT_EQ(holder.Left(), 34);
+    EXPECT_EQ(Pixels(holder.Image()).width, 93);
+}
+
+TEST_F(PictureBoxTest, AnAssignedPictureSizesTheBoxAndIsWhatTheContextDrawsFrom) {
+    holder.SetAutoSize(true);
+    EXPECT_EQ(holder.Picture(), nullptr);
+
+    // A picture decoded at a quarter of its size is still addressed in its own pixels.
+    ASSERT_TRUE(holder.SetPicture(MakePicture(256, 192, 1024, 768, kRed)));
+    EXPECT_EQ(holder.Width(), 1028);
+    EXPECT_EQ(holder.Height(), 772);
+    ASSERT_NE(holder.Picture(), nullptr);
+    EXPECT_EQ(holder.Image(), holder.Picture());
+    gdi::HDC dc = holder.hDC();
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(dc->selected()->handle(), holder.Picture());
+    EXPECT_EQ(dc->logical_width(), 1024);
+    EXPECT_EQ(dc->logical_height(), 768);
+    EXPECT_EQ(Pixels(holder.Picture()).width, 256);
+
+    ASSERT_TRUE(holder.ClearPicture());
+    EXPECT_EQ(holder.Picture(), nullptr);
+    gdi::ConstBitmapView back = Pixels(holder.Image());
+    EXPECT_EQ(back.width, 1024);
+    EXPECT_EQ(back.row(0)[0], kCyan);
+}
+
+TEST_F(PictureBoxTest, TheBoxIsPaintedFromItsBitmapInsideItsBorder) {
+    holder.hDC()->selected()->Fill(kRed);
+    const QImage shown = holder.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(2, 2), QColor(255, 0, 0));
+    EXPECT_EQ(shown.pixelColor(50, 15), QColor(255, 0, 0));
+    EXPECT_NE(shown.pixelColor(0, 0), QColor(255, 0, 0));
+    EXPECT_NE(shown.pixelColor(96, 29), QColor(255, 0, 0));
+}
+
+TEST_F(PictureBoxTest, TheBitmapStaysReadableWhileOutOfSight) {
+    holder.hide();
+    holder.hDC()->selected()->row(3)[4] = kRed;
+    EXPECT_EQ(Pixels(holder.Image()).row(3)[4], kRed);
+}
+
+TEST(PictureBoxMouse, AnyButtonOnTheBoxButNotOnItsLabel) {
+    test_support::App();
+    QWidget top;
+    forms::PictureBox box(&top);
+    (void)box.Place(0, 0, 200, 50);
+    forms::Label caption(&box);
+    caption.setGeometry(6, 4, 60, 16);
+    caption.SetCaption("80 х 60");
+    int presses = 0;
+    box.on_mouse_down = [&presses] { ++presses; };
+    top.show();
+
+    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+        QTest::mousePress(&box, button, Qt::NoModifier, QPoint(150, 30));
+    EXPECT_EQ(presses, 3);
+    QTest::mousePress(&caption, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(presses, 3);
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/window/form_fixture.h"
+#include "window/colours.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using StartupTest = FormTest;
+
+int RedFrames(const window::Form1& form) {
+    int red = 0;
+    for (const forms::Shape& frame : form.Shape9)
+        red += frame.BorderColor() == window::colours::kRed;
+    return red;
+}
+
+TEST_F(StartupTest, ChoosesJpgAndShowsTheWindow) {
+    window::Form1& form = Form();
+    form.SizeIndex = 7;
+    form.Form_Load();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.SizeIndex, 0);
+    EXPECT_EQ(form.FileExt, ".JPG");
+    EXPECT_EQ(RedFrames(form), 1);
+    EXPECT_EQ(form.Shape9[2].BorderColor(), window::colours::kRed);
+    EXPECT_EQ(form.Shape9[0].BorderColor(), window::colours::kCyan);
+    EXPECT_TRUE(form.Picture2.isHidden());
+    EXPECT_TRUE(boxes_.calls().empty());
+}
+
+TEST_F(StartupTest, MakesTheDatedFolderOnce) {
+    Form().Form_Load();
+    EXPECT_TRUE(fs::is_directory(folder_ / "Pic04.05.2008"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+    EXPECT_TRUE(boxes_.calls().empty());
+}
+
+TEST_F(StartupTest, LeavesAnExistingFolderAndItsContentsAlone) {
+    fs::create_directory(folder_ / "Pic04.05.2008");
+    std::ofstream(folder_ / "Pic04.05.2008" / "50600.JPG") << "picture";
+    Form().Form_Load();
+    std::ifstream kept(folder_ / "Pic04.05.2008" / "50600.JPG");
+    std::string content;
+    kept >> content;
+    EXPECT_EQ(content, "picture");
+    EXPECT_TRUE(boxes_.calls().empty());
+}
+
+TEST_F(StartupTest, APlainFileOfThatNameCountsAsTheFolder) {
+    std::ofstream(folder_ / "Pic04.05.2008") << "not a folder";
+    Form().Form_Load();
+    EXPECT_TRUE(fs::is_regular_file(folder_ / "Pic04.05.2008"));
+    EXPECT_TRUE(boxes_.calls().empty());
+    EXPECT_TRUE(Form().FolderExists((folder_ / "Pic04.05.2008").string()));
+    EXPECT_FALSE(Form().FolderExists((folder_ / "Pic04.05.2008" / "x").string()));
+}
+
+TEST_F(StartupTest, SeparatorsInTheDateMakeOneFolder) {
+    forms::FixedEnvironment slashes(folder_.string(), {"5/4/08"}, {0});
+    window::Form1 form(slashes);
+    form.Form_Load();
+    EXPECT_TRUE(fs::is_directory(folder_ / "Pic5-4-08"));
+}
+
+TEST_F(StartupTest, TheFolderIsMadeForTheDateReadAfterTheTest) {
+    // The clock passes midnight between the test and the making of the folder.
+    forms::FixedEnvironment midnight(folder_.string(), {"04.05.2008", "05.05.2008"}, {0});
+    window::Form1 form(midnight);
+    form.Form_Load();
+    EXPECT_TRUE(fs::is_directory(folder_ / "Pic05.05.2008"));
+    EXPECT_FALSE(fs::exists(folder_ / "Pic04.05.2008"));
+    EXPECT_EQ(midnight.date_readings(), 2);
+}
+
+TEST_F(StartupTest, AFolderThatCannotBeMadeIsReportedOnceAndTheProgramGoesOn) {
+    std::ofstream(folder_ / "file") << "x";
+    const fs::path unwritable = folder_ / "file" / "sub";
+    environment_.set_program_folder(unwritable.string());
+    window::Form1& form = Form();
+    form.Form_Load();
+
+    ASSERT_EQ(boxes_.calls().size(), 1u);
+    const forms::MessageBoxCall& call = boxes_.calls()[0];
+    EXPECT_EQ(call.icon, forms::MsgIcon::Warning);
+    EXPECT_EQ(call.caption, "Ужимчик");
+    EXPECT_NE(call.text.find((unwritable / "Pic04.05.2008").string()), std::string::npos)
+        << call.text;
+    EXPECT_NE(call.text.find("не папка"), std::string::npos) << call.text;
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.FileExt, ".JPG");
+    form.Image2_Click(3);
+    EXPECT_EQ(form.FileExt, ".PNG");
+}
+
+TEST_F(StartupTest, AReadOnlyProgramFolderIsReported) {
+    const fs::path readonly = folder_ / "ro";
+    fs::create_directory(readonly);
+    if (::mount("tmpfs", readonly.c_str(), "tmpfs", MS_RDONLY, "size=16k") != 0)
+        GTEST_SKIP() << "no permission to mount a read-only file system here";
+    environment_.set_program_folder(readonly.string());
+    Form().Form_Load();
+    ::umount(readonly.c_str());
+    ASSERT_EQ(boxes_.calls().size(), 1u);
+    EXPECT_NE(boxes_.calls()[0].text.find("только для чтения"), std::string::npos)
+        << boxes_.calls()[0].text;
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+#include "window/form1.h"
+
+#include "core/messages.h"
+
+namespace window {
+
+Form1::Form1(const forms::Environment& environment)
+    : forms::Window(kClientWidth, kClientHeight, core::kProgramTitle), environment_(environment) {
+    BuildLayout();
+    SetTabOrder();
+    WireEvents();
+}
+
+Form1::~Form1() {
+    // A window destroyed without closing (a test, a failed start) still shuts imaging down.
+    Form_Unload();
+}
+
+const forms::Environment& Form1::SystemEnvironment() {
+    static const forms::SystemEnvironment system;
+    return system;
+}
+
+void Form1::WireEvents() {
+    for (std::int16_t i = 0; i < core::kTargetCount; ++i) {
+        PicRaz[i].on_drop = [this, i](const forms::DropNames& names) {
+            PicRaz_OLEDragDrop(i, names);
+        };
+        PicRaz[i].on_mouse_down = [this, i] { PicRaz_MouseDown(i); };
+        Label4[i].on_drop = [this, i](const forms::DropNames& names) {
+            Label4_OLEDragDrop(i, names);
+        };
+    }
+    for (std::int16_t i = 0; i < core::kFormatCount; ++i)
+        Image2[i].on_click = [this, i] { Image2_Click(i); };
+    Command1.on_click = [this] { Command1_Click(); };
+    Check1.on_click = [this] { Check1_Click(); };
+    help = AddMenuCommand("Справка", [this] { help_Click(); });
+    proga = AddMenuCommand("О программе", [this] { proga_Click(); });
+    Home = AddMenuCommand("Домашняя страница программы", [this] { Home_Click(); });
+    on_unload = [this] { Form_Unload(); };
+}
+
+}  // namespace window

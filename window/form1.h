@@ -1,0 +1,104 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/tables.h"
+#include "platform/forms/check_box.h"
+#include "platform/forms/command_button.h"
+#include "platform/forms/drops.h"
+#include "platform/forms/environment.h"
+#include "platform/forms/frame.h"
+#include "platform/forms/image.h"
+#include "platform/forms/label.h"
+#include "platform/forms/picture_box.h"
+#include "platform/forms/shape.h"
+#include "platform/forms/text_box.h"
+#include "platform/forms/window.h"
+
+namespace window {
+
+// The program's home page, shown by the about box and opened by the Home command.
+inline constexpr std::string_view kHomePageAddress = "https://example.org/uzhimchik/";
+
+// The client area of the main window, below the menu bar.
+inline constexpr int kClientWidth = 613;
+inline constexpr int kClientHeight = 449;
+
+// The main window: every control, the conversion state, and one handler per control event.
+// Controls are public so that the handlers read as plain steps on named controls.
+class Form1 : public forms::Window {
+public:
+    // `environment` gives the program folder, the date and the clock; it must outlive the
+    // window.
+    explicit Form1(const forms::Environment& environment = SystemEnvironment());
+    ~Form1() override;
+
+    // Start-up: state, format choice, imaging, showing the window, the dated folder.
+    void Form_Load();
+    // Shut-down, when the window closes, or when a window that was loaded is destroyed
+    // without closing; runs once per start-up.
+    void Form_Unload();
+    // True when an entry of that name exists, a plain file included.
+    bool FolderExists(std::string strPathName);
+
+    void Image2_Click(std::int16_t Index);
+    void Check1_Click();
+    void help_Click();
+    void proga_Click();
+    void Home_Click();
+
+    // The flow: drops, the save command, re-saving by a press on a target, and the two
+    // drawing methods. Virtual so a test can watch the wiring of the events.
+    virtual void PicRaz_OLEDragDrop(std::int16_t Index, const forms::DropNames& names);
+    virtual void Label4_OLEDragDrop(std::int16_t Index, const forms::DropNames& names);
+    virtual void PicRaz_MouseDown(std::int16_t Index);
+    virtual void Command1_Click();
+    // Fits the preview surface `f` to the holder's picture and draws the preview on it.
+    void AutoSizeFoto(forms::PictureBox& f);
+    // Resamples the holder into the canvas for the box W × H and writes the canvas.
+    void FormatFoto(const std::int32_t& W, const std::int32_t& H);
+
+    const forms::Environment& environment() const { return environment_; }
+
+    // The conversion state: the target of the last drop and the chosen extension.
+    core::ConverterState state;
+    std::uint8_t& SizeIndex = state.SizeIndex;
+    std::string_view& FileExt = state.FileExt;
+
+    forms::Shape Shape1;
+    std::array<forms::Label, 3> Label1;
+    std::array<forms::PictureBox, core::kTargetCount> PicRaz;
+    std::array<forms::Label, core::kTargetCount> Label4;
+    std::array<forms::Label, 2> Label7;
+    std::array<forms::TextBox, 2> Text2;
+    forms::PictureBox picMove;
+    forms::PictureBox Picture2;
+    forms::Label Label2;
+    forms::CommandButton Command1;
+    forms::TextBox Text1;
+    forms::CheckBox Check1;
+    forms::Frame Frame1;
+    std::array<forms::Image, core::kFormatCount> Image2;
+    std::array<forms::Shape, core::kFormatCount> Shape9;
+    forms::Label Label8;
+    forms::PictureBox Picture1;
+    forms::PictureBox picBack;
+
+    QAction* help = nullptr;
+    QAction* proga = nullptr;
+    QAction* Home = nullptr;
+
+private:
+    static const forms::Environment& SystemEnvironment();
+    void BuildLayout();
+    void SetTabOrder();
+    void WireEvents();
+
+    const forms::Environment& environment_;
+    bool loaded_ = false;
+};
+
+}  // namespace window

@@ -1,0 +1,52 @@
+#include <string>
+#include <string_view>
+
+#include "platform/forms/message_box.h"
+#include "platform/shell/shell.h"
+#include "window/form1.h"
+
+namespace window {
+
+namespace {
+
+// Message boxes on Linux break lines with "\n" where the Windows texts had CR LF.
+constexpr std::string_view kLineBreak = "\n";
+
+constexpr std::string_view kHelpLines[] = {
+    "Программа создает при запуске папку,  в той же директории где находится сама.",
+    "Название у папки примерно такое (Pic04.05.2008), где 04.05.2008 текущая дата,",
+    "в этой папке и сохраняются все измененные рисунки.",
+    "Разницы нет, где находится программа, это может быть и флешка.",
+};
+constexpr std::string_view kHelpCaption = "Справочка";
+constexpr std::string_view kAuthorshipLine = "Автор программы: команда Ужимчика. ";
+constexpr std::string_view kVersionLine = "Версия 1.0";
+constexpr std::string_view kAboutCaption = "О проге";
+
+}  // namespace
+
+void Form1::help_Click() {
+    std::string text;
+    for (std::string_view line : kHelpLines) {
+        text += line;
+        text += kLineBreak;
+    }
+    forms::MsgBox(text, forms::MsgIcon::None, kHelpCaption);
+}
+
+void Form1::proga_Click() {
+    std::string text(kAuthorshipLine);
+    text += kLineBreak;
+    text += kVersionLine;
+    text += kLineBreak;
+    text += kHomePageAddress;
+    forms::MsgBox(text, forms::MsgIcon::None, kAboutCaption);
+}
+
+void Form1::Home_Click() {
+    const std::string address(kHomePageAddress);
+    // The desktop's handler opens the page, or nothing happens; either way nothing is said.
+    (void)shell::ShellExecuteA(nullptr, "Open", address.c_str(), "", "c:\\", shell::SW_SHOWNORMAL);
+}
+
+}  // namespace window
