@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/result.h"
 #include "core/tables.h"
 #include "platform/forms/check_box.h"
 #include "platform/forms/command_button.h"
@@ -56,10 +57,21 @@ public:
     virtual void Label4_OLEDragDrop(std::int16_t Index, const forms::DropNames& names);
     virtual void PicRaz_MouseDown(std::int16_t Index);
     virtual void Command1_Click();
+
+    // Whether the operation that ran a step goes on after it.
+    enum class FlowStep { GoOn, End };
+    // How a write ended. Failed: the save-failure message was shown and the caller goes
+    // on; Stopped: nothing was written, a message said why, and the caller ends there.
+    enum class WriteEnd { Written, Failed, Stopped };
+
+    // The save command's routine, which a drop runs directly: makes today's dated folder
+    // when missing, refuses a name taken there, writes the picture for the row SizeIndex
+    // names and moves it into the dated folder. End when it stopped before the move.
+    [[nodiscard]] FlowStep SaveCommand();
     // Fits the preview surface `f` to the holder's picture and draws the preview on it.
-    void AutoSizeFoto(forms::PictureBox& f);
+    [[nodiscard]] core::Status AutoSizeFoto(forms::PictureBox& f);
     // Resamples the holder into the canvas for the box W × H and writes the canvas.
-    void FormatFoto(const std::int32_t& W, const std::int32_t& H);
+    [[nodiscard]] WriteEnd FormatFoto(const std::int32_t& W, const std::int32_t& H);
 
     const forms::Environment& environment() const { return environment_; }
 
@@ -96,6 +108,10 @@ private:
     void BuildLayout();
     void SetTabOrder();
     void WireEvents();
+    // Loads one dropped file into the holder; the reason names the file for the user.
+    core::Status LoadIntoHolder(const std::string& name);
+    // Writes the picture for the row SizeIndex names under the write name.
+    [[nodiscard]] WriteEnd WriteForSizeIndex();
 
     const forms::Environment& environment_;
     bool loaded_ = false;

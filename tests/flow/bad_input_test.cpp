@@ -1,0 +1,296 @@
+#include <sys/mount.h>
+
+#include <QImage>
+#include <QTest>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/custom_size.h"
+#include "platform/forms/folders.h"
+#include "platform/forms/services.h"
+#include "tests/flow/flow_fixture.h"
+
+namespace flow_test {
+namespace {
+
+const std::string kFailure = "ERROR!     Нет тямы";
+
+std::string Le32(std::uint32_t v) {
+    return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+}
+
+// A BMP header for `width` × `height` at 24 bits, without the pixels it announces.
+std::string BmpHeaderOnly(std::uint32_t width, std::uint32_t height) {
+    std::string b = "BM" + Le32(54 + width * 3 * height) + Le32(0) + Le32(54);
+    b += Le32(40) + Le32(width) + Le32(height) + std::string("\x01\x00\x18\x00", 4);
+    b += Le32(0) + Le32(0) + Le32(2835) + Le32(2835) + Le32(0) + Le32(0);
+    return b;
+}
+
+forms::MessageBoxCall Warning(const std::string& text) {
+    return {text, forms::MsgIcon::Warning, "Ужимчик"};
+}
+
+// After a good picture went to target 4, a later drop on target 6 meets bad input.
+class BadInputTest : public FlowTest {
+protected:
+    void DropAGoodPicture() {
+        ASSERT_TRUE(DropOnTarget(4, {MakePicture("good.png", 600, 800, "PNG")}));
+        ASSERT_TRUE(Boxes().empty());
+        environment_.time += 1;
+    }
+    void TurnAutoSaveOff() {
+        QTest::mouseClick(&Form().Check1, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+        ASSERT_EQ(Form().Check1.Value(), 0);
+    }
+    // Every pixel of the preview is its navy background.
+    bool PreviewCleared() {
+        gdi::ConstBitmapView view;
+        if (!gdi::LookupBitmap(Form().picMove.Image(), &view))
+            return false;
+        for (int y = 0; y < view.height; ++y)
+            for (int x = 0; x < view.width; ++x)
+                if ((view.row(y)[x] & 0xFFFFFF) != 0x000080)
+                    return false;
+        return true;
+    }
+};
+
+TEST_F(BadInputTest, AFileThatIsNoPictureIsNamedInOneMessageAndNothingChanges) {
+    std::string jpeg;
+    {
+        const fs::path real = MakePicture("real.jpg", 400, 300);
+        jpeg = ReadBytes(real);
+        fs::remove(real);
+    }
+    struct Row {
+        std::string name;
+        std::string bytes;
+        std::string reason;
+    };
+    const std::vector<Row> rows = {
+        {"notes.jpg", "это не картинка, а текст\n", "Это не рисунок или формат не поддерживается"},
+        {"cut.jpg", jpeg.substr(0, jpeg.size() / 2), "Файл обрезан или повреждён"},
+        {"empty.jpg", "", "Файл пустой"},
+        {"huge.bmp", BmpHeaderOnly(20000, 20000),
+         "Рисунок слишком большой: 20000 × 20000 точек (не больше 65535 по стороне и 100 "
+         "мегапикселей)"},
+    };
+    DropAGoodPicture();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path bad = MakeFile(row.name, row.bytes);
+        const Listing before = ListFiles(root_);
+        boxes_.clear();
+        ASSERT_TRUE(DropOnTarget(6, {bad}));
+        const std::vector<forms::MessageBoxCall> expected = {
+            Warning("Не удалось открыть рисунок «" + row.name + "»: " + row.reason)};
+        EXPECT_EQ(Boxes(), expected);
+        EXPECT_EQ(ListFiles(root_), before);
+        EXPECT_EQ(Form().SizeIndex, 6);
+        EXPECT_EQ(TargetColours(), ColoursMarking(4));
+        EXPECT_EQ(Form().Picture1.PictureWidth(), 600);
+        EXPECT_TRUE(PreviewCleared());
+        Form().SizeIndex = 4;
+    }
+}
+
+TEST_F(BadInputTest, ABadFileAmongSeveralStopsTheDropAtIt) {
+    const fs::path first = MakePicture("first.png", 500, 500, "PNG");
+    const fs::path bad = MakeFile("bad.png", "PNG? no");
+    const fs::path last = MakePicture("last.png", 1000, 900, "PNG");
+    ASSERT_TRUE(DropOnTarget(4, {first, bad, last}));
+    EXPECT_EQ(Boxes(), std::vector<forms::MessageBoxCall>{Warning(
+                           "Не удалось открыть рисунок «bad.png»: Это не рисунок или формат "
+                           "не поддерживается")});
+    EXPECT_EQ(Form().Picture1.PictureWidth(), 500);
+    EXPECT_TRUE(ListFiles(program_).empty());
+    EXPECT_TRUE(PreviewCleared());
+    EXPECT_EQ(TargetColours(), ColoursMarking(-1));
+}
+
+TEST_F(BadInputTest, FilesOfAnotherComputerAreRefusedByTheirAddress) {
+    for (const std::string url :
+         {"sftp://server/photos/x.jpg", "file://otherhost/photos/x.jpg", "smb://nas/share/y.png"}) {
+        boxes_.clear();
+        ASSERT_TRUE(DropUriList(Form().PicRaz[4], QPoint(160, 20), url + "\r\n"));
+        EXPECT_EQ(Boxes(),
+                  std::vector<forms::MessageBoxCall>{Warning("Не удалось открыть рисунок «" + url +
+                                                             "»: Файл не на этом компьютере")});
+    }
+    EXPECT_TRUE(ListFiles(program_).empty());
+    EXPECT_EQ(TargetColours(), ColoursMarking(-1));
+}
+
+TEST_F(BadInputTest, ABadCustomSizeIsExplainedOnceAndWritesNothing) {
+    const std::vector<std::pair<std::string, std::string>> sizes = {
+        {"abc", "100"}, {"0", "100"}, {"-5", "100"}, {"100", "99999"}, {"", "100"}};
+    DropAGoodPicture();
+    const fs::path square = MakePicture("square.png", 500, 500, "PNG");
+    for (const auto& [width, height] : sizes) {
+        SCOPED_TRACE(width + " × " + height);
+        const std::string reason =
+            core::ReadCustomSize(width, height, forms::DecimalSeparator()).reason();
+        Form().Text2[0].SetText(width);
+        Form().Text2[1].SetText(height);
+        const Listing before = ListFiles(root_);
+        boxes_.clear();
+        ASSERT_TRUE(DropOnTarget(0, {square}));
+        EXPECT_EQ(Boxes(), std::vector<forms::MessageBoxCall>{Warning(reason)});
+        EXPECT_EQ(ListFiles(root_), before);
+        EXPECT_EQ(TargetColours(), ColoursMarking(4));
+    }
+    TurnAutoSaveOff();
+    Form().Text1.SetText("manual");
+    for (const auto& [width, height] : sizes) {
+        SCOPED_TRACE("button " + width + " × " + height);
+        Form().Text2[0].SetText(width);
+        Form().Text2[1].SetText(height);
+        const Listing before = ListFiles(root_);
+        boxes_.clear();
+        QTest::mouseClick(&Form().Command1, Qt::LeftButton);
+        EXPECT_EQ(Boxes(), std::vector<forms::MessageBoxCall>{
+                               Warning(core::ReadCustomSize(width, height, '.').reason())});
+        EXPECT_EQ(ListFiles(root_), before);
+    }
+}
+
+TEST_F(BadInputTest, ACustomSizeWhoseCanvasIsPastTheLimitsIsRefused) {
+    TurnAutoSaveOff();
+    struct Row {
+        QSize picture;
+        const char* width;
+        const char* height;
+        std::string message;
+    };
+    const std::vector<Row> rows = {
+        {{500, 500},
+         "16384",
+         "16384",
+         "Для размеров 16384 × 16384 рисунок получился бы 16384 × 16384 пикселей: это больше "
+         "допустимого (до 65535 пикселей по стороне и до 100 мегапикселей всего). Уменьшите "
+         "ширину или высоту."},
+        {{2000, 100},
+         "1",
+         "1",
+         "Для размеров 1 × 1 рисунок получился бы 0 × 0 пикселей: сторона меньше одного "
+         "пикселя. Увеличьте ширину или высоту."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.width);
+        ASSERT_TRUE(DropOnTarget(
+            0, {MakePicture("p.png", row.picture.width(), row.picture.height(), "PNG")}));
+        Form().Text2[0].SetText(row.width);
+        Form().Text2[1].SetText(row.height);
+        const Listing before = ListFiles(root_);
+        boxes_.clear();
+        QTest::mouseClick(&Form().Command1, Qt::LeftButton);
+        EXPECT_EQ(Boxes(), std::vector<forms::MessageBoxCall>{Warning(row.message)});
+        EXPECT_EQ(ListFiles(root_), before);
+    }
+}
+
+TEST_F(BadInputTest, ABoxTooSmallForAVeryWidePictureWritesNothingAndEndsTheDrop) {
+    // 4000 × 20 into 80 × 60 would be 80 ÷ 200 = 0.4 pixels high.
+    const fs::path strip = input_ / "strip.png";
+    QImage wide(4000, 20, QImage::Format_RGB32);
+    wide.fill(kEdge);
+    ASSERT_TRUE(wide.save(QString::fromStdString(strip.string()), "PNG"));
+    const std::vector<forms::MessageBoxCall> failed = {{kFailure, forms::MsgIcon::None, "Ужимчик"}};
+    ASSERT_TRUE(DropOnTarget(11, {strip}));
+    EXPECT_EQ(Boxes(), failed);
+    EXPECT_TRUE(ListFiles(program_).empty());
+    EXPECT_EQ(TargetColours(), ColoursMarking(-1));
+
+    boxes_.clear();
+    QTest::mousePress(&Form().PicRaz[11], Qt::LeftButton, Qt::NoModifier, QPoint(50, 20));
+    EXPECT_EQ(Boxes(), failed);
+    EXPECT_TRUE(ListFiles(program_).empty());
+}
+
+TEST_F(BadInputTest, ANameTheFileSystemRefusesShowsTheSaveFailureOnce) {
+    DropAGoodPicture();
+    TurnAutoSaveOff();
+    const std::vector<std::pair<int, std::string>> rows = {
+        {4, "нет такой папки/x"}, {0, std::string(300, 'a')}, {1, "missing/x"}};
+    for (const auto& [target, name] : rows) {
+        SCOPED_TRACE(target);
+        ASSERT_TRUE(DropOnTarget(target, {}));
+        Form().Text1.SetText(name);
+        const Listing before = ListFiles(root_);
+        boxes_.clear();
+        QTest::mouseClick(&Form().Command1, Qt::LeftButton);
+        const std::vector<forms::MessageBoxCall> failed = {
+            {kFailure, forms::MsgIcon::None, "Ужимчик"}};
+        EXPECT_EQ(Boxes(), failed);
+        EXPECT_EQ(ListFiles(root_), before);
+    }
+}
+
+TEST_F(BadInputTest, ADatedFolderThatIsAPlainFileLeavesThePictureInTheProgramFolder) {
+    std::ofstream(Dated(), std::ios::binary) << "not a folder";
+    Form();
+    ASSERT_TRUE(DropOnTarget(4, {MakePicture("photo.jpg", 1024, 768)}));
+    EXPECT_EQ(ReadBytes(Dated()), "not a folder");
+    EXPECT_EQ(ReadWithQt(program_ / "50600.JPG").image.size(), QSize(800, 600));
+    EXPECT_EQ(Boxes(), std::vector<forms::MessageBoxCall>{
+                           Warning("Не удалось переложить рисунок в папку «" + Dated().string() +
+                                   "»: часть пути не является папкой.\nРисунок остался здесь: " +
+                                   (program_ / "50600.JPG").string())});
+    EXPECT_EQ(TargetColours(), ColoursMarking(4));
+}
+
+TEST_F(BadInputTest, ADatedFolderThatCannotBeMadeIsReportedOnceWithWhereThePictureIs) {
+    // The program folder lies under a plain file, so no folder can be made in it; the
+    // picture is written into the current folder.
+    const fs::path plain = root_ / "plain";
+    std::ofstream(plain) << "x";
+    environment_.program_folder = (plain / "program").string();
+    Form();
+    boxes_.clear();
+    const std::string dated = (plain / "program" / "Pic04.05.2008").string();
+    const std::string reason = forms::MakeFolder(dated).reason();
+    ASSERT_FALSE(reason.empty());
+    ASSERT_TRUE(DropOnTarget(4, {MakePicture("photo.jpg", 1024, 768)}));
+    EXPECT_EQ(ReadWithQt(program_ / "50600.JPG").image.size(), QSize(800, 600));
+    EXPECT_EQ(Boxes(),
+              std::vector<forms::MessageBoxCall>{Warning(
+                  reason + ".\nРисунок остался здесь: " + (program_ / "50600.JPG").string())});
+    EXPECT_EQ(TargetColours(), ColoursMarking(4));
+}
+
+// A read-only file system mounted over the dated folder, for as long as the test runs.
+class ReadOnlyMount {
+public:
+    explicit ReadOnlyMount(const fs::path& at) : at_(at) {
+        mounted_ = ::mount("tmpfs", at_.c_str(), "tmpfs", MS_RDONLY, "size=1m") == 0;
+    }
+    ~ReadOnlyMount() {
+        if (mounted_)
+            ::umount(at_.c_str());
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    fs::path at_;
+    bool mounted_ = false;
+};
+
+TEST_F(BadInputTest, ADatedFolderThatCannotBeWrittenLeavesThePictureWhereItWasWritten) {
+    Form();
+    const ReadOnlyMount read_only(Dated());
+    if (!read_only.mounted())
+        GTEST_SKIP() << "no right to mount a read-only file system here";
+    ASSERT_TRUE(DropOnTarget(4, {MakePicture("photo.jpg", 1024, 768)}));
+    EXPECT_EQ(ReadWithQt(program_ / "50600.JPG").image.size(), QSize(800, 600));
+    EXPECT_TRUE(fs::is_empty(Dated()));
+    EXPECT_EQ(Boxes(), std::vector<forms::MessageBoxCall>{
+                           Warning("Не удалось переложить рисунок в папку «" + Dated().string() +
+                                   "»: диск доступен только для чтения.\nРисунок остался здесь: " +
+                                   (program_ / "50600.JPG").string())});
+}
+
+}  // namespace
+}  // namespace flow_test

@@ -1,0 +1,300 @@
+#include <QKeyEvent>
+#include <QPainter>
+#include <QTest>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/flow/flow_fixture.h"
+#include "window/colours.h"
+
+namespace flow_test {
+namespace {
+
+// The largest difference of a channel from `colour` along the last column and the last
+// row: what a strip of the holder's or the canvas's background would show up in.
+int RightAndBottomDistance(const QImage& image, const QColor& colour) {
+    int farthest = 0;
+    auto take = [&](int x, int y) {
+        const QColor seen = image.pixelColor(x, y);
+        farthest = std::max({farthest, std::abs(seen.red() - colour.red()),
+                             std::abs(seen.green() - colour.green()),
+                             std::abs(seen.blue() - colour.blue())});
+    };
+    for (int y = 0; y < image.height(); ++y)
+        take(image.width() - 1, y);
+    for (int x = 0; x < image.width(); ++x)
+        take(x, image.height() - 1);
+    return farthest;
+}
+
+using DropTest = FlowTest;
+
+TEST_F(DropTest, TheOverviewDropFilesAnExactlyResizedPictureInTheDatedFolder) {
+    const fs::path photo = MakePicture("photo.jpg", 1024, 768);
+    ASSERT_TRUE(DropOnTarget(4, {photo}));
+
+    const fs::path filed = Dated() / "50600.JPG";
+    ASSERT_TRUE(fs::is_regular_file(filed));
+    EXPECT_FALSE(fs::exists(program_ / "50600.JPG"));
+    const QtRead read = ReadWithQt(filed);
+    EXPECT_EQ(read.format, "jpeg");
+    ASSERT_EQ(read.image.size(), QSize(800, 600));
+    // JPEG moves colours a little; the holder's light cyan or the canvas's blue would
+    // differ by 255 in blue.
+    EXPECT_LE(RightAndBottomDistance(read.image, kEdge), 40);
+    EXPECT_EQ(Form().Text1.Text(), "50600");
+    EXPECT_EQ(Form().SizeIndex, 4);
+    EXPECT_EQ(TargetColours(), ColoursMarking(4));
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(DropTest, ADropOnACaptionDoesWhatADropOnItsBoxDoes) {
+    const fs::path photo = MakePicture("photo.jpg", 1024, 768);
+    ASSERT_TRUE(DropOnCaption(5, {photo}));
+    EXPECT_EQ(ReadWithQt(Dated() / "50600.JPG").image.size(), QSize(600, 450));
+    EXPECT_EQ(Form().SizeIndex, 5);
+    EXPECT_EQ(TargetColours(), ColoursMarking(5));
+    // The custom target's caption, above its two size fields.
+    environment_.time += 1;
+    ASSERT_TRUE(DropOnCaption(0, {photo}));
+    EXPECT_EQ(ReadWithQt(Dated() / "50601.JPG").image.size(), QSize(100, 75));
+    EXPECT_EQ(TargetColours(), ColoursMarking(0));
+    EXPECT_TRUE(Boxes().empty());
+}
+
+struct FormatRow {
+    const char* ext;
+    std::string magic;
+    const char* qt_format;
+};
+
+TEST_F(DropTest, EveryTargetInEveryFormatWritesItsSizeInThatFormat) {
+    const std::vector<FormatRow> formats = {
+        {".BMP", "BM", "bmp"},
+        {".GIF", "GIF8", "gif"},
+        {".JPG", "\xFF\xD8\xFF", "jpeg"},
+        {".PNG", "\x89PNG\r\n\x1A\n", "png"},
+        {".TIF", std::string("II*\0", 4), "tiff"},
+    };
+    // From a 4:3 picture; the custom box is the 100 × 100 of start-up.
+    const std::vector<QSize> sizes = {
+        {100, 75},  {1024, 768}, {1280, 960}, {1152, 864}, {800, 600}, {600, 450},
+        {400, 300}, {320, 240},  {240, 180},  {160, 120},  {120, 90},  {80, 60},
+    };
+    const fs::path photo = MakePicture("photo.jpg", 1024, 768);
+    Form();
+    for (int f = 0; f < core::kFormatCount; ++f) {
+        ChooseFormat(f);
+        ASSERT_EQ(Form().FileExt, formats[std::size_t(f)].ext);
+        for (int i = 0; i < core::kTargetCount; ++i) {
+            environment_.time += 1;
+            SCOPED_TRACE(std::string(formats[std::size_t(f)].ext) + " target " + std::to_string(i));
+            ASSERT_TRUE(DropOnTarget(i, {photo}));
+            const fs::path filed =
+                Dated() / (std::to_string(int(environment_.time)) + formats[std::size_t(f)].ext);
+            const std::string bytes = ReadBytes(filed);
+            EXPECT_EQ(bytes.substr(0, formats[std::size_t(f)].magic.size()),
+                      formats[std::size_t(f)].magic);
+            const QtRead read = ReadWithQt(filed);
+            EXPECT_EQ(read.format, formats[std::size_t(f)].qt_format);
+            EXPECT_EQ(read.image.size(), sizes[std::size_t(i)]);
+        }
+    }
+    EXPECT_EQ(ListFiles(program_).size(), std::size_t(core::kTargetCount * core::kFormatCount));
+    EXPECT_TRUE(Boxes().empty());
+}
+
+struct ShapeRow {
+    QSize picture;
+    QSize output;   // into 800 × 600
+    QRect preview;  // picMove's place and size
+};
+
+TEST_F(DropTest, OutputAndPreviewFollowThePicturesShape) {
+    const std::vector<ShapeRow> rows = {
+        {{600, 800}, {450, 600}, {414, 8, 135, 180}},  // 414.5 made whole to even
+        {{500, 500}, {600, 600}, {392, 8, 180, 180}},
+        {{1000, 900}, {800, 720}, {362, -10, 240, 216}},
+        {{2000, 100}, {800, 40}, {362, 92, 240, 12}},
+        {{1024, 768}, {800, 600}, {362, 8, 240, 180}},
+    };
+    for (const ShapeRow& row : rows) {
+        const std::string name =
+            std::to_string(row.picture.width()) + "x" + std::to_string(row.picture.height());
+        SCOPED_TRACE(name);
+        environment_.time += 1;
+        ASSERT_TRUE(DropOnTarget(
+            4, {MakePicture(name + ".png", row.picture.width(), row.picture.height(), "PNG")}));
+        const QtRead read = ReadWithQt(Dated() / (std::to_string(int(environment_.time)) + ".JPG"));
+        EXPECT_EQ(read.image.size(), row.output);
+        EXPECT_LE(RightAndBottomDistance(read.image, kEdge), 40);
+        EXPECT_EQ(Form().picMove.geometry(), row.preview);
+        EXPECT_EQ(Form().picBack.size(), row.output);
+    }
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(DropTest, ThePreviewShowsThePictureWithoutTheHoldersBackground) {
+    ASSERT_TRUE(DropOnTarget(6, {MakePicture("photo.png", 1000, 900, "PNG")}));
+    gdi::ConstBitmapView preview;
+    ASSERT_TRUE(gdi::LookupBitmap(Form().picMove.Image(), &preview));
+    ASSERT_EQ(preview.width, 240);
+    ASSERT_EQ(preview.height, 216);
+    const QColor& edge = kEdge;
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{239, 215}, {239, 0}, {0, 215}}) {
+        const gdi::Pixel seen = preview.row(y)[x];
+        EXPECT_EQ(gdi::Rgb(gdi::RedOf(seen), gdi::GreenOf(seen), gdi::BlueOf(seen)),
+                  gdi::Rgb(edge.red(), edge.green(), edge.blue()));
+    }
+    const gdi::Pixel middle = preview.row(108)[120];
+    EXPECT_EQ(gdi::Rgb(gdi::RedOf(middle), gdi::GreenOf(middle), gdi::BlueOf(middle)),
+              gdi::Rgb(kInside.red(), kInside.green(), kInside.blue()));
+}
+
+TEST_F(DropTest, SeveralFilesAtOnceSaveTheLastOneOnce) {
+    const fs::path first = MakePicture("first.png", 600, 800, "PNG");
+    const fs::path last = MakePicture("last.png", 500, 500, "PNG");
+    ASSERT_TRUE(DropOnTarget(4, {first, last}));
+    const Listing filed = ListFiles(program_);
+    ASSERT_EQ(filed.size(), 1u);
+    EXPECT_EQ(filed.begin()->first, "Pic04.05.2008/50600.JPG");
+    EXPECT_EQ(ReadWithQt(Dated() / "50600.JPG").image.size(), QSize(600, 600));
+    EXPECT_EQ(Form().Picture1.PictureWidth(), 500);
+}
+
+TEST_F(DropTest, ADropWithoutFilesSavesTheHeldPictureAgainAtTheNewSize) {
+    ASSERT_TRUE(DropOnTarget(4, {MakePicture("photo.jpg", 1024, 768)}));
+    environment_.time += 1;
+    ASSERT_TRUE(DropOnTarget(6, {}));
+    EXPECT_EQ(ReadWithQt(Dated() / "50601.JPG").image.size(), QSize(400, 300));
+    EXPECT_EQ(Form().picMove.geometry(), QRect(362, 8, 240, 180));
+    EXPECT_EQ(TargetColours(), ColoursMarking(6));
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(DropTest, ASecondDropInTheSameSecondIsRefusedAndStillMarksItsTarget) {
+    const fs::path photo = MakePicture("photo.jpg", 1024, 768);
+    ASSERT_TRUE(DropOnTarget(4, {photo}));
+    const Listing before = ListFiles(root_);
+    ASSERT_TRUE(DropOnTarget(7, {photo}));
+    EXPECT_EQ(ListFiles(root_), before);
+    EXPECT_EQ(ReadWithQt(Dated() / "50600.JPG").image.size(), QSize(800, 600));
+    const std::vector<forms::MessageBoxCall> expected = {
+        {"Такое имя уже есть!", forms::MsgIcon::Warning, "Занято"}};
+    EXPECT_EQ(Boxes(), expected);
+    EXPECT_EQ(TargetColours(), ColoursMarking(7));
+    EXPECT_EQ(Form().SizeIndex, 7);
+}
+
+TEST_F(DropTest, AFileAlreadyInTheDatedFolderIsNeverReplaced) {
+    Form();
+    std::ofstream(Dated() / "50600.JPG", std::ios::binary) << "older picture";
+    const fs::path photo = MakePicture("photo.jpg", 1024, 768);
+    ASSERT_TRUE(DropOnTarget(4, {photo}));
+    EXPECT_EQ(ReadBytes(Dated() / "50600.JPG"), "older picture");
+    EXPECT_FALSE(fs::exists(program_ / "50600.JPG"));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, "Такое имя уже есть!");
+}
+
+TEST_F(DropTest, AFileThatAppearsBeforeTheMoveIsKeptAndThePictureStaysWhereItWasWritten) {
+    Form();
+    const fs::path photo = MakePicture("photo.jpg", 1024, 768);
+    // The save command reads the date for the folder, the name test and the move; another
+    // program takes the name between the test and the move.
+    const int readings = environment_.date_readings;
+    environment_.on_date = [&](int reading) {
+        if (reading == readings + 3)
+            std::ofstream(Dated() / "50600.JPG", std::ios::binary) << "other program";
+    };
+    ASSERT_TRUE(DropOnTarget(4, {photo}));
+    EXPECT_EQ(ReadBytes(Dated() / "50600.JPG"), "other program");
+    EXPECT_EQ(ReadWithQt(program_ / "50600.JPG").image.size(), QSize(800, 600));
+    const std::vector<forms::MessageBoxCall> expected = {
+        {"Не удалось переложить рисунок в папку «" + Dated().string() +
+             "»: такое имя уже занято.\nРисунок остался здесь: " +
+             (program_ / "50600.JPG").string(),
+         forms::MsgIcon::Warning, "Ужимчик"}};
+    EXPECT_EQ(Boxes(), expected);
+    EXPECT_EQ(TargetColours(), ColoursMarking(4));
+}
+
+TEST_F(DropTest, WithAutoSaveOffADropOnlyLoadsPreviewsAndMarks) {
+    Form();
+    QTest::mouseClick(&Form().Check1, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+    ASSERT_EQ(Form().Check1.Value(), 0);
+    ASSERT_TRUE(Form().Picture2.isVisible());
+    const Listing before = ListFiles(root_);
+    ASSERT_TRUE(DropOnTarget(5, {MakePicture("photo.jpg", 1024, 768)}));
+    const Listing loaded = ListFiles(root_);
+    EXPECT_EQ(loaded.size(), before.size() + 1);  // only the new input picture
+    EXPECT_EQ(Form().Text1.Text(), "Я");
+    EXPECT_EQ(Form().Picture1.PictureWidth(), 1024);
+    EXPECT_EQ(Form().picMove.geometry(), QRect(362, 8, 240, 180));
+    EXPECT_EQ(TargetColours(), ColoursMarking(5));
+
+    Form().Text1.clear();
+    // Typed as a keyboard with a Russian layout sends it; QTest's key clicks know ASCII only.
+    for (const QChar c : QString::fromUtf8("Ёлка зимой")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(&Form().Text1, &press);
+    }
+    ASSERT_EQ(Form().Text1.Text(), "Ёлка зимой");
+    QTest::mouseClick(&Form().Command1, Qt::LeftButton);
+    EXPECT_EQ(ReadWithQt(Dated() / "Ёлка зимой.JPG").image.size(), QSize(600, 450));
+    EXPECT_FALSE(fs::exists(program_ / "Ёлка зимой.JPG"));
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(DropTest, PastMidnightTheNewDaysFolderIsMadeAndUsed) {
+    Form();
+    environment_.date = "05.05.2008";
+    environment_.time = 30;
+    ASSERT_TRUE(DropOnTarget(9, {MakePicture("photo.jpg", 1024, 768)}));
+    EXPECT_EQ(ReadWithQt(Dated("05.05.2008") / "30.JPG").image.size(), QSize(160, 120));
+    EXPECT_TRUE(fs::is_directory(Dated("04.05.2008")));
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(DropTest, InAnotherCurrentFolderThePictureStaysThereAndTheMessageSaysWhere) {
+    Form();
+    const fs::path elsewhere = root_ / "elsewhere";
+    fs::create_directory(elsewhere);
+    fs::current_path(elsewhere);
+    ASSERT_TRUE(DropOnTarget(4, {MakePicture("photo.jpg", 1024, 768)}));
+    EXPECT_EQ(ReadWithQt(elsewhere / "50600.JPG").image.size(), QSize(800, 600));
+    EXPECT_TRUE(fs::is_empty(Dated()));
+    const std::vector<forms::MessageBoxCall> expected = {
+        {"Не удалось переложить рисунок в папку «" + Dated().string() +
+             "»: файл или папка не найдены.\nРисунок остался здесь: " +
+             (elsewhere / "50600.JPG").string(),
+         forms::MsgIcon::Warning, "Ужимчик"}};
+    EXPECT_EQ(Boxes(), expected);
+    EXPECT_EQ(TargetColours(), ColoursMarking(4));
+}
+
+TEST_F(DropTest, AnExifRotatedPhotoComesOutUpright) {
+    if (std::system("exiftool -ver >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "exiftool is not installed";
+    // Stored sideways: a red block in the stored top-left corner, which orientation 6
+    // (turn 90° clockwise to view) brings to the top-right.
+    QImage stored(640, 480, QImage::Format_RGB32);
+    stored.fill(kInside);
+    QPainter(&stored).fillRect(0, 0, 160, 160, QColor(255, 0, 0));
+    const fs::path photo = input_ / "sideways.jpg";
+    ASSERT_TRUE(stored.save(QString::fromStdString(photo.string()), "JPG"));
+    const std::string tag = "exiftool -q -overwrite_original -Orientation#=6 -n '" +
+                            photo.string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(tag.c_str()), 0);
+
+    ASSERT_TRUE(DropOnTarget(1, {photo}));
+    const QtRead read = ReadWithQt(Dated() / "50600.JPG");
+    ASSERT_EQ(read.image.size(), QSize(480, 640));
+    EXPECT_GT(qRed(read.image.pixel(400, 60)), 200);
+    EXPECT_LT(qRed(read.image.pixel(60, 60)), 100);
+}
+
+}  // namespace
+}  // namespace flow_test

@@ -1,0 +1,90 @@
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "tests/flow/flow_fixture.h"
+
+namespace flow_test {
+namespace {
+
+using ResaveTest = FlowTest;
+
+// A free point of PicRaz(i), past its caption and the custom target's fields.
+QPoint FreePoint(const forms::PictureBox& box) {
+    return QPoint(box.width() - 4, box.height() - 4);
+}
+
+TEST_F(ResaveTest, APressWritesTheCurrentPictureAgainUnderTheCurrentNameWithoutMovingIt) {
+    ASSERT_TRUE(DropOnTarget(5, {MakePicture("photo.jpg", 1024, 768)}));
+    ASSERT_EQ(ReadWithQt(Dated() / "50600.JPG").image.size(), QSize(600, 450));
+    const Listing dated = ListFiles(Dated());
+
+    struct Step {
+        int format;  // chosen before the press, so each press leaves its own file
+        int target;
+        Qt::MouseButton button;
+        const char* written;
+        QSize size;
+    };
+    // Target 0 writes the canvas of the last resampling (box 4's), not the 100 × 100 of
+    // its fields; target 1 the picture at its own size.
+    const std::vector<Step> presses = {
+        {2, 4, Qt::LeftButton, "50600.JPG", {800, 600}},
+        {3, 0, Qt::LeftButton, "50600.PNG", {800, 600}},
+        {0, 1, Qt::RightButton, "50600.BMP", {1024, 768}},
+        {1, 11, Qt::MiddleButton, "50600.GIF", {80, 60}},
+    };
+    for (const Step& press : presses) {
+        SCOPED_TRACE(press.written);
+        ChooseFormat(press.format);
+        forms::PictureBox& box = Form().PicRaz[std::size_t(press.target)];
+        Press(box, FreePoint(box), press.button);
+        EXPECT_EQ(ReadWithQt(program_ / press.written).image.size(), press.size);
+    }
+    EXPECT_EQ(ListFiles(Dated()), dated);
+    EXPECT_EQ(Form().SizeIndex, 5);
+    EXPECT_EQ(TargetColours(), ColoursMarking(5));
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(ResaveTest, BeforeAnyPictureTarget1FailsAndTarget0WritesTheStartUpCanvas) {
+    Form();
+    Press(Form().PicRaz[1], FreePoint(Form().PicRaz[1]));
+    const std::vector<forms::MessageBoxCall> failed = {
+        {"ERROR!     Нет тямы", forms::MsgIcon::None, "Ужимчик"}};
+    EXPECT_EQ(Boxes(), failed);
+    EXPECT_TRUE(ListFiles(program_).empty());
+
+    Press(Form().PicRaz[0], FreePoint(Form().PicRaz[0]));
+    EXPECT_EQ(ReadWithQt(program_ / "Я.JPG").image.size(), QSize(82, 30));
+    EXPECT_EQ(Boxes(), failed);
+}
+
+TEST_F(ResaveTest, WithNothingLoadedAFixedBoxStretchesTheHoldersInnerArea) {
+    Form();
+    ChooseFormat(3);
+    Press(Form().PicRaz[11], FreePoint(Form().PicRaz[11]));
+    // 93 × 26 into 80 × 60: the height 22.4 made whole, the width 78.7 from it; all of
+    // it light cyan.
+    const QtRead read = ReadWithQt(program_ / "Я.PNG");
+    ASSERT_EQ(read.image.size(), QSize(79, 22));
+    EXPECT_EQ(read.image.pixelColor(78, 21), QColor(128, 255, 255));
+    EXPECT_EQ(read.image.pixelColor(0, 0), QColor(128, 255, 255));
+}
+
+TEST_F(ResaveTest, PressesOnCaptionsLabelsAndTextBoxesWriteNothing) {
+    ASSERT_TRUE(DropOnTarget(4, {MakePicture("photo.jpg", 1024, 768)}));
+    const Listing before = ListFiles(root_);
+    Press(Form().Label4[4], QPoint(3, 3));
+    Press(Form().Label4[0], QPoint(3, 3));
+    Press(Form().Label4[1], QPoint(3, 3), Qt::RightButton);
+    Press(Form().Label7[0], QPoint(3, 3));
+    Press(Form().Label7[1], QPoint(3, 3));
+    Press(Form().Text2[0], QPoint(3, 3));
+    Press(Form().Text2[1], QPoint(3, 3));
+    EXPECT_EQ(ListFiles(root_), before);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+}  // namespace
+}  // namespace flow_test

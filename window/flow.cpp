@@ -1,0 +1,64 @@
+#include "window/flow.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/aspect.h"
+#include "core/limits.h"
+#include "core/rounding.h"
+#include "platform/forms/services.h"
+#include "window/flow_messages.h"
+
+namespace window::flow {
+
+core::Box HolderSource(const forms::PictureBox& holder) {
+    if (holder.Picture())
+        return {holder.PictureWidth(), holder.PictureHeight()};
+    return {holder.InnerWidth(), holder.InnerHeight()};
+}
+
+core::Result<core::Box> CanvasFit(const forms::PictureBox& holder, std::int32_t W, std::int32_t H) {
+    const core::Box source = HolderSource(holder);
+    const core::Result<core::Ratio> ratio =
+        core::AspectRatio(float(source.width), float(source.height), forms::DecimalSeparator());
+    if (!ratio)
+        return ratio.error();
+    // RoundHalfEven is how the canvas makes a size whole, so these are the sizes the
+    // canvas would end with if each step of the fit were handed to it in turn.
+    const core::Result<core::Box> fit = core::OutputFit(ratio->value, W, H, core::RoundHalfEven);
+    if (!fit)
+        return core::Fail(messages::CanvasBeyondNumbers(W, H));
+    const core::Box size = fit.value();
+    if (size.width < 1 || size.height < 1)
+        return core::Fail(messages::CanvasTooSmall(W, H, size.width, size.height));
+    if (!core::limits::SizeAllowed(size.width, size.height))
+        return core::Fail(messages::CanvasTooLarge(W, H, size.width, size.height));
+    return size;
+}
+
+void UseHalftone(gdi::HDC dc) {
+    if (gdi::GetStretchBltMode(dc) != gdi::HALFTONE)
+        (void)gdi::SetStretchBltMode(dc, gdi::HALFTONE);
+}
+
+bool IsLocalName(const std::string& name) {
+    return !name.empty() && name.front() == '/';
+}
+
+std::string DropLabel(const std::string& name) {
+    if (!IsLocalName(name))
+        return name;
+    const std::size_t slash = name.find_last_of('/');
+    const std::string own = name.substr(slash + 1);
+    return own.empty() ? name : own;
+}
+
+std::string InCurrentFolder(const std::string& name) {
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    if (error)
+        return name;
+    return (here / name).lexically_normal().string();
+}
+
+}  // namespace window::flow

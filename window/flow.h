@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/result.h"
+#include "core/tables.h"
+#include "platform/forms/picture_box.h"
+#include "platform/gdi/device_context.h"
+
+// The pieces of the drop-and-save flow that need no window of their own.
+namespace window::flow {
+
+// The rectangle a drawing takes from the holder: the picture's own size, so that none of
+// the holder's background reaches a preview or an output; the inner area while it holds
+// no picture.
+core::Box HolderSource(const forms::PictureBox& holder);
+
+// The canvas size for the box W × H by the output fit of the holder's ratio, or the reason
+// (for the user) why a canvas cannot take it: a side below 1 or past core::limits.
+core::Result<core::Box> CanvasFit(const forms::PictureBox& holder, std::int32_t W, std::int32_t H);
+
+// Sets HALFTONE on a context unless it has it already.
+void UseHalftone(gdi::HDC dc);
+
+// Whether a dropped name is a path on this computer; forms hands over anything else as
+// the text of its URL.
+bool IsLocalName(const std::string& name);
+
+// How a dropped name is shown to the user: a local file by its own name, anything else by
+// its URL.
+std::string DropLabel(const std::string& name);
+
+// The absolute path of a name that is relative to the process's current folder.
+std::string InCurrentFolder(const std::string& name);
+
+}  // namespace window::flow

@@ -1,0 +1,64 @@
+#include "window/flow_messages.h"
+
+#include "core/limits.h"
+#include "platform/kernel/system_reason.h"
+
+namespace window::messages {
+
+namespace {
+
+std::string Times(std::int64_t width, std::int64_t height) {
+    return std::to_string(width) + " × " + std::to_string(height);
+}
+
+std::string ForBox(std::int32_t W, std::int32_t H) {
+    return "Для размеров " + Times(W, H) + " рисунок получился бы ";
+}
+
+std::string Allowed() {
+    return "больше допустимого (до " + std::to_string(core::limits::kMaxSide) +
+           " пикселей по стороне и до " + std::to_string(core::limits::kMaxPixels / 1'000'000) +
+           " мегапикселей всего). Уменьшите ширину или высоту.";
+}
+
+}  // namespace
+
+std::string CannotOpen(std::string_view file_label, std::string_view reason) {
+    std::string text = "Не удалось открыть рисунок «";
+    text += file_label;
+    text += "»: ";
+    text += reason;
+    return text;
+}
+
+std::string NotFiled(std::string_view why, std::string_view left_at) {
+    std::string text(why);
+    text += ".\nРисунок остался здесь: ";
+    text += left_at;
+    return text;
+}
+
+std::string MoveFailed(std::string_view dated_folder, int error) {
+    std::string text = "Не удалось переложить рисунок в папку «";
+    text += dated_folder;
+    text += "»: ";
+    text += kernel::SystemReason(error);
+    return text;
+}
+
+std::string CanvasTooSmall(std::int32_t W, std::int32_t H, std::int64_t width,
+                           std::int64_t height) {
+    return ForBox(W, H) + Times(width, height) +
+           " пикселей: сторона меньше одного пикселя. Увеличьте ширину или высоту.";
+}
+
+std::string CanvasTooLarge(std::int32_t W, std::int32_t H, std::int64_t width,
+                           std::int64_t height) {
+    return ForBox(W, H) + Times(width, height) + " пикселей: это " + Allowed();
+}
+
+std::string CanvasBeyondNumbers(std::int32_t W, std::int32_t H) {
+    return ForBox(W, H) + "неизмеримо большим: это " + Allowed();
+}
+
+}  // namespace window::messages
