@@ -10,12 +10,32 @@ namespace codecs {
 
 namespace {
 
-enum class Signature { Jpeg, Png, Gif, Tiff, Bmp, Webp, Other };
+enum class Signature { Jpeg, Png, Gif, Tiff, Bmp, Webp, Heif, Other };
 
 bool StartsWith(decode::Bytes bytes, std::string_view magic, std::size_t at = 0) {
     return bytes.size() >= at + magic.size() &&
            std::equal(magic.begin(), magic.end(), bytes.begin() + std::ptrdiff_t(at),
                       [](char m, std::uint8_t b) { return std::uint8_t(m) == b; });
+}
+
+std::uint32_t BigEndian32(decode::Bytes bytes, std::size_t at) {
+    return std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 |
+           std::uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+}
+
+// An ISO-BMFF file opens with its "ftyp" box: the major brand, a minor version and the
+// compatible brands; HEIF and AVIF pictures name one of these brands there.
+bool IsHeif(decode::Bytes bytes) {
+    using namespace std::string_view_literals;
+    if (bytes.size() < 16 || !StartsWith(bytes, "ftyp"sv, 4))
+        return false;
+    const std::size_t box_end = std::min<std::size_t>(BigEndian32(bytes, 0), bytes.size());
+    for (std::size_t at = 8; at + 4 <= box_end; at += at == 8 ? 8 : 4)
+        for (std::string_view brand :
+             {"heic"sv, "heix"sv, "hevc"sv, "hevx"sv, "mif1"sv, "msf1"sv, "avif"sv, "avis"sv})
+            if (StartsWith(bytes, brand, at))
+                return true;
+    return false;
 }
 
 Signature Sniff(decode::Bytes bytes) {
@@ -34,6 +54,8 @@ Signature Sniff(decode::Bytes bytes) {
         return Signature::Webp;
     if (StartsWith(bytes, "BM"sv) && decode::BmpReadsVariant(bytes))
         return Signature::Bmp;
+    if (IsHeif(bytes))
+        return Signature::Heif;
     return Signature::Other;
 }
 
@@ -51,6 +73,8 @@ core::Result<Picture> Dispatch(decode::Bytes bytes, const DecodeOptions& options
             return decode::Bmp(bytes, options);
         case Signature::Webp:
             return decode::Webp(bytes, options);
+        case Signature::Heif:
+            return decode::Heif(bytes, options);
         case Signature::Other:
             break;
     }

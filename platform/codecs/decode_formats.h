@@ -18,6 +18,8 @@ core::Result<Picture> Gif(Bytes bytes, const DecodeOptions& options);
 core::Result<Picture> Tiff(Bytes bytes, const DecodeOptions& options);
 core::Result<Picture> Bmp(Bytes bytes, const DecodeOptions& options);
 core::Result<Picture> Webp(Bytes bytes, const DecodeOptions& options);
+// HEIC/HEIF and AVIF: the primary image, with the file's own turns and mirrors.
+core::Result<Picture> Heif(Bytes bytes, const DecodeOptions& options);
 // Qt's image reader, for every format none of the others reads; it decides the format
 // from the content.
 core::Result<Picture> WithQt(Bytes bytes, const DecodeOptions& options);

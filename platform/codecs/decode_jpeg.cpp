@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/limits.h"
+#include "platform/codecs/decode_colour.h"
 #include "platform/codecs/decode_formats.h"
 #include "platform/codecs/decode_orientation.h"
 #include "platform/codecs/decode_support.h"
@@ -83,6 +84,7 @@ void ReadHeader(JpegSession& s) {
     s.info.progress = &s.progress;
     jpeg_mem_src(&s.info, s.data, static_cast<unsigned long>(s.size));
     jpeg_save_markers(&s.info, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(&s.info, JPEG_APP0 + 2, 0xFFFF);  // ICC profile pieces
     jpeg_read_header(&s.info, TRUE);
     s.multiple_scans = jpeg_has_multiple_scans(&s.info);
 }
@@ -127,6 +129,19 @@ int OrientationOf(const jpeg_decompress_struct& info) {
             m->data[1] == 'x' && m->data[2] == 'i' && m->data[3] == 'f')
             return ExifOrientation({m->data, m->data_length});
     return 1;
+}
+
+SrgbConverter ConverterFor(const jpeg_decompress_struct& info, bool cmyk) {
+    std::vector<std::span<const std::uint8_t>> segments;
+    for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next)
+        if (m->marker == JPEG_APP0 + 2)
+            segments.emplace_back(m->data, m->data_length);
+    if (segments.empty())
+        return {};
+    const PixelLayout layout = !cmyk                   ? PixelLayout::Bgra
+                               : info.saw_Adobe_marker ? PixelLayout::CmykInverted
+                                                       : PixelLayout::Cmyk;
+    return SrgbConverter::FromIcc(IccFromJpegSegments(segments), layout);
 }
 
 // The largest of libjpeg's scale factors 1/2, 1/4, 1/8 whose output, rounded up, is still
@@ -183,10 +198,15 @@ core::Result<Picture> Jpeg(Bytes bytes, const DecodeOptions& options) {
     s.info.scale_num = 1;
     s.info.scale_denom = ScaleDenominator(int(width), int(height), orientation, options);
     s.info.dct_method = JDCT_ISLOW;
+    // A reduced decode is shrunk further anyway: smooth chroma upsampling changes nothing
+    // visible there (46 dB either way after the shrink to 800 × 600) and costs a quarter of
+    // the decoding time.
+    s.info.do_fancy_upsampling = s.info.scale_denom == 1 ? TRUE : FALSE;
     const bool cmyk = s.info.jpeg_color_space == JCS_CMYK || s.info.jpeg_color_space == JCS_YCCK;
     s.info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
     if (!Guarded(s, CalcOutputSize))
         return Failure(s);
+    const SrgbConverter converter = ConverterFor(s.info, cmyk);
 
     auto pixels = gdi::Bitmap::Create(int(s.info.output_width), int(s.info.output_height));
     if (!pixels)
@@ -194,9 +214,12 @@ core::Result<Picture> Jpeg(Bytes bytes, const DecodeOptions& options) {
     std::vector<JSAMPLE> cmyk_row(cmyk ? std::size_t(s.info.output_width) * 4 : 0);
     s.pixels = pixels->row(0);
     s.stride = pixels->view().stride;
-    s.cmyk_row = cmyk ? cmyk_row.data() : nullptr;
+    // With a CMYK profile the four samples go straight into the pixels, which the
+    // profile then turns into colour in place.
+    s.cmyk_row = cmyk && !converter ? cmyk_row.data() : nullptr;
     if (!Guarded(s, ReadPixels))
         return Failure(s);
+    converter.Convert(pixels->view());
     return MakeUpright(std::move(pixels.value()), orientation, int(width), int(height));
 }
 

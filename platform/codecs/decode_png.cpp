@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/limits.h"
+#include "platform/codecs/decode_colour.h"
 #include "platform/codecs/decode_formats.h"
 #include "platform/codecs/decode_orientation.h"
 #include "platform/codecs/decode_support.h"
@@ -44,10 +45,55 @@ int OrientationOf(spng_ctx* context) {
     return ExifOrientation({reinterpret_cast<const std::uint8_t*>(exif.data), exif.length});
 }
 
+SrgbConverter ConverterFor(spng_ctx* context) {
+    spng_iccp iccp{};
+    if (spng_get_iccp(context, &iccp) != 0 || !iccp.profile)
+        return {};
+    return SrgbConverter::FromIcc(
+        {reinterpret_cast<const std::uint8_t*>(iccp.profile), iccp.profile_len}, PixelLayout::Rgba);
+}
+
+// 8-bit RGB without a transparent colour: libspng then hands its rows over as stored,
+// without widening each pixel to four bytes, and no pixel needs compositing.
+bool IsOpaqueRgb8(spng_ctx* context, const spng_ihdr& header) {
+    spng_trns trns{};
+    return header.color_type == SPNG_COLOR_TYPE_TRUECOLOR && header.bit_depth == 8 &&
+           spng_get_trns(context, &trns) == SPNG_ECHUNKAVAIL;
+}
+
+int DecodeOpaqueRgbRows(spng_ctx* context, const spng_ihdr& header, gdi::Bitmap& pixels) {
+    std::vector<std::uint8_t> row(std::size_t(header.width) * 3);
+    int error = spng_decode_image(context, nullptr, 0, SPNG_FMT_RGB8, SPNG_DECODE_PROGRESSIVE);
+    while (error == 0) {
+        spng_row_info info{};
+        error = spng_get_row_info(context, &info);
+        if (error != 0)
+            break;
+        error = spng_decode_row(context, row.data(), row.size());
+        if (error != 0 && error != SPNG_EOI)
+            break;
+        gdi::Pixel* out = pixels.row(int(info.row_num));
+        if (!header.interlace_method) {
+            const std::uint8_t* p = row.data();
+            for (int x = 0; x < int(header.width); ++x, p += 3)
+                out[x] = gdi::Rgb(p[0], p[1], p[2]);
+            continue;
+        }
+        for (int x = kPassFirstColumn[info.pass]; x < int(header.width);
+             x += kPassColumnStep[info.pass]) {
+            const std::uint8_t* p = &row[std::size_t(x) * 3];
+            out[x] = gdi::Rgb(p[0], p[1], p[2]);
+        }
+    }
+    return error;
+}
+
 // Decodes row by row straight into the bitmap: libspng places each row's pixels (for an
 // interlaced file, those of one pass) at their final columns in `row`.
 int DecodeRows(spng_ctx* context, const spng_ihdr& header, gdi::Bitmap& pixels,
-               gdi::Pixel background) {
+               gdi::Pixel background, const SrgbConverter& converter) {
+    if (!converter && IsOpaqueRgb8(context, header))
+        return DecodeOpaqueRgbRows(context, header, pixels);
     std::vector<std::uint8_t> row(std::size_t(header.width) * 4);
     int error = spng_decode_image(context, nullptr, 0, SPNG_FMT_RGBA8,
                                   SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
@@ -59,11 +105,14 @@ int DecodeRows(spng_ctx* context, const spng_ihdr& header, gdi::Bitmap& pixels,
         error = spng_decode_row(context, row.data(), row.size());
         if (error != 0 && error != SPNG_EOI)
             break;
+        // Colour before compositing, so that the background stays the asked colour.
+        converter.Convert(row.data(), std::ptrdiff_t(row.size()), int(header.width), 1);
         const int pass = header.interlace_method ? info.pass : 6;
         gdi::Pixel* out = pixels.row(int(info.row_num));
         for (int x = kPassFirstColumn[pass]; x < int(header.width); x += kPassColumnStep[pass]) {
             const std::uint8_t* p = &row[std::size_t(x) * 4];
-            out[x] = Over(p[0], p[1], p[2], p[3], background);
+            out[x] = p[3] == 255 ? gdi::Rgb(p[0], p[1], p[2])
+                                 : Over(p[0], p[1], p[2], p[3], background);
         }
     }
     return error;
@@ -72,7 +121,9 @@ int DecodeRows(spng_ctx* context, const spng_ihdr& header, gdi::Bitmap& pixels,
 }  // namespace
 
 core::Result<Picture> Png(Bytes bytes, const DecodeOptions& options) {
-    SpngOwner context(spng_ctx_new(0));
+    // Every chunk's CRC is checked, and it covers the compressed data too, so the
+    // stream's own checksum (a few per cent of the decoding time) adds nothing.
+    SpngOwner context(spng_ctx_new(SPNG_CTX_IGNORE_ADLER32));
     if (!context)
         return core::Fail("Не хватает памяти, чтобы прочитать PNG");
     spng_ctx* c = context.get();
@@ -91,7 +142,8 @@ core::Result<Picture> Png(Bytes bytes, const DecodeOptions& options) {
     auto pixels = gdi::Bitmap::Create(int(header.width), int(header.height));
     if (!pixels)
         return pixels.error();
-    if (DecodeRows(c, header, pixels.value(), options.background) != SPNG_EOI)
+    const SrgbConverter converter = ConverterFor(c);
+    if (DecodeRows(c, header, pixels.value(), options.background, converter) != SPNG_EOI)
         return Corrupt();
     const int orientation = OrientationOf(c);
     return MakeUpright(std::move(pixels.value()), orientation, int(header.width),

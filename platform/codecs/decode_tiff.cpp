@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/limits.h"
+#include "platform/codecs/decode_colour.h"
 #include "platform/codecs/decode_formats.h"
 #include "platform/codecs/decode_orientation.h"
 #include "platform/codecs/decode_support.h"
@@ -93,6 +94,15 @@ void CompositeRgba(gdi::Bitmap& pixels, gdi::Pixel background) {
     }
 }
 
+SrgbConverter ConverterFor(TIFF* tiff) {
+    std::uint32_t size = 0;
+    void* icc = nullptr;
+    if (!TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &size, &icc) || !icc)
+        return {};
+    return SrgbConverter::FromIcc({static_cast<const std::uint8_t*>(icc), size},
+                                  PixelLayout::RgbaPremultiplied);
+}
+
 }  // namespace
 
 core::Result<Picture> Tiff(Bytes bytes, const DecodeOptions& options) {
@@ -135,6 +145,7 @@ core::Result<Picture> Tiff(Bytes bytes, const DecodeOptions& options) {
     static_assert(sizeof(gdi::Pixel) == sizeof(std::uint32_t));
     if (!TIFFRGBAImageGet(&image, pixels->row(0), width, height) || file.failed)
         return Corrupt();
+    ConverterFor(tiff.get()).Convert(pixels->view());
     CompositeRgba(pixels.value(), options.background);
     return MakeUpright(std::move(pixels.value()), orientation, int(width), int(height));
 }

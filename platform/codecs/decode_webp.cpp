@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/codecs/decode_colour.h"
 #include "platform/codecs/decode_formats.h"
 #include "platform/codecs/decode_orientation.h"
 #include "platform/codecs/decode_support.h"
@@ -29,6 +30,19 @@ int OrientationOf(const WebPData& data) {
     const int orientation = ExifOrientation({chunk.chunk.bytes, chunk.chunk.size});
     WebPDemuxReleaseChunkIterator(&chunk);
     return orientation;
+}
+
+SrgbConverter ConverterFor(const WebPData& data) {
+    std::unique_ptr<WebPDemuxer, DemuxDelete> demux(WebPDemux(&data));
+    if (!demux || !(WebPDemuxGetI(demux.get(), WEBP_FF_FORMAT_FLAGS) & ICCP_FLAG))
+        return {};
+    WebPChunkIterator chunk{};
+    if (!WebPDemuxGetChunk(demux.get(), "ICCP", 1, &chunk))
+        return {};
+    SrgbConverter converter =
+        SrgbConverter::FromIcc({chunk.chunk.bytes, chunk.chunk.size}, PixelLayout::Bgra);
+    WebPDemuxReleaseChunkIterator(&chunk);
+    return converter;
 }
 
 // An animation's first frame, composed on its canvas by libwebp.
@@ -84,6 +98,7 @@ core::Result<Picture> Webp(Bytes bytes, const DecodeOptions& options) {
                                 stride * std::size_t(view.height), int(stride)))
             return Corrupt();
     }
+    ConverterFor(data).Convert(pixels->view());
     CompositeInPlace(pixels->view(), options.background);
     return MakeUpright(std::move(pixels.value()), OrientationOf(data), features.width,
                        features.height);

@@ -21,12 +21,14 @@ core::Result<Bytes> Png(gdi::ConstBitmapView pixels);
 
 // The tunable knobs behind the defaults, open so the benchmarks can weigh them.
 struct PngSettings {
-    // zlib level, 1 (fast) to 9 (small). At 800 × 600 on a photo, level 3 takes 76 ms for
-    // 562 KB; level 6, 272 ms for 530 KB; level 9, 430 ms for 515 KB.
-    int level = 3;
-    // SPNG_FILTER_CHOICE_ALL: the filter of each row is picked adaptively, which keeps that
-    // photo at 562 KB against 978 KB unfiltered.
-    int filters = 0xF8;
+    // zlib level, 1 (fast) to 9 (small). At 800 × 600 on a photo with these filters, level 2
+    // takes 36 ms for 611 KB; level 3, 60 ms for 580 KB; level 6, 200 ms for 546 KB.
+    int level = 2;
+    // SPNG_FILTER_CHOICE_SUB | SPNG_FILTER_CHOICE_UP, picked per row: 3 % larger than trying
+    // all five filters and a fifth faster; unfiltered, that photo takes 980 KB.
+    int filters = 0x30;
+    // zlib strategy: 0 default, 1 filtered, 3 run-length only (fast, but 10 % larger).
+    int strategy = 0;
 };
 core::Result<Bytes> PngWith(gdi::ConstBitmapView pixels, const PngSettings& settings);
 // `speed` is libimagequant's, 1 (best palette) to 10 (fastest).

@@ -36,6 +36,8 @@ int Configure(spng_ctx* context, gdi::ConstBitmapView pixels, const PngSettings&
     if (error == 0)
         error = spng_set_option(context, SPNG_IMG_COMPRESSION_LEVEL, settings.level);
     if (error == 0)
+        error = spng_set_option(context, SPNG_IMG_COMPRESSION_STRATEGY, settings.strategy);
+    if (error == 0)
         error = spng_set_option(context, SPNG_FILTER_CHOICE, settings.filters);
     if (error == 0)
         error = spng_set_ihdr(context, &header);
@@ -44,7 +46,7 @@ int Configure(spng_ctx* context, gdi::ConstBitmapView pixels, const PngSettings&
     return error;
 }
 
-static_assert(PngSettings{}.filters == SPNG_FILTER_CHOICE_ALL);
+static_assert(PngSettings{}.filters == (SPNG_FILTER_CHOICE_SUB | SPNG_FILTER_CHOICE_UP));
 
 }  // namespace
 

@@ -2,8 +2,12 @@
 
 #include <libimagequant.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace codecs::encode {
 
@@ -21,6 +25,15 @@ struct LiqResultDeleter {
 using LiqAttr = std::unique_ptr<liq_attr, LiqAttrDeleter>;
 using LiqImage = std::unique_ptr<liq_image, LiqImageDeleter>;
 using LiqResult = std::unique_ptr<liq_result, LiqResultDeleter>;
+struct LiqHistogramDeleter {
+    void operator()(liq_histogram* histogram) const noexcept { liq_histogram_destroy(histogram); }
+};
+using LiqHistogram = std::unique_ptr<liq_histogram, LiqHistogramDeleter>;
+
+// The palette is chosen from about this many pixels, every so many of each row and column:
+// at 800 × 600 that quarters the time of choosing it for the same mean error, and the
+// remapping, which sees every pixel, dithers whatever the sample missed.
+constexpr std::int64_t kSamplePixels = 60'000;
 
 const char* Explain(liq_error error) {
     switch (error) {
@@ -54,9 +67,84 @@ void ReadRow(liq_color out[], int y, int width, void* user) {
     }
 }
 
+// A picture of at most 256 colours gets exactly those, so it comes back unchanged; a
+// subsample could miss a colour of a few pixels. Anything else answers nothing, usually
+// within its first rows.
+std::optional<IndexedPicture> ExactPalette(gdi::ConstBitmapView pixels) {
+    constexpr std::uint32_t kSlots = 1024;  // a power of two, well above 256 entries
+    constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> colour(kSlots, kEmpty);
+    std::vector<std::uint8_t> index(kSlots);
+    IndexedPicture out;
+    out.indices.resize(std::size_t(pixels.width) * std::size_t(pixels.height));
+    std::uint8_t* next = out.indices.data();
+    for (int y = 0; y < pixels.height; ++y) {
+        const gdi::Pixel* row = pixels.row(y);
+        for (int x = 0; x < pixels.width; ++x) {
+            const std::uint32_t rgb = row[x] & 0xFFFFFFu;
+            std::uint32_t slot = (rgb * 2654435761u) >> 22;  // the top 10 bits
+            while (colour[slot] != rgb && colour[slot] != kEmpty)
+                slot = (slot + 1) & (kSlots - 1);
+            if (colour[slot] == kEmpty) {
+                if (out.colours == 256)
+                    return std::nullopt;
+                colour[slot] = rgb;
+                index[slot] = std::uint8_t(out.colours);
+                out.palette[std::size_t(out.colours)] = {std::uint8_t(rgb >> 16),
+                                                         std::uint8_t(rgb >> 8), std::uint8_t(rgb)};
+                ++out.colours;
+            }
+            *next++ = index[slot];
+        }
+    }
+    return out;
+}
+
+// One pixel in every `step` of every `step`-th row, for the palette choice.
+std::vector<liq_color> Subsample(gdi::ConstBitmapView pixels, int step) {
+    std::vector<liq_color> sample;
+    sample.reserve(std::size_t((pixels.width + step - 1) / step) *
+                   std::size_t((pixels.height + step - 1) / step));
+    for (int y = step / 2; y < pixels.height; y += step) {
+        const gdi::Pixel* row = pixels.row(y);
+        for (int x = step / 2; x < pixels.width; x += step)
+            sample.push_back({std::uint8_t(gdi::RedOf(row[x])), std::uint8_t(gdi::GreenOf(row[x])),
+                              std::uint8_t(gdi::BlueOf(row[x])), 255});
+    }
+    return sample;
+}
+
+// Chooses the palette from the whole picture when it is small, else from a subsample.
+liq_error ChoosePalette(gdi::ConstBitmapView pixels, liq_attr* attr, liq_image* image,
+                        LiqResult* out) {
+    const std::int64_t count = std::int64_t(pixels.width) * pixels.height;
+    const int step = int(std::ceil(std::sqrt(double(count) / double(kSamplePixels))));
+    liq_result* raw = nullptr;
+    liq_error e = LIQ_OK;
+    if (step <= 1 || std::min(pixels.width, pixels.height) < 2 * step) {
+        e = liq_image_quantize(image, attr, &raw);
+    } else {
+        std::vector<liq_color> sample = Subsample(pixels, step);
+        const int width = (pixels.width - step / 2 + step - 1) / step;
+        const int height = int(sample.size()) / width;
+        // The sample lives on this frame for as long as the image made of it.
+        LiqImage small(liq_image_create_rgba(attr, sample.data(), width, height, 0.0));
+        LiqHistogram histogram(liq_histogram_create(attr));
+        if (!small || !histogram)
+            return LIQ_OUT_OF_MEMORY;
+        e = liq_histogram_add_image(histogram.get(), attr, small.get());
+        if (e == LIQ_OK)
+            e = liq_histogram_quantize(histogram.get(), attr, &raw);
+    }
+    out->reset(raw);
+    return e != LIQ_OK ? e : raw == nullptr ? LIQ_OUT_OF_MEMORY : LIQ_OK;
+}
+
 }  // namespace
 
 core::Result<IndexedPicture> QuantizeTo256(gdi::ConstBitmapView pixels, int speed) {
+    if (std::optional<IndexedPicture> exact = ExactPalette(pixels))
+        return std::move(*exact);
     LiqAttr attr(liq_attr_create());
     if (!attr)
         return PaletteFailure(LIQ_OUT_OF_MEMORY);
@@ -69,11 +157,9 @@ core::Result<IndexedPicture> QuantizeTo256(gdi::ConstBitmapView pixels, int spee
         liq_image_create_custom(attr.get(), ReadRow, &pixels, pixels.width, pixels.height, 0.0));
     if (!image)
         return PaletteFailure(LIQ_OUT_OF_MEMORY);
-    liq_result* raw_result = nullptr;
-    const liq_error quantized = liq_image_quantize(image.get(), attr.get(), &raw_result);
-    LiqResult result(raw_result);
-    if (quantized != LIQ_OK || !result)
-        return PaletteFailure(quantized != LIQ_OK ? quantized : LIQ_OUT_OF_MEMORY);
+    LiqResult result;
+    if (liq_error e = ChoosePalette(pixels, attr.get(), image.get(), &result); e != LIQ_OK)
+        return PaletteFailure(e);
     if (liq_error e = liq_set_dithering_level(result.get(), 1.0f); e != LIQ_OK)
         return PaletteFailure(e);
 

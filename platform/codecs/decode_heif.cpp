@@ -1,0 +1,196 @@
+#include <libheif/heif.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/limits.h"
+#include "platform/codecs/decode_colour.h"
+#include "platform/codecs/decode_formats.h"
+#include "platform/codecs/decode_orientation.h"
+#include "platform/codecs/decode_support.h"
+
+namespace codecs::decode {
+
+namespace {
+
+struct ContextFree {
+    void operator()(heif_context* context) const noexcept { heif_context_free(context); }
+};
+struct HandleRelease {
+    void operator()(heif_image_handle* handle) const noexcept { heif_image_handle_release(handle); }
+};
+struct ImageRelease {
+    void operator()(heif_image* image) const noexcept { heif_image_release(image); }
+};
+struct DecodingOptionsFree {
+    void operator()(heif_decoding_options* options) const noexcept {
+        heif_decoding_options_free(options);
+    }
+};
+struct NclxFree {
+    void operator()(heif_color_profile_nclx* nclx) const noexcept {
+        heif_nclx_color_profile_free(nclx);
+    }
+};
+
+// Reference-counted in libheif; taken once for the life of the process and never given
+// back, since decodes may run on any thread at any time.
+void InitialiseOnce() {
+    static const bool initialised = [] {
+        heif_init(nullptr);
+        return true;
+    }();
+    (void)initialised;
+}
+
+core::Error Failure(const heif_error& error) {
+    if (error.code == heif_error_Unsupported_feature &&
+        error.subcode == heif_suberror_Unsupported_codec)
+        return core::Fail("Для этого вида HEIF/AVIF нет декодера");
+    if (error.code == heif_error_Memory_allocation_error &&
+        error.subcode == heif_suberror_Security_limit_exceeded)
+        return core::Fail("Рисунок HEIF/AVIF слишком большой");
+    if (error.code == heif_error_Memory_allocation_error)
+        return core::Fail("Не хватает памяти, чтобы прочитать HEIF/AVIF");
+    if (error.code == heif_error_Unsupported_feature ||
+        error.code == heif_error_Unsupported_filetype)
+        return Unsupported("HEIF/AVIF");
+    return Corrupt();
+}
+
+bool Failed(const heif_error& error) {
+    return error.code != heif_error_Ok;
+}
+
+std::optional<Transfer> TransferOf(heif_transfer_characteristics transfer) {
+    switch (transfer) {
+        case heif_transfer_characteristic_IEC_61966_2_1:
+        case heif_transfer_characteristic_unspecified:
+            return Transfer::Srgb;
+        case heif_transfer_characteristic_ITU_R_BT_709_5:
+        case heif_transfer_characteristic_ITU_R_BT_601_6:
+        case heif_transfer_characteristic_ITU_R_BT_2020_2_10bit:
+        case heif_transfer_characteristic_ITU_R_BT_2020_2_12bit:
+            return Transfer::Bt709;
+        case heif_transfer_characteristic_linear:
+            return Transfer::Linear;
+        case heif_transfer_characteristic_ITU_R_BT_470_6_System_M:
+            return Transfer::Gamma22;
+        case heif_transfer_characteristic_ITU_R_BT_470_6_System_B_G:
+            return Transfer::Gamma28;
+        default:
+            return std::nullopt;  // HDR curves and the like: left as they are
+    }
+}
+
+// The embedded ICC profile when there is one, else the nclx primaries when they are not
+// sRGB's (BT.709's) own; nothing to do for anything else.
+SrgbConverter ConverterFor(const heif_image_handle* handle) {
+    const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+    if (type == heif_color_profile_type_prof || type == heif_color_profile_type_rICC) {
+        std::vector<std::uint8_t> icc(heif_image_handle_get_raw_color_profile_size(handle));
+        if (icc.empty() || Failed(heif_image_handle_get_raw_color_profile(handle, icc.data())))
+            return {};
+        return SrgbConverter::FromIcc(icc, PixelLayout::Bgra);
+    }
+    heif_color_profile_nclx* raw = nullptr;
+    if (Failed(heif_image_handle_get_nclx_color_profile(handle, &raw)) || !raw)
+        return {};
+    const std::unique_ptr<heif_color_profile_nclx, NclxFree> nclx(raw);
+    if (nclx->color_primaries == heif_color_primaries_ITU_R_BT_709_5 ||
+        nclx->color_primaries == heif_color_primaries_unspecified)
+        return {};
+    const std::optional<Transfer> transfer = TransferOf(nclx->transfer_characteristics);
+    if (!transfer)
+        return {};
+    return SrgbConverter::FromChromaticities(
+        {nclx->color_primary_red_x, nclx->color_primary_red_y, nclx->color_primary_green_x,
+         nclx->color_primary_green_y, nclx->color_primary_blue_x, nclx->color_primary_blue_y,
+         nclx->color_primary_white_x, nclx->color_primary_white_y, *transfer},
+        PixelLayout::Bgra);
+}
+
+// Copies libheif's interleaved R, G, B (and A) rows into our pixels, alpha kept straight;
+// a premultiplied picture is composited here, as the later step expects straight alpha.
+void CopyPixels(const std::uint8_t* in, int in_stride, bool alpha, bool premultiplied,
+                gdi::Bitmap& pixels, gdi::Pixel background) {
+    const int step = alpha ? 4 : 3;
+    for (int y = 0; y < pixels.height(); ++y) {
+        const std::uint8_t* p = in + std::ptrdiff_t(in_stride) * y;
+        gdi::Pixel* out = pixels.row(y);
+        for (int x = 0; x < pixels.width(); ++x, p += step) {
+            const int a = alpha ? p[3] : 255;
+            if (premultiplied && a != 255)
+                out[x] = OverPremultiplied(p[0], p[1], p[2], a, background);
+            else
+                out[x] = gdi::Pixel(a) << 24 | gdi::Pixel(p[0]) << 16 | gdi::Pixel(p[1]) << 8 |
+                         gdi::Pixel(p[2]);
+        }
+    }
+}
+
+}  // namespace
+
+core::Result<Picture> Heif(Bytes bytes, const DecodeOptions& options) {
+    InitialiseOnce();
+    std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
+    if (!context)
+        return core::Fail("Не хватает памяти, чтобы прочитать HEIF/AVIF");
+    heif_context_set_maximum_image_size_limit(context.get(), core::limits::kMaxSide);
+    if (auto error = heif_context_read_from_memory_without_copy(context.get(), bytes.data(),
+                                                                bytes.size(), nullptr);
+        Failed(error))
+        return Failure(error);
+
+    heif_image_handle* raw_handle = nullptr;
+    if (auto error = heif_context_get_primary_image_handle(context.get(), &raw_handle);
+        Failed(error))
+        return Failure(error);
+    const std::unique_ptr<heif_image_handle, HandleRelease> handle(raw_handle);
+    // Both the coded size and the size after libheif's turns and crops, before decoding.
+    const heif_image_handle* h = handle.get();
+    if (auto size =
+            CheckSize(heif_image_handle_get_ispe_width(h), heif_image_handle_get_ispe_height(h));
+        !size)
+        return size.error();
+    const int width = heif_image_handle_get_width(h);
+    const int height = heif_image_handle_get_height(h);
+    if (auto size = CheckSize(width, height); !size)
+        return size.error();
+
+    const std::unique_ptr<heif_decoding_options, DecodingOptionsFree> decoding(
+        heif_decoding_options_alloc());
+    if (!decoding)
+        return core::Fail("Не хватает памяти, чтобы прочитать HEIF/AVIF");
+    decoding->convert_hdr_to_8bit = 1;
+    const bool alpha = heif_image_handle_has_alpha_channel(h) != 0;
+    heif_image* raw_image = nullptr;
+    if (auto error = heif_decode_image(
+            h, &raw_image, heif_colorspace_RGB,
+            alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, decoding.get());
+        Failed(error))
+        return Failure(error);
+    const std::unique_ptr<heif_image, ImageRelease> image(raw_image);
+    int stride = 0;
+    const std::uint8_t* plane =
+        heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    if (!plane || heif_image_get_width(image.get(), heif_channel_interleaved) != width ||
+        heif_image_get_height(image.get(), heif_channel_interleaved) != height ||
+        heif_image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved) != 8)
+        return Corrupt();
+
+    auto pixels = gdi::Bitmap::Create(width, height);
+    if (!pixels)
+        return pixels.error();
+    const bool premultiplied = alpha && heif_image_is_premultiplied_alpha(image.get());
+    CopyPixels(plane, stride, alpha, premultiplied, pixels.value(), options.background);
+    ConverterFor(h).Convert(pixels->view());
+    if (alpha && !premultiplied)
+        CompositeInPlace(pixels->view(), options.background);
+    // libheif has already applied the file's turns and mirrors (irot, imir); an EXIF
+    // orientation inside describes the same turn and must not be applied again.
+    return MakeUpright(std::move(pixels.value()), 1, width, height);
+}
+
+}  // namespace codecs::decode
