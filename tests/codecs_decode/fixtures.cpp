@@ -27,7 +27,11 @@ struct FolderOwner {
 };
 
 std::string Quote(const fs::path& path) {
-    return "'" + path.string() + "'";
+    // Appended step by step: GCC 12 warns falsely (-Wrestrict) on "'" + string.
+    std::string quoted = "'";
+    quoted += path.string();
+    quoted += '\'';
+    return quoted;
 }
 
 void Replace(std::string& text, const std::string& key, const std::string& value) {

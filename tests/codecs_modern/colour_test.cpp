@@ -3,6 +3,7 @@
 #include <lcms2.h>
 
 #include <memory>
+#include <string_view>
 
 #include "modern_fixtures.h"
 #include "platform/codecs/decode_colour.h"
@@ -101,20 +102,10 @@ TEST(SrgbConverter, IsEmptyForProfilesThatNeedOrAllowNoConversion) {
 
 TEST(IccFromJpegSegments, JoinsPiecesInTheirNumberedOrder) {
     auto piece = [](int number, int count, Bytes data) {
-        Bytes s = {'I',
-                   'C',
-                   'C',
-                   '_',
-                   'P',
-                   'R',
-                   'O',
-                   'F',
-                   'I',
-                   'L',
-                   'E',
-                   0,
-                   std::uint8_t(number),
-                   std::uint8_t(count)};
+        const std::string_view tag("ICC_PROFILE", 12);  // with its NUL
+        Bytes s(tag.begin(), tag.end());
+        s.push_back(std::uint8_t(number));
+        s.push_back(std::uint8_t(count));
         s.insert(s.end(), data.begin(), data.end());
         return s;
     };
