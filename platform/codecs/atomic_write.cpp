@@ -6,47 +6,20 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <ctime>
 #include <new>
 #include <string>
 #include <utility>
 
 #include "platform/codecs/codecs.h"
+#include "platform/kernel/system_reason.h"
+#include "platform/kernel/unique_fd.h"
 
 namespace codecs {
 
+using kernel::UniqueFd;
+
 namespace {
-
-// Owns one file descriptor; Close() reports what close(2) said, the destructor cannot.
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd = -1) noexcept : fd_(fd) {}
-    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept {
-        if (this != &other) {
-            Reset();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    ~UniqueFd() { Reset(); }
-    int get() const noexcept { return fd_; }
-    // 0, or the errno of a failed close; the descriptor is gone either way.
-    int Close() noexcept {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0 ? 0 : errno;
-    }
-
-private:
-    void Reset() noexcept {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-    int fd_;
-};
 
 // The temporary is unlinked on every way out unless Keep() was called.
 class TemporaryName {
@@ -81,7 +54,7 @@ SplitPath Split(const std::string& path) {
 
 core::Error Failure(const std::string& path, const char* what, int error) {
     return core::Fail("Не удалось записать файл «" + path + "»: " + what + ": " +
-                      std::strerror(error));
+                      kernel::SystemReason(error));
 }
 
 std::string RandomSuffix() {
@@ -116,7 +89,13 @@ std::string TemporaryNameFor(const std::string& name) {
     std::size_t keep = std::min(name.size(), kMaxName - kExtra);
     while (keep > 0 && keep < name.size() && (std::uint8_t(name[keep]) & 0xC0) == 0x80)
         --keep;
-    return "." + name.substr(0, keep) + "." + RandomSuffix() + ".part";
+    // Appended step by step: GCC 12 warns falsely (-Wrestrict) on "." + string.
+    std::string temporary = ".";
+    temporary.append(name, 0, keep);
+    temporary += '.';
+    temporary += RandomSuffix();
+    temporary += ".part";
+    return temporary;
 }
 
 int WriteAll(int fd, std::span<const std::uint8_t> bytes) {

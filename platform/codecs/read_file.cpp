@@ -3,37 +3,26 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "core/limits.h"
 #include "platform/codecs/codecs.h"
+#include "platform/kernel/system_reason.h"
+#include "platform/kernel/system_reason.h"
+#include "platform/kernel/unique_fd.h"
 
 namespace codecs {
 
-namespace {
-
-struct FdCloser {
-    int fd;
-    ~FdCloser() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-std::string SystemReason(int error) {
-    return std::strerror(error);
-}
-
-}  // namespace
+// In Russian, as the reason reaches the user.
+using kernel::SystemReason;
 
 core::Result<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return core::Fail("Не удалось открыть файл: " + SystemReason(errno));
-    FdCloser closer{fd};
+        return core::Fail("Не удалось открыть файл: " + kernel::SystemReason(errno));
+    const kernel::UniqueFd owner(fd);
     struct stat info {};
     if (::fstat(fd, &info) != 0)
-        return core::Fail("Не удалось прочитать файл: " + SystemReason(errno));
+        return core::Fail("Не удалось прочитать файл: " + kernel::SystemReason(errno));
     if (!S_ISREG(info.st_mode))
         return core::Fail("Это не файл");
     if (info.st_size > core::limits::kMaxInputBytes)
@@ -46,7 +35,7 @@ core::Result<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path) {
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return core::Fail("Не удалось прочитать файл: " + SystemReason(errno));
+            return core::Fail("Не удалось прочитать файл: " + kernel::SystemReason(errno));
         if (got == 0)
             break;  // the file shrank while we read it
         done += std::size_t(got);

@@ -24,6 +24,8 @@ std::string SystemReason(int error) {
         case ENOSPC:
         case EDQUOT:
             return "на диске нет места";
+        case EFBIG:
+            return "файл слишком большой для этого диска";
         case ENAMETOOLONG:
             return "слишком длинное имя";
         case EXDEV:

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/codecs/codecs.h"
+#include "platform/kernel/system_reason.h"
 #include "test_folder.h"
 #include "test_pictures.h"
 
@@ -182,7 +183,7 @@ TEST(WriteFileAtomically, FullDiskReasonNamesTheSystemError) {
         written = codecs::WriteFileAtomically(folder / "big.gif", Pattern(10000, 1));
     }
     ASSERT_FALSE(written.ok());
-    EXPECT_NE(written.reason().find(std::strerror(EFBIG)), std::string::npos) << written.reason();
+    EXPECT_NE(written.reason().find(kernel::SystemReason(EFBIG)), std::string::npos) << written.reason();
 }
 
 TEST(EncodeToFile, FailedWriteOfAPictureLeavesTheOldFile) {
