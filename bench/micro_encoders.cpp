@@ -92,14 +92,17 @@ void BM_Encode(benchmark::State& state) {
 BENCHMARK(BM_Encode)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 void BM_PngLevel(benchmark::State& state) {
-    const codecs::encode::PngSettings settings{int(state.range(0)), int(state.range(1))};
+    const codecs::encode::PngSettings settings{int(state.range(0)), int(state.range(1)),
+                                               int(state.range(2))};
     Run(
         state, [&] { return codecs::encode::PngWith(PhotoView(), settings); }, false);
 }
-// Filters: 0xF8 all (adaptive), 0x80 Paeth only, 0x08 none.
+// Arguments: zlib level, filters, zlib strategy. Filters: 0xF8 all (adaptive), 0x80 Paeth
+// only, 0x30 Sub and Up, 0x08 none. Strategies: 0 default, 1 filtered, 3 run-length.
 BENCHMARK(BM_PngLevel)
-    ->ArgsProduct({benchmark::CreateDenseRange(1, 9, 1), {0xF8}})
-    ->ArgsProduct({{3, 6}, {0x80, 0x08}})
+    ->ArgNames({"level", "filters", "strategy"})
+    ->ArgsProduct({benchmark::CreateDenseRange(1, 9, 1), {0xF8}, {0}})
+    ->ArgsProduct({{1, 2, 3, 6}, {0xF8, 0x80, 0x30, 0x08}, {0, 1, 3}})
     ->Unit(benchmark::kMillisecond);
 
 void BM_GifSpeed(benchmark::State& state) {

@@ -50,7 +50,46 @@ BENCHMARK(BM_HalftoneShrinkPhoto)
     ->Args({800, 533, 0})
     ->Args({240, 160, 1})
     ->Args({240, 160, 0})
+    // Past 127 times smaller the weights take 24 bits.
+    ->Args({40, 27, 1})
+    ->Args({40, 27, 0})
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// What the program stretches after a scaled decode: a 20-megapixel photo decoded at 1/4
+// (1368 × 912) into the 240 × 160 preview and into 800 × 533.
+void BM_HalftoneShrinkDecoded(benchmark::State& state) {
+    static gdi::Bitmap decoded = [] {
+        auto made = gdi::Bitmap::Create(1368, 912);
+        if (!made)
+            std::abort();
+        gdi::DeviceContext to(&made.value()), from(&Photo());
+        gdi::StretchBlt(&to, 0, 0, 1368, 912, &from, 0, 0, 6000, 4000, gdi::SRCCOPY);
+        return std::move(made).value();
+    }();
+    auto canvas = gdi::Bitmap::Create(int(state.range(0)), int(state.range(1)));
+    if (!canvas) {
+        state.SkipWithError("no canvas");
+        return;
+    }
+    gdi::SetStretchWorkers(int(state.range(2)));
+    gdi::DeviceContext to(&canvas.value()), from(&decoded);
+    gdi::SetStretchBltMode(&to, gdi::HALFTONE);
+    for (auto _ : state) {
+        const bool ok = gdi::StretchBlt(&to, 0, 0, canvas->width(), canvas->height(), &from, 0, 0,
+                                        1368, 912, gdi::SRCCOPY);
+        benchmark::DoNotOptimize(ok);
+        benchmark::ClobberMemory();
+    }
+    gdi::SetStretchWorkers(0);
+}
+BENCHMARK(BM_HalftoneShrinkDecoded)
+    ->ArgNames({"w", "h", "workers"})
+    ->Args({240, 160, 1})
+    ->Args({240, 160, 0})
+    ->Args({800, 533, 1})
+    ->Args({800, 533, 0})
+    ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
 }  // namespace

@@ -1,88 +1,37 @@
-#include "platform/gdi/stretch_kernels.h"
+#include <atomic>
 
-#include <algorithm>
-#include <bit>
+#include "platform/gdi/stretch_kernels_body.h"
 
 namespace gdi::detail {
 
-static_assert(std::endian::native == std::endian::little,
-              "channel byte k of a pixel is taken as bits 8k to 8k + 7 of its value");
-
 namespace {
 
-// Rows are blended a slice at a time so that the accumulators stay in the first-level cache
-// however wide the picture is.
-constexpr int kSlice = 2048;
-
-// Kept out of line: inlined, the weight's 16-bit type is folded away and the vectoriser falls
-// back to 32-bit multiplies that SSE2 lacks, instead of a 16 × 16 → 32-bit one.
-template <class Weight, bool kFirst>
-[[gnu::noinline]] void AddRow(const std::uint8_t* __restrict row, Weight w, int n,
-                              std::uint32_t* __restrict acc) {
-    for (int k = 0; k < n; ++k) {
-        const std::uint32_t product = std::uint32_t(row[k]) * w;
-        acc[k] = kFirst ? product : acc[k] + product;
-    }
-}
-
-// Weight is uint16_t for 15-bit weights and uint32_t for 24-bit ones.
-template <class Weight, int kShift>
-void BlendRows(const std::uint8_t* top, std::ptrdiff_t stride, const std::uint32_t* weights,
-               int taps, int bytes, std::uint16_t* __restrict out) {
-    constexpr std::uint32_t kHalf = std::uint32_t(1) << (kShift - 9);
-    alignas(64) std::uint32_t acc[kSlice];
-    for (int k0 = 0; k0 < bytes; k0 += kSlice) {
-        const int n = std::min(kSlice, bytes - k0);
-        AddRow<Weight, true>(top + k0, Weight(weights[0]), n, acc);
-        for (int t = 1; t < taps; ++t)
-            AddRow<Weight, false>(top + t * stride + k0, Weight(weights[t]), n, acc);
-        std::uint16_t* __restrict dst = out + k0;
-        for (int k = 0; k < n; ++k)
-            dst[k] = std::uint16_t((acc[k] + kHalf) >> (kShift - 8));
-    }
-}
-
-template <class Weight>
-const Weight* WeightsOf(const AxisTaps& h) {
-    if constexpr (sizeof(Weight) == 2)
-        return h.weights16.data();
-    else
-        return h.weights.data();
-}
-
-// Sums stay below 2^32 for 15-bit weights (65280 · 2^15 plus the rounding half); 24-bit
-// weights need 64-bit sums. The unused channel is summed too, so that the four channels of a
-// pixel form one vector.
-template <class Weight, class Sum, int kShift>
-void BlendColumns(const std::uint16_t* blended, const AxisTaps& h, Pixel* dst) {
-    constexpr int kOut = kShift + 8;
-    constexpr Sum kHalf = Sum(1) << (kOut - 1);
-    const int base = h.src_begin();
-    const int count = h.written();
-    const Weight* weights = WeightsOf<Weight>(h);
-    for (int k = 0; k < count; ++k) {
-        const std::uint16_t* __restrict p = blended + std::ptrdiff_t(h.start[k] - base) * 4;
-        const Weight* __restrict w = weights + h.offset[k];
-        const int taps = h.taps(k);
-        Sum s[4] = {kHalf, kHalf, kHalf, kHalf};
-        for (int t = 0; t < taps; ++t)
-            for (int c = 0; c < 4; ++c)
-                s[c] += Sum(p[4 * t + c]) * w[t];
-        dst[k] = 0xFF000000u | (Pixel(s[2] >> kOut) << 16) | (Pixel(s[1] >> kOut) << 8) |
-                 Pixel(s[0] >> kOut);
-    }
-}
+std::atomic<KernelSet> g_kernels{Avx2Runs() ? KernelSet::kAvx2 : KernelSet::kBaseline};
 
 }  // namespace
 
+bool Avx2Runs() noexcept {
+    __builtin_cpu_init();  // this may run from a static initialiser, before libgcc's own
+    return __builtin_cpu_supports("avx2");
+}
+
+bool UseKernels(KernelSet set) noexcept {
+    if (set == KernelSet::kAvx2 && !Avx2Runs())
+        return false;
+    g_kernels.store(set);
+    return true;
+}
+
 BlendRowsFn PickBlendRows(int shift) noexcept {
-    return shift == kFineShift ? &BlendRows<std::uint32_t, kFineShift>
-                               : &BlendRows<std::uint16_t, kCoarseShift>;
+    if (g_kernels.load(std::memory_order_relaxed) == KernelSet::kAvx2)
+        return PickBlendRowsAvx2(shift);
+    return shift == kFineShift ? BlendRowsFor<kFineShift>() : BlendRowsFor<kCoarseShift>();
 }
 
 BlendColumnsFn PickBlendColumns(int shift) noexcept {
-    return shift == kFineShift ? &BlendColumns<std::uint32_t, std::uint64_t, kFineShift>
-                               : &BlendColumns<std::uint16_t, std::uint32_t, kCoarseShift>;
+    if (g_kernels.load(std::memory_order_relaxed) == KernelSet::kAvx2)
+        return PickBlendColumnsAvx2(shift);
+    return shift == kFineShift ? BlendColumnsFor<kFineShift>() : BlendColumnsFor<kCoarseShift>();
 }
 
 }  // namespace gdi::detail

@@ -18,7 +18,18 @@ using BlendRowsFn = void (*)(const std::uint8_t* top, std::ptrdiff_t stride,
 // every written pixel becomes 0xFF.
 using BlendColumnsFn = void (*)(const std::uint16_t* blended, const AxisTaps& h, Pixel* dst);
 
+// The loops for the instruction set in use: AVX2 where the processor has it, else SSE2.
 BlendRowsFn PickBlendRows(int shift) noexcept;
 BlendColumnsFn PickBlendColumns(int shift) noexcept;
+
+// Both sets give bit-identical results; tests switch between them to show it.
+enum class KernelSet { kBaseline, kAvx2 };
+bool Avx2Runs() noexcept;
+// Answers false, changing nothing, for AVX2 on a processor without it.
+bool UseKernels(KernelSet set) noexcept;
+
+// The AVX2 loops; call only when Avx2Runs().
+BlendRowsFn PickBlendRowsAvx2(int shift) noexcept;
+BlendColumnsFn PickBlendColumnsAvx2(int shift) noexcept;
 
 }  // namespace gdi::detail

@@ -232,6 +232,29 @@ TEST(EncoderSettings, GifIs89aWithAGlobalPalette) {
     }
 }
 
+// A photo-sized picture of 16 colours in blocks and the rest of 256 in one pixel each, along
+// the top row: the palette holds them all, so the picture comes back exact; with one colour
+// more it must be dithered, and still come close.
+TEST(EncoderSettings, GifKeepsUpTo256ColoursExactly) {
+    auto colour = [](int i) { return gdi::Rgb(i * 37 % 256, i * 101 % 256, i % 2 * 200 + i / 8); };
+    for (const int colours : {256, 257}) {
+        TestPicture picture{"colours", 800, 600, 801, std::vector<gdi::Pixel>(801 * 600)};
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x)
+                picture.pixels[std::size_t(y) * picture.stride + x] = colour((x / 8 + y / 8) % 16);
+        for (int i = 16; i < colours; ++i)
+            picture.pixels[std::size_t(3 * i)] = colour(i);
+        const std::vector<std::uint8_t> gif = Encoded(Format::Gif, picture);
+        const QImage decoded = QImage::fromData(gif.data(), int(gif.size()));
+        ASSERT_EQ(decoded.size(), QSize(picture.width, picture.height)) << colours;
+        const Difference difference = Compare(picture, decoded);
+        if (colours == 256)
+            EXPECT_EQ(difference.max, 0);
+        else
+            EXPECT_LE(difference.mean, 1.0);
+    }
+}
+
 TEST(EncoderSettings, PngIs8BitTruecolour) {
     const std::vector<std::uint8_t> png = Encoded(Format::Png, codecs_test::Gradient(9, 7));
     ASSERT_GE(png.size(), 33u);

@@ -1,0 +1,114 @@
+#pragma once
+
+// The stretch's inner loops, compiled once per instruction set: each file that includes this
+// one gets its own copies, in an unnamed namespace so that no copy for a newer instruction set
+// can stand in for another at link time. Include it after every standard header.
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
+#include "platform/gdi/stretch_kernels.h"
+
+namespace gdi::detail {
+
+static_assert(std::endian::native == std::endian::little,
+              "channel byte k of a pixel is taken as bits 8k to 8k + 7 of its value");
+
+namespace {
+
+// Rows are blended a slice at a time so that the accumulators stay in the first-level cache
+// however wide the picture is.
+constexpr int kSlice = 2048;
+
+// Kept out of line: inlined, the weight's 16-bit type is folded away and the vectoriser falls
+// back to 32-bit multiplies that SSE2 lacks, instead of a 16 × 16 → 32-bit one.
+template <bool kFirst>
+[[gnu::noinline]] void AddRow(const std::uint8_t* __restrict row, std::uint16_t w, int n,
+                              std::uint32_t* __restrict acc) {
+    for (int k = 0; k < n; ++k) {
+        const std::uint32_t product = std::uint32_t(row[k]) * w;
+        acc[k] = kFirst ? product : acc[k] + product;
+    }
+}
+
+// A 24-bit weight as two 12-bit halves, so that the products stay 16 × 16 → 32-bit ones;
+// the sum is the same as with one 32-bit multiply, modulo 2^32 as well.
+template <bool kFirst>
+[[gnu::noinline]] void AddRow(const std::uint8_t* __restrict row, std::uint32_t w, int n,
+                              std::uint32_t* __restrict acc) {
+    const auto high = std::uint16_t(w >> 12), low = std::uint16_t(w & 0xFFF);
+    for (int k = 0; k < n; ++k) {
+        const std::uint32_t product =
+            ((std::uint32_t(row[k]) * high) << 12) + std::uint32_t(row[k]) * low;
+        acc[k] = kFirst ? product : acc[k] + product;
+    }
+}
+
+// Weight is uint16_t for 15-bit weights and uint32_t for 24-bit ones.
+template <class Weight, int kShift>
+void BlendRows(const std::uint8_t* top, std::ptrdiff_t stride, const std::uint32_t* weights,
+               int taps, int bytes, std::uint16_t* __restrict out) {
+    constexpr std::uint32_t kHalf = std::uint32_t(1) << (kShift - 9);
+    alignas(64) std::uint32_t acc[kSlice];
+    for (int k0 = 0; k0 < bytes; k0 += kSlice) {
+        const int n = std::min(kSlice, bytes - k0);
+        AddRow<true>(top + k0, Weight(weights[0]), n, acc);
+        for (int t = 1; t < taps; ++t)
+            AddRow<false>(top + t * stride + k0, Weight(weights[t]), n, acc);
+        std::uint16_t* __restrict dst = out + k0;
+        for (int k = 0; k < n; ++k)
+            dst[k] = std::uint16_t((acc[k] + kHalf) >> (kShift - 8));
+    }
+}
+
+template <class Weight>
+const Weight* WeightsOf(const AxisTaps& h) {
+    if constexpr (sizeof(Weight) == 2)
+        return h.weights16.data();
+    else
+        return h.weights.data();
+}
+
+// Sums stay below 2^32 for 15-bit weights (65280 · 2^15 plus the rounding half); 24-bit
+// weights need 64-bit sums. The unused channel is summed too, so that the four channels of a
+// pixel form one vector.
+template <class Weight, class Sum, int kShift>
+void BlendColumns(const std::uint16_t* blended, const AxisTaps& h, Pixel* dst) {
+    constexpr int kOut = kShift + 8;
+    constexpr Sum kHalf = Sum(1) << (kOut - 1);
+    const int base = h.src_begin();
+    const int count = h.written();
+    const Weight* weights = WeightsOf<Weight>(h);
+    for (int k = 0; k < count; ++k) {
+        const std::uint16_t* __restrict p = blended + std::ptrdiff_t(h.start[k] - base) * 4;
+        const Weight* __restrict w = weights + h.offset[k];
+        const int taps = h.taps(k);
+        Sum s[4] = {kHalf, kHalf, kHalf, kHalf};
+        for (int t = 0; t < taps; ++t)
+            for (int c = 0; c < 4; ++c)
+                s[c] += Sum(p[4 * t + c]) * w[t];
+        dst[k] = 0xFF000000u | (Pixel(s[2] >> kOut) << 16) | (Pixel(s[1] >> kOut) << 8) |
+                 Pixel(s[0] >> kOut);
+    }
+}
+
+template <int kShift>
+BlendRowsFn BlendRowsFor() {
+    if constexpr (kShift == kFineShift)
+        return &BlendRows<std::uint32_t, kFineShift>;
+    else
+        return &BlendRows<std::uint16_t, kCoarseShift>;
+}
+
+template <int kShift>
+BlendColumnsFn BlendColumnsFor() {
+    if constexpr (kShift == kFineShift)
+        return &BlendColumns<std::uint32_t, std::uint64_t, kFineShift>;
+    else
+        return &BlendColumns<std::uint16_t, std::uint32_t, kCoarseShift>;
+}
+
+}  // namespace
+
+}  // namespace gdi::detail
