@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/sample_files.h"
 #include "platform/codecs/codecs.h"
 
 namespace fs = std::filesystem;
@@ -26,7 +27,8 @@ gdi::Bitmap Pattern(int width, int height) {
     auto bitmap = gdi::Bitmap::Create(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            bitmap->row(y)[x] = gdi::Rgb(x * 255 / width, y * 255 / height, (x / 4 + y / 4) % 2 * 255);
+            bitmap->row(y)[x] =
+                gdi::Rgb(x * 255 / width, y * 255 / height, (x / 4 + y / 4) % 2 * 255);
     return std::move(bitmap).value();
 }
 
@@ -36,7 +38,37 @@ void QtSeed(const fs::path& folder, const char* format, const QImage& image) {
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
     if (writer.write(image))
-        WriteSeed(folder / (std::string("qt.") + format), bytes.constData(), std::size_t(bytes.size()));
+        WriteSeed(folder / (std::string("qt.") + format), bytes.constData(),
+                  std::size_t(bytes.size()));
+}
+
+// The variants our own encoders never write: progressive and CMYK JPEG, 16-bit, palette,
+// grey+alpha and interlaced PNG, animations, several pages, WebP.
+void FormatVariantSeeds(const fs::path& folder) {
+    const samples::Rgb red{200, 30, 20}, blue{20, 40, 220};
+    const auto seed = [&folder](const std::string& name, const samples::Bytes& bytes) {
+        if (!bytes.empty())
+            samples::WriteBytes(folder / name, bytes);
+    };
+    seed("progressive.jpg", samples::Jpeg(33, 17, red, true, false));
+    seed("cmyk.jpg", samples::Jpeg(16, 16, red, false, true));
+    seed("cmyk-progressive.jpg", samples::Jpeg(9, 20, blue, true, true));
+    using samples::PngKind;
+    for (const auto& [kind, name] : {std::pair{PngKind::Rgba16, "rgba16"},
+                                     {PngKind::Palette1, "palette1"},
+                                     {PngKind::Palette8, "palette8"},
+                                     {PngKind::GreyAlpha, "grey-alpha"}}) {
+        for (const bool interlaced : {false, true}) {
+            const samples::PngSpec spec{13, 11, kind, interlaced, blue, 100};
+            seed(std::string(name) + (interlaced ? "-interlaced" : "") + ".png",
+                 samples::Png(spec));
+        }
+    }
+    seed("animated.gif", samples::Gif(12, 9, {red, blue, red}));
+    seed("still.gif", samples::Gif(5, 3, {blue}));
+    samples::WriteTiff(folder / "pages.tif", 10, 8, {red, blue});
+    seed("still.webp", samples::Webp(14, 10, red));
+    seed("animated.webp", samples::AnimatedWebp(8, 6, {red, blue}));
 }
 
 }  // namespace
@@ -54,8 +86,10 @@ int main(int argc, char** argv) {
     const struct {
         codecs::Format format;
         const char* ending;
-    } formats[] = {{codecs::Format::Bmp, "bmp"}, {codecs::Format::Jpeg, "jpg"},
-                   {codecs::Format::Gif, "gif"}, {codecs::Format::Tiff, "tif"},
+    } formats[] = {{codecs::Format::Bmp, "bmp"},
+                   {codecs::Format::Jpeg, "jpg"},
+                   {codecs::Format::Gif, "gif"},
+                   {codecs::Format::Tiff, "tif"},
                    {codecs::Format::Png, "png"}};
     for (const auto& [width, height] : {std::pair{1, 1}, {17, 9}, {40, 30}}) {
         const gdi::Bitmap bitmap = Pattern(width, height);
@@ -67,6 +101,7 @@ int main(int argc, char** argv) {
             WriteSeed(root / "decode" / name, bytes->data(), bytes->size());
         }
     }
+    FormatVariantSeeds(root / "decode");
     QImage argb(12, 10, QImage::Format_ARGB32);
     argb.fill(QColor(200, 40, 10, 128));
     for (const char* format : {"ico", "ppm", "pgm", "pbm", "xpm", "png", "bmp"})
@@ -78,11 +113,12 @@ int main(int argc, char** argv) {
         seed[4] = std::uint8_t(format);
         WriteSeed(root / "encode" / ("seed" + std::to_string(format)), seed.data(), seed.size());
     }
-    const std::uint8_t stretch_seed[] = {0, 200, 0, 150, 0, 80, 0, 60, 0, 1, 0, 4, 0, 0, 0, 0,
-                                         0, 80, 0, 60, 0, 0, 0, 0, 0, 200, 0, 150};
+    const std::uint8_t stretch_seed[] = {0, 200, 0, 150, 0, 80, 0, 60, 0, 1, 0, 4,   0, 0,
+                                         0, 0,   0, 80,  0, 60, 0, 0,  0, 0, 0, 200, 0, 150};
     WriteSeed(root / "stretch" / "shrink", stretch_seed, sizeof stretch_seed);
     for (const char* text : {".100\n100", ",100,5\n99", ".abc\n-5", ".1e10\n0", ",1,331606"})
-        WriteSeed(root / "text" / (std::string("t") + std::to_string(std::hash<std::string>{}(text) % 1000)),
+        WriteSeed(root / "text" /
+                      (std::string("t") + std::to_string(std::hash<std::string>{}(text) % 1000)),
                   text, std::char_traits<char>::length(text));
     return 0;
 }

@@ -103,6 +103,11 @@ core::Result<Picture> Gif(Bytes bytes, const DecodeOptions& options) {
     const ColorMapObject* palette = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
     if (!palette || !palette->Colors || frame.Width < 0 || frame.Height < 0)
         return Corrupt();
+    // A frame is decoded whole even where it lies past the screen, so it is held to the
+    // limits too: a tiny file can claim a frame of billions of pixels.
+    if (frame.Width > 0 && frame.Height > 0)
+        if (auto size = CheckSize(frame.Width, frame.Height); !size)
+            return size.error();
 
     // Some writers leave the screen size at zero; the frame then is the picture.
     const bool has_screen = gif->SWidth > 0 && gif->SHeight > 0;

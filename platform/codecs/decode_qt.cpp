@@ -2,6 +2,8 @@
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
+#include <cstdint>
+#include <cstdlib>
 
 #include "core/limits.h"
 #include "platform/codecs/decode_formats.h"
@@ -15,6 +17,8 @@ namespace {
 // Qt 6.4 refuses images past 128 MB by default, too little for our largest picture of
 // 4-byte pixels; its limit is given in megabytes.
 constexpr int kQtAllocationLimitMb = int(core::limits::kMaxPixels * 4 / 1'000'000);
+
+constexpr std::int64_t kMaxPixelsPerByte = 1 << 15;
 
 // Formats with a decoder of our own reach Qt only when their signature is damaged, and
 // Qt would half-decode them (a truncated JPEG or PNG comes out grey, without an error).
@@ -42,10 +46,19 @@ core::Result<Picture> WithQt(Bytes bytes, const DecodeOptions& options) {
         return NotAPicture();
     if (OursToRefuse(reader.format()))
         return Corrupt();
+    // A top-down BMP announces a negative height; unknown sides are -1.
     const QSize announced = reader.size();
-    if (announced.isValid())
-        if (auto size = CheckSize(announced.width(), announced.height()); !size)
+    const std::int64_t width = std::abs(announced.width());
+    const std::int64_t height = std::abs(announced.height());
+    if (width > 1 || height > 1) {
+        if (auto size = CheckSize(width, height); !size)
             return size.error();
+        // Qt fills what a cut-short file lacks, so a 56-byte BMP header alone came out as a
+        // 71-megapixel picture. No format left to Qt packs more pixels into a byte than
+        // RLE's skips do (255 × 255 pixels in 4 bytes); more is a header without its data.
+        if (width * height > std::int64_t(bytes.size()) * kMaxPixelsPerByte)
+            return Corrupt();
+    }
 
     // One read only: for some formats canRead() stays true after the last image.
     QImage image = reader.read();

@@ -92,6 +92,28 @@ std::optional<Bytes> GifClaiming(int width, int height) {
     return gif;
 }
 
+// Keeps a small logical screen but makes the first frame claim width × height.
+std::optional<Bytes> GifFrameClaiming(int width, int height) {
+    auto gif = Converted("convert", "convert {in} {out}", "frame.gif");
+    if (!gif)
+        return gif;
+    Bytes& b = *gif;
+    std::size_t at = 13;
+    if (b[10] & 0x80)
+        at += 3u << ((b[10] & 7) + 1);
+    while (at < b.size() && b[at] == 0x21) {  // extensions: label, then sub-blocks
+        at += 2;
+        while (at < b.size() && b[at] != 0)
+            at += b[at] + 1u;
+        ++at;
+    }
+    if (at + 9 >= b.size() || b[at] != 0x2C)
+        return std::nullopt;
+    b[at + 5] = std::uint8_t(width), b[at + 6] = std::uint8_t(width >> 8);
+    b[at + 7] = std::uint8_t(height), b[at + 8] = std::uint8_t(height >> 8);
+    return gif;
+}
+
 std::optional<Bytes> BmpClaiming(std::int32_t width, std::int32_t height) {
     Bytes bmp = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0};
     for (std::int32_t v : {width, height})
@@ -212,6 +234,8 @@ const BadCase kBadFiles[] = {
      [] { return JpegClaiming(Written(Noise(16, 16), "jpg", "big.jpg"), 60000, 60000); }, "big.jpg",
      kTooLarge},
     {"gif_claiming_60000", [] { return GifClaiming(60000, 60000); }, "big.gif", kTooLarge},
+    {"gif_frame_claiming_60000", [] { return GifFrameClaiming(60000, 60000); }, "frame.gif",
+     kTooLarge},
     {"bmp_claiming_60000", [] { return BmpClaiming(60000, -60000); }, "big.bmp", kTooLarge},
     {"progressive_jpeg_of_72_megapixels",
      [] {

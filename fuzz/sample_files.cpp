@@ -1,0 +1,407 @@
+#include "fuzz/sample_files.h"
+
+#include <tiffio.h>
+#include <turbojpeg.h>
+#include <webp/encode.h>
+#include <webp/mux.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <string_view>
+
+namespace samples {
+
+namespace {
+
+struct TjDestroy {
+    void operator()(void* handle) const noexcept { tjDestroy(handle); }
+};
+struct TjFree {
+    void operator()(unsigned char* buffer) const noexcept { tjFree(buffer); }
+};
+struct TiffClose {
+    void operator()(TIFF* tiff) const noexcept { TIFFClose(tiff); }
+};
+struct WebpFree {
+    void operator()(std::uint8_t* buffer) const noexcept { WebPFree(buffer); }
+};
+struct AnimEncoderDelete {
+    void operator()(WebPAnimEncoder* encoder) const noexcept { WebPAnimEncoderDelete(encoder); }
+};
+struct DeflateEnd {
+    void operator()(z_stream* stream) const noexcept { deflateEnd(stream); }
+};
+
+// A WebPPicture owns pixel memory once imported; this frees it with the picture.
+class WebpPicture {
+public:
+    WebpPicture() { ok_ = WebPPictureInit(&picture_) != 0; }
+    ~WebpPicture() { WebPPictureFree(&picture_); }
+    WebpPicture(const WebpPicture&) = delete;
+    WebpPicture& operator=(const WebpPicture&) = delete;
+    bool ok() const { return ok_; }
+    WebPPicture* get() { return &picture_; }
+
+private:
+    WebPPicture picture_{};
+    bool ok_ = false;
+};
+
+void Put32(Bytes& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(std::uint8_t(v >> shift));
+}
+
+void Put16Le(Bytes& out, std::uint16_t v) {
+    out.push_back(std::uint8_t(v));
+    out.push_back(std::uint8_t(v >> 8));
+}
+
+void PutText(Bytes& out, std::string_view text) {
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+void PngChunk(Bytes& out, std::string_view type, const Bytes& data) {
+    Put32(out, std::uint32_t(data.size()));
+    const std::size_t start = out.size();
+    PutText(out, type);
+    out.insert(out.end(), data.begin(), data.end());
+    const uLong crc = crc32(0, out.data() + start, uInt(out.size() - start));
+    Put32(out, std::uint32_t(crc));
+}
+
+Bytes PngHeader(std::uint32_t width, std::uint32_t height, int depth, int colour_type,
+                bool interlaced) {
+    Bytes ihdr;
+    Put32(ihdr, width);
+    Put32(ihdr, height);
+    ihdr.insert(ihdr.end(), {std::uint8_t(depth), std::uint8_t(colour_type), 0, 0,
+                             std::uint8_t(interlaced ? 1 : 0)});
+    Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    PngChunk(out, "IHDR", ihdr);
+    return out;
+}
+
+// One row of `count` pixels of the spec's colour, as stored after the filter byte.
+Bytes PngRow(const PngSpec& spec, int count) {
+    Bytes row;
+    const Rgb c = spec.colour;
+    for (int x = 0; x < count; ++x) {
+        switch (spec.kind) {
+            case PngKind::Rgb8:
+                row.insert(row.end(), {c.r, c.g, c.b});
+                break;
+            case PngKind::Rgba16:
+                row.insert(row.end(), {c.r, c.r, c.g, c.g, c.b, c.b, spec.alpha, spec.alpha});
+                break;
+            case PngKind::Palette1:
+                if (x % 8 == 0)
+                    row.push_back(0);
+                break;
+            case PngKind::Palette8:
+                row.push_back(std::uint8_t(x % 2));  // index 1 is the transparent one
+                break;
+            case PngKind::GreyAlpha:
+                row.insert(row.end(), {c.g, spec.alpha});
+                break;
+        }
+    }
+    return row;
+}
+
+// Deflates rows as they come into one IDAT payload.
+class Deflater {
+public:
+    Deflater() {
+        ok_ = deflateInit(&stream_, Z_BEST_SPEED) == Z_OK;
+        if (ok_)
+            owner_.reset(&stream_);
+    }
+    bool Add(const Bytes& bytes, bool last) {
+        if (!ok_)
+            return false;
+        stream_.next_in = const_cast<Bytef*>(bytes.data());
+        stream_.avail_in = uInt(bytes.size());
+        int status = Z_OK;
+        do {
+            std::uint8_t chunk[1 << 15];
+            stream_.next_out = chunk;
+            stream_.avail_out = sizeof chunk;
+            status = deflate(&stream_, last ? Z_FINISH : Z_NO_FLUSH);
+            if (status == Z_STREAM_ERROR)
+                return ok_ = false;
+            out_.insert(out_.end(), chunk, chunk + (sizeof chunk - stream_.avail_out));
+        } while (stream_.avail_out == 0 || (last && status != Z_STREAM_END));
+        return true;
+    }
+    const Bytes& out() const { return out_; }
+
+private:
+    z_stream stream_{};
+    std::unique_ptr<z_stream, DeflateEnd> owner_;
+    Bytes out_;
+    bool ok_ = false;
+};
+
+// Adam7: the first row and column of each pass and their steps.
+constexpr int kPassRow[7] = {0, 0, 4, 0, 2, 0, 1};
+constexpr int kPassRowStep[7] = {8, 8, 8, 4, 4, 2, 2};
+constexpr int kPassColumn[7] = {0, 4, 0, 2, 0, 1, 0};
+constexpr int kPassColumnStep[7] = {8, 8, 4, 4, 2, 2, 1};
+
+void AddRows(Deflater& deflater, const PngSpec& spec, int rows, int columns) {
+    if (rows <= 0 || columns <= 0)
+        return;
+    Bytes row = {0};  // filter: none
+    const Bytes pixels = PngRow(spec, columns);
+    row.insert(row.end(), pixels.begin(), pixels.end());
+    for (int y = 0; y < rows; ++y)
+        deflater.Add(row, false);
+}
+
+}  // namespace
+
+Bytes Jpeg(int width, int height, Rgb colour, bool progressive, bool cmyk) {
+    std::unique_ptr<void, TjDestroy> handle(tjInitCompress());
+    if (!handle || width < 1 || height < 1)
+        return {};
+    const int channels = cmyk ? 4 : 3;
+    Bytes pixels(std::size_t(width) * std::size_t(height) * std::size_t(channels));
+    for (int y = 0; y < height; ++y) {
+        const bool band = y >= height / 3 && y < 2 * height / 3;
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = &pixels[(std::size_t(y) * std::size_t(width) + std::size_t(x)) *
+                                      std::size_t(channels)];
+            const auto shade = [band](std::uint8_t v) { return std::uint8_t(band ? v / 2 : v); };
+            if (cmyk) {
+                // TurboJPEG takes CMYK inverted, as Adobe stores it (255 is no ink), and
+                // writes it as YCCK.
+                p[0] = colour.r;
+                p[1] = colour.g;
+                p[2] = colour.b;
+                p[3] = band ? 128 : 255;
+            } else {
+                p[0] = shade(colour.r);
+                p[1] = shade(colour.g);
+                p[2] = shade(colour.b);
+            }
+        }
+    }
+    unsigned char* raw = nullptr;
+    unsigned long size = 0;
+    const int flags = progressive ? TJFLAG_PROGRESSIVE : 0;
+    const int failed =
+        tjCompress2(handle.get(), pixels.data(), width, 0, height, cmyk ? TJPF_CMYK : TJPF_RGB,
+                    &raw, &size, cmyk ? TJSAMP_444 : TJSAMP_420, 90, flags);
+    std::unique_ptr<unsigned char, TjFree> owned(raw);
+    if (failed != 0 || !raw)
+        return {};
+    return Bytes(raw, raw + size);
+}
+
+Bytes Png(const PngSpec& spec) {
+    int depth = 8, colour_type = 2;
+    switch (spec.kind) {
+        case PngKind::Rgb8:
+            break;
+        case PngKind::Rgba16:
+            depth = 16, colour_type = 6;
+            break;
+        case PngKind::Palette1:
+            depth = 1, colour_type = 3;
+            break;
+        case PngKind::Palette8:
+            colour_type = 3;
+            break;
+        case PngKind::GreyAlpha:
+            colour_type = 4;
+            break;
+    }
+    Bytes out = PngHeader(std::uint32_t(spec.width), std::uint32_t(spec.height), depth, colour_type,
+                          spec.interlaced);
+    if (colour_type == 3) {
+        const Rgb c = spec.colour;
+        PngChunk(out, "PLTE", {c.r, c.g, c.b, 0, 0, 0});
+        if (spec.kind == PngKind::Palette8)
+            PngChunk(out, "tRNS", {255, 0});
+    }
+    Deflater deflater;
+    if (!spec.interlaced) {
+        AddRows(deflater, spec, spec.height, spec.width);
+    } else {
+        for (int pass = 0; pass < 7; ++pass) {
+            const int rows =
+                (spec.height - kPassRow[pass] + kPassRowStep[pass] - 1) / kPassRowStep[pass];
+            const int columns = (spec.width - kPassColumn[pass] + kPassColumnStep[pass] - 1) /
+                                kPassColumnStep[pass];
+            AddRows(deflater, spec, rows, columns);
+        }
+    }
+    if (!deflater.Add({}, true))
+        return {};
+    PngChunk(out, "IDAT", deflater.out());
+    PngChunk(out, "IEND", {});
+    return out;
+}
+
+Bytes PngClaiming(std::uint32_t width, std::uint32_t height) {
+    Bytes out = PngHeader(width, height, 8, 2, false);
+    Deflater deflater;
+    deflater.Add({0, 1, 2, 3}, true);
+    PngChunk(out, "IDAT", deflater.out());
+    PngChunk(out, "IEND", {});
+    return out;
+}
+
+Bytes Gif(int width, int height, const std::vector<Rgb>& frames) {
+    // Codes of 8 bits (7-bit pixels) and a clear code every 100 pixels keep the code width
+    // fixed, so every pixel is one byte of literal code: no LZW table needed here.
+    constexpr std::uint8_t kClear = 128, kEnd = 129;
+    Bytes out;
+    PutText(out, "GIF89a");
+    Put16Le(out, std::uint16_t(width));
+    Put16Le(out, std::uint16_t(height));
+    out.insert(out.end(), {0xF6, 0, 0});  // a global table of 128 colours
+    for (std::size_t i = 0; i < 128; ++i) {
+        const Rgb c = i < frames.size() ? frames[i] : Rgb{};
+        out.insert(out.end(), {c.r, c.g, c.b});
+    }
+    if (frames.size() > 1) {
+        out.insert(out.end(), {0x21, 0xFF, 11});
+        PutText(out, "NETSCAPE2.0");
+        out.insert(out.end(), {3, 1, 0, 0, 0});
+    }
+    for (std::size_t f = 0; f < frames.size() && f < 128; ++f) {
+        out.insert(out.end(), {0x21, 0xF9, 4, 0x04, 10, 0, 0, 0});  // keep, 0.1 s
+        out.push_back(0x2C);
+        Put16Le(out, 0);
+        Put16Le(out, 0);
+        Put16Le(out, std::uint16_t(width));
+        Put16Le(out, std::uint16_t(height));
+        out.insert(out.end(), {0, 7});
+        Bytes codes;
+        const std::int64_t count = std::int64_t(width) * height;
+        for (std::int64_t i = 0; i < count; ++i) {
+            if (i % 100 == 0)
+                codes.push_back(kClear);
+            codes.push_back(std::uint8_t(f));
+        }
+        codes.push_back(kEnd);
+        for (std::size_t at = 0; at < codes.size(); at += 255) {
+            const std::size_t n = std::min<std::size_t>(255, codes.size() - at);
+            out.push_back(std::uint8_t(n));
+            out.insert(out.end(), codes.begin() + std::ptrdiff_t(at),
+                       codes.begin() + std::ptrdiff_t(at + n));
+        }
+        out.push_back(0);
+    }
+    out.push_back(0x3B);
+    return out;
+}
+
+Bytes GifClaiming(std::uint16_t width, std::uint16_t height) {
+    Bytes out;
+    PutText(out, "GIF89a");
+    Put16Le(out, width);
+    Put16Le(out, height);
+    out.insert(out.end(), {0x81, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255});
+    out.push_back(0x2C);
+    Put16Le(out, 0);
+    Put16Le(out, 0);
+    Put16Le(out, 1);
+    Put16Le(out, 1);
+    out.insert(out.end(), {0, 2, 2, 0x44, 0x01, 0, 0x3B});
+    return out;
+}
+
+bool WriteTiff(const std::filesystem::path& path, int width, int height,
+               const std::vector<Rgb>& pages) {
+    std::unique_ptr<TIFF, TiffClose> tiff(TIFFOpen(path.c_str(), "w"));
+    if (!tiff)
+        return false;
+    for (std::size_t page = 0; page < pages.size(); ++page) {
+        TIFF* t = tiff.get();
+        const auto w = std::uint32_t(width) + std::uint32_t(page);
+        const auto h = std::uint32_t(height) + std::uint32_t(page);
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 16);
+        if (pages.size() > 1) {
+            TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+            TIFFSetField(t, TIFFTAG_PAGENUMBER, std::uint16_t(page), std::uint16_t(pages.size()));
+        }
+        Bytes row;
+        for (std::uint32_t x = 0; x < w; ++x)
+            row.insert(row.end(), {pages[page].r, pages[page].g, pages[page].b});
+        for (std::uint32_t y = 0; y < h; ++y)
+            if (TIFFWriteScanline(t, row.data(), y, 0) < 0)
+                return false;
+        if (!TIFFWriteDirectory(t))
+            return false;
+    }
+    return true;
+}
+
+Bytes Webp(int width, int height, Rgb colour) {
+    Bytes rgb;
+    for (int i = 0; i < width * height; ++i)
+        rgb.insert(rgb.end(), {colour.r, colour.g, colour.b});
+    std::uint8_t* raw = nullptr;
+    const std::size_t size = WebPEncodeRGB(rgb.data(), width, height, width * 3, 90, &raw);
+    std::unique_ptr<std::uint8_t, WebpFree> owned(raw);
+    if (size == 0 || !raw)
+        return {};
+    return Bytes(raw, raw + size);
+}
+
+Bytes AnimatedWebp(int width, int height, const std::vector<Rgb>& frames) {
+    WebPAnimEncoderOptions options;
+    WebPConfig config;
+    if (!WebPAnimEncoderOptionsInit(&options) || !WebPConfigInit(&config))
+        return {};
+    config.lossless = 1;
+    std::unique_ptr<WebPAnimEncoder, AnimEncoderDelete> encoder(
+        WebPAnimEncoderNew(width, height, &options));
+    if (!encoder)
+        return {};
+    int timestamp = 0;
+    for (const Rgb& c : frames) {
+        Bytes rgba;
+        for (int i = 0; i < width * height; ++i)
+            rgba.insert(rgba.end(), {c.r, c.g, c.b, 255});
+        WebpPicture picture;
+        if (!picture.ok())
+            return {};
+        picture.get()->use_argb = 1;
+        picture.get()->width = width;
+        picture.get()->height = height;
+        if (!WebPPictureImportRGBA(picture.get(), rgba.data(), width * 4) ||
+            !WebPAnimEncoderAdd(encoder.get(), picture.get(), timestamp, &config))
+            return {};
+        timestamp += 100;
+    }
+    if (!WebPAnimEncoderAdd(encoder.get(), nullptr, timestamp, nullptr))
+        return {};
+    WebPData data;
+    WebPDataInit(&data);
+    if (!WebPAnimEncoderAssemble(encoder.get(), &data))
+        return {};
+    Bytes out(data.bytes, data.bytes + data.size);
+    WebPDataClear(&data);
+    return out;
+}
+
+bool WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out.flush());
+}
+
+}  // namespace samples

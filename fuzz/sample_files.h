@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// Picture files of the kinds users really drop, and hostile ones, made by the program's
+// own code over the format libraries: fuzz seeds and test inputs, never downloaded.
+namespace samples {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A colour that tells the pages and frames of one file apart.
+struct Rgb {
+    std::uint8_t r = 0, g = 0, b = 0;
+};
+
+// A JPEG of a plain colour with a darker band, quality 90; progressive and/or CMYK (stored
+// as Adobe YCCK). Empty when libjpeg-turbo refuses.
+Bytes Jpeg(int width, int height, Rgb colour, bool progressive, bool cmyk);
+
+enum class PngKind {
+    Rgb8,
+    Rgba16,     // 16 bits a channel with alpha
+    Palette1,   // 1-bit palette, every pixel index 0
+    Palette8,   // 8-bit palette with a transparent entry
+    GreyAlpha,  // 8-bit grey + alpha
+};
+
+struct PngSpec {
+    int width = 1;
+    int height = 1;
+    PngKind kind = PngKind::Rgb8;
+    bool interlaced = false;
+    Rgb colour;
+    std::uint8_t alpha = 255;  // the alpha of every pixel, where the kind has one
+};
+
+// A complete PNG; its rows are streamed through zlib, so a large solid picture costs little.
+Bytes Png(const PngSpec& spec);
+// A PNG whose header claims `width` × `height` but whose data is a few bytes.
+Bytes PngClaiming(std::uint32_t width, std::uint32_t height);
+
+// A GIF of solid frames (each the whole screen), the first in `frames[0]`; looping when
+// there are several.
+Bytes Gif(int width, int height, const std::vector<Rgb>& frames);
+// A GIF whose logical screen claims `width` × `height`, holding a 1 × 1 frame.
+Bytes GifClaiming(std::uint16_t width, std::uint16_t height);
+
+// A TIFF with one RGB page per colour, each `width` × `height` plus its index (so pages
+// differ in size too). False when libtiff fails.
+bool WriteTiff(const std::filesystem::path& path, int width, int height,
+               const std::vector<Rgb>& pages);
+
+// A lossy still WebP, or a lossless animation of solid frames. Empty on failure.
+Bytes Webp(int width, int height, Rgb colour);
+Bytes AnimatedWebp(int width, int height, const std::vector<Rgb>& frames);
+
+bool WriteBytes(const std::filesystem::path& path, const Bytes& bytes);
+
+}  // namespace samples

@@ -1,0 +1,314 @@
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+
+#include <QTest>
+#include <cerrno>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/messages.h"
+#include "tests/flow/flow_fixture.h"
+#include "tests/hardening/tree_snapshot.h"
+#include "window/flow_messages.h"
+
+namespace hardening {
+namespace {
+
+using flow_test::FlowTest;
+namespace fs = std::filesystem;
+
+const forms::MessageBoxCall kSaveFailed{std::string(core::kSaveFailureMessage),
+                                        forms::MsgIcon::None, "Ужимчик"};
+
+// While one lives, no regular file of this process may grow past `bytes`: the kernel's
+// own limit, which root cannot write past either. SIGXFSZ is ignored so that a write past
+// it fails with EFBIG instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_handler_ = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        set_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        ::signal(SIGXFSZ, previous_handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool set() const { return set_; }
+
+private:
+    rlimit saved_{};
+    sighandler_t previous_handler_ = SIG_DFL;
+    bool set_ = false;
+};
+
+// A mount over `at` for as long as it lives: a small tmpfs, or `at` itself bound and
+// remounted read-only. The process's current folder is entered again, so that relative
+// names land on the mount and not on the folder underneath.
+class Mount {
+public:
+    static Mount SmallTmpfs(const fs::path& at, const char* size) {
+        Mount m(at);
+        m.mounted_ = ::mount("tmpfs", at.c_str(), "tmpfs", 0, size) == 0;
+        m.EnterAgain();
+        return m;
+    }
+    static Mount ReadOnlyBind(const fs::path& at) {
+        Mount m(at);
+        m.mounted_ = ::mount(at.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) == 0;
+        if (m.mounted_ &&
+            ::mount(nullptr, at.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            m.Unmount();
+        m.EnterAgain();
+        return m;
+    }
+    Mount(Mount&& other) noexcept
+        : at_(other.at_), mounted_(std::exchange(other.mounted_, false)) {}
+    ~Mount() { Unmount(); }
+    bool mounted() const { return mounted_; }
+
+private:
+    explicit Mount(fs::path at) : at_(std::move(at)) {}
+    void EnterAgain() {
+        std::error_code ignored;
+        fs::current_path(at_, ignored);
+    }
+    void Unmount() {
+        if (!mounted_)
+            return;
+        std::error_code ignored;
+        fs::current_path(at_.parent_path(), ignored);
+        ::umount2(at_.c_str(), MNT_DETACH);
+        mounted_ = false;
+        EnterAgain();
+    }
+    fs::path at_;
+    bool mounted_ = false;
+};
+
+class DiskFaultTest : public FlowTest {
+protected:
+    // A picture in the holder and a canvas made from it; names 50601 onwards are free.
+    void PrepareAPicture() {
+        Form().Text2[0].SetText("300");
+        Form().Text2[1].SetText("200");
+        photo_ = MakePicture("photo.jpg", 1024, 768);
+        ASSERT_TRUE(DropOnTarget(0, {photo_}));
+        ASSERT_TRUE(Boxes().empty());
+        boxes_.clear();
+        environment_.time += 1;
+    }
+    void TurnAutoSaveOff() {
+        QTest::mouseClick(&Form().Check1, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+        ASSERT_EQ(Form().Check1.Value(), 0);
+    }
+    void PressOn(int i) {
+        forms::PictureBox& box = Form().PicRaz[std::size_t(i)];
+        Press(box, QPoint(box.width() - 4, box.height() - 4));
+    }
+    std::string Ext() const { return std::string(form_->FileExt); }
+    // The written name of this test's picture, beside the program.
+    fs::path LeftAt(const std::string& name) const { return program_ / (name + Ext()); }
+
+    // Runs `act` with disk space or rights taken away by `fault` and checks that it showed
+    // exactly `expected` and left every file as it was, with no temporary file.
+    void ExpectNothingChanged(const std::function<void()>& act,
+                              const std::vector<forms::MessageBoxCall>& expected) {
+        const Snapshot before = TakeSnapshot(root_);
+        boxes_.clear();
+        act();
+        EXPECT_EQ(Boxes(), expected);
+        EXPECT_EQ(TakeSnapshot(root_), before);
+        EXPECT_EQ(TemporaryFiles(root_), std::vector<std::string>{});
+    }
+
+    fs::path photo_;
+};
+
+struct WritePath {
+    const char* name;
+    // Empty for a drop with auto-save; otherwise what the name field holds.
+    std::string text1;
+    std::function<void()> act;
+};
+
+TEST_F(DiskFaultTest, EveryWritePathOnAFullDiskShowsTheSaveFailureAndChangesNoFile) {
+    PrepareAPicture();
+    // An older picture of the re-save's name: a failed write must leave it whole. (The save
+    // command's move would file such a picture, so the button writes under another name.)
+    for (const char* ext : {".BMP", ".GIF", ".JPG", ".PNG", ".TIF"})
+        std::ofstream(program_ / (std::string("manual") + ext), std::ios::binary)
+            << "an older picture";
+    const std::vector<WritePath> paths = {
+        {"drop on 4", "", [this] { DropOnTarget(4, {photo_}); }},
+        {"drop on 0", "", [this] { DropOnTarget(0, {photo_}); }},
+        {"drop on 1", "", [this] { DropOnTarget(1, {photo_}); }},
+        {"button on 4", "button",
+         [this] {
+             form_->SizeIndex = 4;
+             QTest::mouseClick(&form_->Command1, Qt::LeftButton);
+         }},
+        {"button on 0", "button",
+         [this] {
+             form_->SizeIndex = 0;
+             QTest::mouseClick(&form_->Command1, Qt::LeftButton);
+         }},
+        {"button on 1", "button",
+         [this] {
+             form_->SizeIndex = 1;
+             QTest::mouseClick(&form_->Command1, Qt::LeftButton);
+         }},
+        {"press on 0", "manual", [this] { PressOn(0); }},
+        {"press on 1", "manual", [this] { PressOn(1); }},
+        {"press on 4", "manual", [this] { PressOn(4); }},
+    };
+    for (const bool auto_save : {true, false}) {
+        if (!auto_save)
+            TurnAutoSaveOff();
+        for (const WritePath& path : paths) {
+            if (path.text1.empty() != auto_save)
+                continue;
+            if (!auto_save)
+                Form().Text1.SetText(path.text1);
+            for (int format = 0; format < 5; ++format) {
+                ChooseFormat(format);
+                for (const rlim_t room : {rlim_t(0), rlim_t(256)}) {
+                    SCOPED_TRACE(std::string(path.name) + " " + Ext() + " room " +
+                                 std::to_string(room));
+                    ExpectNothingChanged(
+                        [&] {
+                            const FileSizeLimit full(room);
+                            ASSERT_TRUE(full.set());
+                            path.act();
+                        },
+                        {kSaveFailed});
+                }
+            }
+        }
+    }
+}
+
+TEST_F(DiskFaultTest, ASmallFileSystemThatFillsUpShowsTheSaveFailureAndKeepsNoPart) {
+    // The program folder on a 64 KB file system; a BMP of 800 × 600 needs 1.4 MB.
+    const Mount small = Mount::SmallTmpfs(program_, "size=64k");
+    if (!small.mounted())
+        GTEST_SKIP() << "no right to mount a tmpfs here";
+    PrepareAPicture();
+    ChooseFormat(0);
+    ExpectNothingChanged([&] { DropOnTarget(4, {photo_}); }, {kSaveFailed});
+    TurnAutoSaveOff();
+    Form().Text1.SetText("manual");
+    ExpectNothingChanged([&] { PressOn(1); }, {kSaveFailed});
+}
+
+// The disk changes at the last reading of the date by the save command, which comes after
+// the name test and the write and right before the move.
+class MoveRaceTest : public DiskFaultTest {
+protected:
+    int DateReadingsOfOneSave() {
+        const int before = environment_.date_readings;
+        EXPECT_TRUE(DropOnTarget(4, {photo_}));
+        environment_.time += 1;
+        boxes_.clear();
+        return environment_.date_readings - before;
+    }
+    void BeforeTheMove(std::function<void()> change) {
+        const int at = environment_.date_readings + readings_;
+        environment_.on_date = [at, change](int reading) {
+            if (reading == at)
+                change();
+        };
+    }
+    int readings_ = 0;
+};
+
+TEST_F(MoveRaceTest, ADatedFolderThatVanishesOrATargetThatAppearsLeavesThePictureAndSaysWhere) {
+    PrepareAPicture();
+    readings_ = DateReadingsOfOneSave();
+    ASSERT_GE(readings_, 2);
+    const fs::path dated = Dated();
+    struct Race {
+        const char* name;
+        bool vanish;  // else a file of the target's name appears
+    };
+    int second = 0;
+    for (const bool by_button : {false, true}) {
+        for (const Race race : {Race{"folder vanishes", true}, Race{"target appears", false}}) {
+            SCOPED_TRACE(std::string(race.name) + (by_button ? " (button)" : " (drop)"));
+            fs::create_directories(dated);
+            const std::string name = std::to_string(50602 + second++);
+            environment_.time = flow_test::kStartTime + float(second + 1);
+            const fs::path target = dated / (name + ".JPG");
+            BeforeTheMove([&] {
+                if (race.vanish)
+                    fs::remove_all(dated);
+                else
+                    std::ofstream(target, std::ios::binary) << "someone else's picture";
+            });
+            Snapshot expected = TakeSnapshot(root_);
+            if (race.vanish)
+                std::erase_if(expected, [](const auto& entry) {
+                    return entry.first.starts_with("program/Pic04.05.2008");
+                });
+            boxes_.clear();
+            if (by_button) {
+                Form().Text1.SetText(name);
+                QTest::mouseClick(&Form().Command1, Qt::LeftButton);
+            } else {
+                ASSERT_TRUE(DropOnTarget(4, {photo_}));
+                ASSERT_EQ(Form().Text1.Text(), name);
+            }
+            environment_.on_date = nullptr;
+            const int error = race.vanish ? ENOENT : EEXIST;
+            const std::vector<forms::MessageBoxCall> message = {
+                {window::messages::NotFiled(window::messages::MoveFailed(dated.string(), error),
+                                            LeftAt(name).string()),
+                 forms::MsgIcon::Warning, "Ужимчик"}};
+            EXPECT_EQ(Boxes(), message);
+            EXPECT_EQ(flow_test::ReadWithQt(LeftAt(name)).image.size(), QSize(800, 600));
+            if (!race.vanish) {
+                EXPECT_EQ(flow_test::ReadBytes(target), "someone else's picture");
+            }
+            Snapshot after = TakeSnapshot(root_);
+            EXPECT_EQ(after.erase("program/" + name + ".JPG"), 1u);
+            if (!race.vanish) {
+                const std::string appeared = "program/Pic04.05.2008/" + name + ".JPG";
+                expected[appeared] = after[appeared];
+            }
+            EXPECT_EQ(after, expected);
+            EXPECT_EQ(TemporaryFiles(root_), std::vector<std::string>{});
+            fs::remove(LeftAt(name));
+        }
+        if (!by_button)
+            TurnAutoSaveOff();
+    }
+}
+
+TEST_F(DiskFaultTest, AReadOnlyProgramFolderShowsTheSaveFailureOnEveryPathAndChangesNothing) {
+    PrepareAPicture();
+    std::ofstream(program_ / "manual.JPG", std::ios::binary) << "an older picture";
+    const Mount read_only = Mount::ReadOnlyBind(program_);
+    if (!read_only.mounted())
+        GTEST_SKIP() << "no right to mount a read-only file system here";
+    ExpectNothingChanged([&] { DropOnTarget(4, {photo_}); }, {kSaveFailed});
+    ExpectNothingChanged([&] { DropOnTarget(1, {photo_}); }, {kSaveFailed});
+    TurnAutoSaveOff();
+    Form().Text1.SetText("manual");
+    for (const int i : {4, 0}) {
+        Form().SizeIndex = std::uint8_t(i);
+        ExpectNothingChanged([&] { QTest::mouseClick(&Form().Command1, Qt::LeftButton); },
+                             {kSaveFailed});
+    }
+    for (const int i : {0, 1, 4})
+        ExpectNothingChanged([&] { PressOn(i); }, {kSaveFailed});
+}
+
+}  // namespace
+}  // namespace hardening

@@ -1,0 +1,327 @@
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <QImageWriter>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fuzz/sample_files.h"
+#include "tests/flow/flow_fixture.h"
+
+extern char** environ;
+
+namespace hardening {
+namespace {
+
+using flow_test::FlowTest;
+namespace fs = std::filesystem;
+
+// Each drop runs in a child process of its own, so that a crash, a hang or a large
+// allocation shows as that case's result (with its peak memory) and not as the end of the
+// whole test program.
+constexpr const char* kCaseVariable = "UZH_HARDENING_DROP_CASE";
+constexpr unsigned kWatchdogSeconds = 30;  // generous, for sanitizer builds
+constexpr long kMb = 1024;                 // VmHWM counts kilobytes
+
+// What the child saw: the message boxes' texts and the filed picture's size and the colour
+// of its pixel (1, 1), when one was filed.
+struct DropReport {
+    std::vector<std::string> boxes;
+    std::optional<QSize> size;
+    QColor corner;
+};
+
+// The child's side: `case_file` holds the dropped path, a NUL and the target's index.
+class DropChild : public FlowTest {};
+
+TEST_F(DropChild, DISABLED_OneDrop) {
+    ::alarm(kWatchdogSeconds);
+    const char* case_file = std::getenv(kCaseVariable);
+    ASSERT_NE(case_file, nullptr);
+    std::ifstream in(case_file, std::ios::binary);
+    std::string path, target;
+    std::getline(in, path, '\0');
+    std::getline(in, target, '\0');
+    ChooseFormat(3);  // PNG, so that colours come back exact
+    ASSERT_TRUE(DropOnTarget(std::stoi(target), {fs::path(path)}));
+
+    std::ofstream out(std::string(case_file) + ".report", std::ios::binary);
+    out << Boxes().size() << '\n';
+    for (const forms::MessageBoxCall& box : Boxes())
+        out << box.text << '\0';
+    // VmHWM is this program's own peak: getrusage's maximum would carry the parent's
+    // size across the exec.
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:"))
+            out << "peak " << std::stol(line.substr(6)) << '\n';
+    const fs::path filed = Dated() / "50600.PNG";
+    if (fs::exists(filed)) {
+        const QImage image = flow_test::ReadWithQt(filed).image;
+        const QColor c = image.pixelColor(1, 1);
+        out << "filed " << image.width() << ' ' << image.height() << ' ' << c.red() << ' '
+            << c.green() << ' ' << c.blue() << '\n';
+    }
+}
+
+struct ChildEnd {
+    bool exited_cleanly = false;
+    long peak_kb = 0;
+    DropReport report;
+};
+
+ChildEnd DropInAChild(const fs::path& work, const std::string& dropped, int target) {
+    const fs::path case_file = work / "case";
+    {
+        std::ofstream out(case_file, std::ios::binary | std::ios::trunc);
+        out << dropped << '\0' << target << '\0';
+    }
+    fs::remove(case_file.string() + ".report");
+    std::vector<std::string> env_texts = {std::string(kCaseVariable) + "=" + case_file.string()};
+    for (char** e = environ; *e; ++e)
+        if (!std::string_view(*e).starts_with(kCaseVariable))
+            env_texts.emplace_back(*e);
+    std::vector<char*> env;
+    for (std::string& text : env_texts)
+        env.push_back(text.data());
+    env.push_back(nullptr);
+    std::string exe = fs::read_symlink("/proc/self/exe").string();
+    std::string all = "--gtest_also_run_disabled_tests";
+    std::string filter = "--gtest_filter=DropChild.DISABLED_OneDrop";
+    std::string quiet = "--gtest_brief=1";
+    char* argv[] = {exe.data(), all.data(), filter.data(), quiet.data(), nullptr};
+
+    // The child's own test output would only repeat "PASSED" between the cases.
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_addopen(&actions, 2, (work / "child.log").c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ChildEnd end;
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, env.data());
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return end;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid)
+        return end;
+    end.exited_cleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+
+    std::ifstream in(case_file.string() + ".report", std::ios::binary);
+    std::size_t count = 0;
+    in >> count;
+    in.ignore(1);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string text;
+        std::getline(in, text, '\0');
+        end.report.boxes.push_back(text);
+    }
+    std::string word;
+    if (in >> word >> end.peak_kb && word != "peak")
+        end.peak_kb = 0;
+    int w = 0, h = 0, r = 0, g = 0, b = 0;
+    if (in >> word >> w >> h >> r >> g >> b && word == "filed") {
+        end.report.size = QSize(w, h);
+        end.report.corner = QColor(r, g, b);
+    }
+    return end;
+}
+
+// The colour of `c` at `alpha` over the holder's light cyan, as the loader composites.
+QColor OverHolder(samples::Rgb c, int alpha) {
+    const auto over = [alpha](int v, int bg) {
+        return (alpha * v + (255 - alpha) * bg + 127) / 255;
+    };
+    return QColor(over(c.r, 128), over(c.g, 255), over(c.b, 255));
+}
+
+struct DropCase {
+    std::string name;  // the dropped file's name in the input folder
+    std::function<bool(const fs::path&)> make;
+    int target = 1;
+    // Decoded: the filed size and the colour of its pixel (1, 1), within `tolerance`.
+    std::optional<QSize> size;
+    QColor corner;
+    int tolerance = 0;
+    // Refused: the start of the one message.
+    std::string refusal;
+    std::int64_t allocates = 0;  // bytes the case may rightly need beyond a small drop
+};
+
+bool Write(const fs::path& path, const samples::Bytes& bytes) {
+    return !bytes.empty() && samples::WriteBytes(path, bytes);
+}
+
+using Maker = std::function<bool(const fs::path&)>;
+
+DropCase Filed(std::string name, Maker make, int target, QSize size, QColor corner,
+               int tolerance = 0, std::int64_t allocates = 0) {
+    DropCase c;
+    c.name = std::move(name);
+    c.make = std::move(make);
+    c.target = target;
+    c.size = size;
+    c.corner = corner;
+    c.tolerance = tolerance;
+    c.allocates = allocates;
+    return c;
+}
+
+// Refused with the message that names the file and gives `reason`.
+DropCase Refusal(std::string name, Maker make, const std::string& reason) {
+    DropCase c;
+    c.refusal = "Не удалось открыть рисунок «" + name + "»: " + reason;
+    c.name = std::move(name);
+    c.make = std::move(make);
+    return c;
+}
+
+QColor Colour(samples::Rgb c) {
+    return QColor(c.r, c.g, c.b);
+}
+
+std::string TooLarge(int side) {
+    return "Рисунок слишком большой: " + std::to_string(side) + " × " + std::to_string(side) +
+           " точек";
+}
+
+std::vector<DropCase> Cases(const fs::path& input) {
+    const samples::Rgb red{200, 30, 20}, blue{20, 40, 220}, green{30, 180, 60};
+    const auto png = [](samples::PngSpec spec) {
+        return [spec](const fs::path& p) { return Write(p, samples::Png(spec)); };
+    };
+    const auto bytes = [](std::function<samples::Bytes()> make) {
+        return [make](const fs::path& p) { return Write(p, make()); };
+    };
+    const auto copy_of_plain = [input](const fs::path& p) {
+        return fs::copy_file(input / "plain.png", p, fs::copy_options::overwrite_existing);
+    };
+    using samples::PngKind;
+    const QSize plain(40, 30);
+    const QColor plain_colour = Colour(green);
+    std::vector<DropCase> cases = {
+        Filed("plain.png", png({40, 30, PngKind::Rgb8, false, green}), 1, plain, plain_colour),
+        Filed("progressive.jpg", bytes([=] { return samples::Jpeg(64, 48, red, true, false); }), 1,
+              QSize(64, 48), Colour(red), 10),
+        Filed("cmyk.jpg", bytes([=] { return samples::Jpeg(64, 48, red, false, true); }), 1,
+              QSize(64, 48), Colour(red), 10),
+        Filed("rgba16.png", png({33, 21, PngKind::Rgba16, false, blue, 100}), 1, QSize(33, 21),
+              OverHolder(blue, 100), 1),
+        // Pixel (1, 1) has the transparent index.
+        Filed("palette.png", png({33, 21, PngKind::Palette8, false, blue}), 1, QSize(33, 21),
+              QColor(128, 255, 255)),
+        Filed("grey-alpha.png", png({33, 21, PngKind::GreyAlpha, true, blue, 60}), 1, QSize(33, 21),
+              OverHolder({blue.g, blue.g, blue.g}, 60), 1),
+        Filed("interlaced.png", png({37, 29, PngKind::Rgb8, true, red}), 1, QSize(37, 29),
+              Colour(red)),
+        Filed("animated.gif", bytes([=] {
+                  return samples::Gif(37, 23, {red, blue, green});
+              }),
+              1, QSize(37, 23), Colour(red)),
+        Filed(
+            "pages.tif",
+            [=](const fs::path& p) {
+                return samples::WriteTiff(p, 30, 20, {blue, red});
+            },
+            1, QSize(30, 20), Colour(blue)),
+        Filed("photo.webp", bytes([=] { return samples::Webp(48, 32, green); }), 1, QSize(48, 32),
+              plain_colour, 8),
+        Filed("animated.webp", bytes([=] {
+                  return samples::AnimatedWebp(24, 16, {blue, red});
+              }),
+              1, QSize(24, 16), Colour(blue)),
+        Filed(
+            "icon.ico",
+            [=](const fs::path& p) {
+                QImage icon(32, 32, QImage::Format_ARGB32);
+                icon.fill(Colour(red));
+                return QImageWriter(QString::fromStdString(p.string()), "ico").write(icon);
+            },
+            1, QSize(32, 32), Colour(red)),
+        // 100 megapixels exactly, the largest picture there is: decoded into the holder,
+        // filed in the smallest box.
+        Filed("largest.png", png({10000, 10000, PngKind::Palette1, false, red}), 11, QSize(60, 60),
+              Colour(red), 0, 400'000'000),
+        Refusal("bomb-60000.png", bytes([] { return samples::PngClaiming(60000, 60000); }),
+                TooLarge(60000)),
+        Refusal("bomb-60000.gif", bytes([] { return samples::GifClaiming(60000, 60000); }),
+                TooLarge(60000)),
+        Refusal("bomb-20000.png", bytes([] { return samples::PngClaiming(20000, 20000); }),
+                TooLarge(20000)),
+        Refusal("bomb-20000.gif", bytes([] { return samples::GifClaiming(20000, 20000); }),
+                TooLarge(20000)),
+        Refusal(
+            "sparse.png",
+            [](const fs::path& p) {
+                std::ofstream(p) << "\x89PNG";
+                return ::truncate(p.c_str(), 300LL << 20) == 0;
+            },
+            "Файл больше 256 МБ"),
+        Refusal(
+            "dangling.png",
+            [](const fs::path& p) {
+                fs::create_symlink("nowhere.png", p);
+                return true;
+            },
+            "Не удалось открыть файл: файл или папка не найдены"),
+    };
+    for (const std::string name : {"with space.png", "quote\"and'apostrophe.png", "new\nline.png",
+                                   "Фото ёжика.png", "-leading-dash.png"})
+        cases.push_back(Filed(name, copy_of_plain, 1, plain, plain_colour));
+    cases.push_back(Filed(
+        "link.png",
+        [](const fs::path& p) {
+            fs::create_symlink("plain.png", p);
+            return true;
+        },
+        1, plain, plain_colour));
+    return cases;
+}
+
+class DropTableTest : public FlowTest {};
+
+TEST_F(DropTableTest, EveryKindOfFileUsersDropIsFiledOrRefusedWithinItsMemory) {
+    long baseline_kb = 0;
+    for (const DropCase& c : Cases(input_)) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = input_ / c.name;
+        ASSERT_TRUE(c.make(file));
+        fs::remove_all(Dated());
+        const ChildEnd end = DropInAChild(root_, file.string(), c.target);
+        std::cout << "[ peak RSS ] " << c.name << ": " << end.peak_kb / kMb << " MB\n";
+        ASSERT_GT(end.peak_kb, 0) << "the child gave no report";
+        ASSERT_TRUE(end.exited_cleanly) << "the drop crashed, hung or failed in its child:\n"
+                                        << flow_test::ReadBytes(root_ / "child.log");
+        if (c.size) {
+            EXPECT_EQ(end.report.boxes, std::vector<std::string>{});
+            ASSERT_TRUE(end.report.size.has_value()) << "nothing was filed";
+            EXPECT_EQ(*end.report.size, *c.size);
+            const QColor got = end.report.corner;
+            EXPECT_NEAR(got.red(), c.corner.red(), c.tolerance);
+            EXPECT_NEAR(got.green(), c.corner.green(), c.tolerance);
+            EXPECT_NEAR(got.blue(), c.corner.blue(), c.tolerance);
+        } else {
+            ASSERT_EQ(end.report.boxes.size(), 1u);
+            EXPECT_EQ(end.report.boxes[0].rfind(c.refusal, 0), 0u) << end.report.boxes[0];
+            EXPECT_FALSE(end.report.size.has_value());
+        }
+        // The first case is a small plain drop: what any drop costs.
+        if (baseline_kb == 0)
+            baseline_kb = end.peak_kb;
+        const long allowed_kb = baseline_kb + 64 * kMb + long(c.allocates * 5 / 4 / 1024);
+        EXPECT_LT(end.peak_kb, allowed_kb);
+    }
+}
+
+}  // namespace
+}  // namespace hardening
