@@ -260,6 +260,7 @@ Bytes Gif(int width, int height, const std::vector<Rgb>& frames) {
     // fixed, so every pixel is one byte of literal code: no LZW table needed here.
     constexpr std::uint8_t kClear = 128, kEnd = 129;
     Bytes out;
+    out.reserve(std::size_t(width) * height * frames.size() + 1024);
     PutText(out, "GIF89a");
     Put16Le(out, std::uint16_t(width));
     Put16Le(out, std::uint16_t(height));
@@ -303,6 +304,7 @@ Bytes Gif(int width, int height, const std::vector<Rgb>& frames) {
 
 Bytes GifClaiming(std::uint16_t width, std::uint16_t height) {
     Bytes out;
+    out.reserve(std::size_t(width) * height * frames.size() + 1024);
     PutText(out, "GIF89a");
     Put16Le(out, width);
     Put16Le(out, height);
