@@ -1,8 +1,9 @@
 // Each encoder at 800 × 600 on a photo-like picture, and the settings behind the defaults
 // weighed against each other: PNG's zlib level and filter choice, libimagequant's speed,
-// TIFF's predictor. Sizes and errors are reported as counters beside the times; bench/run-bench.sh
-// repeats each 5 times and the median is the figure to read. libimagequant spreads over OpenMP
-// threads, so OMP_NUM_THREADS=1 gives steadier GIF times on a busy machine.
+// TIFF's predictor. Sizes and errors are reported as counters beside the times;
+// `bench/run-bench.sh BUILD micro` repeats each 5 times and the median is the figure to
+// read. libimagequant spreads over OpenMP threads, so OMP_NUM_THREADS=1 gives steadier GIF
+// times on a busy machine.
 #include <benchmark/benchmark.h>
 
 #include <QImage>

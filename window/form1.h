@@ -2,11 +2,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/result.h"
 #include "core/tables.h"
+#include "platform/codecs/codecs.h"
 #include "platform/forms/check_box.h"
 #include "platform/forms/command_button.h"
 #include "platform/forms/drops.h"
@@ -75,6 +78,12 @@ public:
 
     const forms::Environment& environment() const { return environment_; }
 
+    // The points a drop passes: its files loaded, its preview drawn, its auto-save done.
+    enum class DropPhase { Loaded, Previewed, Saved };
+    // Told of each point a drop passes, so a benchmark can time the steps of the real
+    // handler; null in the program.
+    std::function<void(DropPhase)> on_drop_phase;
+
     // The conversion state: the target of the last drop and the chosen extension.
     core::ConverterState state;
     std::uint8_t& SizeIndex = state.SizeIndex;
@@ -108,8 +117,19 @@ private:
     void BuildLayout();
     void SetTabOrder();
     void WireEvents();
-    // Loads one dropped file into the holder; the reason names the file for the user.
-    core::Status LoadIntoHolder(const std::string& name);
+    // Loads one dropped file into the holder, decoded for the preview and an output for
+    // the box `output` (nothing: the full size), or at the smallest scale when it is only
+    // read through; the reason names the file for the user.
+    core::Status LoadIntoHolder(const std::string& name, std::optional<core::Box> output,
+                                bool read_through);
+    // The box that the save of this drop fits the picture into: the box of the row
+    // SizeIndex names, the custom size as typed (none that reads: the preview's alone, as
+    // a box of 0 × 0), or nothing for the picture's own size.
+    std::optional<core::Box> PendingOutputBox() const;
+    void Passed(DropPhase phase) const {
+        if (on_drop_phase)
+            on_drop_phase(phase);
+    }
     // Writes the picture for the row SizeIndex names under the write name.
     [[nodiscard]] WriteEnd WriteForSizeIndex();
 

@@ -1,7 +1,11 @@
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/aspect.h"
 #include "core/auto_name.h"
+#include "core/custom_size.h"
 #include "core/rounding.h"
 #include "platform/codecs/codecs.h"
 #include "platform/forms/message_box.h"
@@ -19,19 +23,26 @@ void Form1::PicRaz_OLEDragDrop(std::int16_t Index, const forms::DropNames& names
         return;
     SizeIndex = std::uint8_t(Index);
     picMove.Cls();
-    for (const std::string& name : names) {
-        if (core::Status loaded = LoadIntoHolder(name); !loaded) {
+    // Only the last file is drawn; those before it are read through, to be refused when
+    // damaged.
+    const std::optional<core::Box> output = PendingOutputBox();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (core::Status loaded = LoadIntoHolder(names[i], output, i + 1 < names.size()); !loaded) {
             forms::MsgBox(loaded.reason(), forms::MsgIcon::Warning);
             return;
         }
     }
+    Passed(DropPhase::Loaded);
     if (core::Status drawn = AutoSizeFoto(picMove); !drawn) {
         forms::MsgBox(drawn.reason(), forms::MsgIcon::Warning);
         return;
     }
+    Passed(DropPhase::Previewed);
     if (Check1.Value() == 1) {
         Text1.SetText(core::AutoName(environment_.TimeOfDay()));
-        if (SaveCommand() == FlowStep::End)
+        const FlowStep step = SaveCommand();
+        Passed(DropPhase::Saved);
+        if (step == FlowStep::End)
             return;
     }
     for (std::uint8_t i = 0; i < core::kTargetCount; ++i)
@@ -43,18 +54,46 @@ void Form1::Label4_OLEDragDrop(std::int16_t Index, const forms::DropNames& names
     PicRaz_OLEDragDrop(Index, names);
 }
 
-core::Status Form1::LoadIntoHolder(const std::string& name) {
+core::Status Form1::LoadIntoHolder(const std::string& name, std::optional<core::Box> output,
+                                   bool read_through) {
     const std::string label = flow::DropLabel(name);
     if (!flow::IsLocalName(name))
         return core::Fail(messages::CannotOpen(label, messages::kNotOnThisComputer));
-    codecs::DecodeOptions options;
-    options.background = colours::kLightCyan;
-    core::Result<codecs::Picture> picture = codecs::DecodeFile(name, options);
+    core::Result<std::vector<std::uint8_t>> bytes = codecs::ReadFileBytes(name);
+    if (!bytes)
+        return core::Fail(messages::CannotOpen(label, bytes.reason()));
+    codecs::DecodeOptions options =
+        flow::HolderDecodeOptions(output, codecs::ReducibleSize(bytes.value()));
+    if (read_through)
+        options.min_width = options.min_height = 1;  // the smallest scale the decoder has
+    core::Result<codecs::Picture> picture = codecs::DecodeMemory(bytes.value(), options);
     if (!picture)
         return core::Fail(messages::CannotOpen(label, picture.reason()));
-    if (core::Status held = Picture1.SetPicture(std::move(picture.value())); !held)
+    // The bytes stay with a picture held at a reduced scale, for a later use that needs
+    // its full size.
+    if (core::Status held =
+            Picture1.SetPicture(std::move(picture.value()), std::move(bytes.value()), options);
+        !held)
         return core::Fail(messages::CannotOpen(label, held.reason()));
     return core::Status::Ok();
+}
+
+std::optional<core::Box> Form1::PendingOutputBox() const {
+    if (SizeIndex >= core::kTargetCount)
+        return std::nullopt;
+    const core::DropTarget& row = core::DropTargets[SizeIndex];
+    switch (row.kind) {
+        case core::TargetKind::FixedBox:
+            return row.box;
+        case core::TargetKind::Custom: {
+            const core::Result<core::Box> box =
+                core::ReadCustomSize(Text2[0].Text(), Text2[1].Text(), forms::DecimalSeparator());
+            return box ? box.value() : core::Box{0, 0};
+        }
+        case core::TargetKind::KeepSize:
+            break;
+    }
+    return std::nullopt;
 }
 
 core::Status Form1::AutoSizeFoto(forms::PictureBox& f) {
@@ -74,6 +113,9 @@ core::Status Form1::AutoSizeFoto(forms::PictureBox& f) {
     if (core::Status top = f.SetTop(fit->top); !top)
         return top;
 
+    // A picture held too small for this surface is decoded in full; failing that, the
+    // preview is drawn from what is held.
+    (void)Picture1.EnsurePixelsFor(fit->width, fit->height);
     gdi::HDC preview = f.hDC();
     gdi::HDC holder = Picture1.hDC();
     flow::UseHalftone(preview);

@@ -20,6 +20,9 @@ Form1::WriteEnd Form1::FormatFoto(const std::int32_t& W, const std::int32_t& H) 
         return WriteEnd::Stopped;
     }
     picBack.Cls();
+    // A picture held too small for this box is decoded in full; failing that, it is drawn
+    // from what is held, which still gives the output its size.
+    (void)Picture1.EnsurePixelsFor(fit->width, fit->height);
     gdi::HDC canvas = picBack.hDC();
     gdi::HDC holder = Picture1.hDC();
     if (!canvas || !holder) {

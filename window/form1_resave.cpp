@@ -19,9 +19,10 @@ void Form1::PicRaz_MouseDown(std::int16_t Index) {
     }
     // The custom target writes the canvas as the last resampling left it; its two size
     // fields are not read.
+    const bool full = row.kind == core::TargetKind::Custom || Picture1.EnsureFullPixels();
     const gdi::HBITMAP image =
         row.kind == core::TargetKind::Custom ? picBack.Image() : Picture1.Picture();
-    if (!SaveBitmapAs::SaveBitmapFile(image, core::WriteName(Text1.Text(), FileExt)))
+    if (!full || !SaveBitmapAs::SaveBitmapFile(image, core::WriteName(Text1.Text(), FileExt)))
         forms::MsgBox(core::kSaveFailureMessage);
 }
 

@@ -85,7 +85,8 @@ Form1::WriteEnd Form1::WriteForSizeIndex() {
             return FormatFoto(box->width, box->height);
         }
         case core::TargetKind::KeepSize:
-            if (!SaveBitmapAs::SaveBitmapFile(Picture1.Picture(),
+            if (!Picture1.EnsureFullPixels() ||
+                !SaveBitmapAs::SaveBitmapFile(Picture1.Picture(),
                                               core::WriteName(Text1.Text(), FileExt))) {
                 forms::MsgBox(core::kSaveFailureMessage);
                 return WriteEnd::Failed;

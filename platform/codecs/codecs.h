@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -46,13 +47,25 @@ struct Picture {
     int height = 0;
 };
 
+// A picture's own size, upright.
+struct PictureSize {
+    int width = 0;
+    int height = 0;
+};
+
+// The upright size of a picture that can be decoded at a reduced scale (a JPEG), read from
+// its header alone, so the caller can choose the reduction before decoding; nothing for
+// other formats or a header that does not read.
+std::optional<PictureSize> ReducibleSize(std::span<const std::uint8_t> bytes);
+
 // Reads a whole file, refusing one above core::limits::kMaxInputBytes.
 core::Result<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path);
 
 // Decodes the first frame or page. The format comes from the content, never the name;
 // the header and the limits are checked before any pixel is allocated; truncated or
 // corrupt data is refused with a reason.
-core::Result<Picture> DecodeMemory(std::span<const std::uint8_t> bytes, const DecodeOptions& options);
+core::Result<Picture> DecodeMemory(std::span<const std::uint8_t> bytes,
+                                   const DecodeOptions& options);
 core::Result<Picture> DecodeFile(const std::string& path, const DecodeOptions& options);
 
 }  // namespace codecs

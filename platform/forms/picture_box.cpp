@@ -177,6 +177,11 @@ gdi::HBITMAP PictureBox::Picture() const {
 }
 
 core::Status PictureBox::SetPicture(codecs::Picture picture) {
+    return SetPicture(std::move(picture), {}, {});
+}
+
+core::Status PictureBox::SetPicture(codecs::Picture picture, std::vector<std::uint8_t> bytes,
+                                    const codecs::DecodeOptions& options) {
     if (picture.width < 1 || picture.height < 1 || picture.pixels.width() < 1)
         return core::Fail("Пустой рисунок");
     if (auto_size_) {
@@ -190,6 +195,48 @@ core::Status PictureBox::SetPicture(codecs::Picture picture) {
         picture_ = std::move(picture);
         persistent_.reset();
     }
+    // A full-size picture never needs its file again.
+    source_bytes_ = HoldsFullPixels() ? std::vector<std::uint8_t>() : std::move(bytes);
+    source_options_ = options;
+    SelectDrawingTarget();
+    update();
+    return core::Status::Ok();
+}
+
+bool PictureBox::HoldsFullPixels() const {
+    return !picture_ || (picture_->pixels.width() == picture_->width &&
+                         picture_->pixels.height() == picture_->height);
+}
+
+core::Status PictureBox::EnsurePixelsFor(int width, int height) {
+    if (HoldsFullPixels())
+        return core::Status::Ok();
+    // A reduced decode rounds each side up on its own, while a fitted size rounds to the
+    // nearest, so the side that follows the ratio may come out a pixel or two short of the
+    // margin; that does not make the drawing any worse.
+    constexpr std::int64_t kRoundingSlack = 2;
+    const std::int64_t need_width = std::int64_t(kReducedScaleMargin) * width - kRoundingSlack;
+    const std::int64_t need_height = std::int64_t(kReducedScaleMargin) * height - kRoundingSlack;
+    if (picture_->pixels.width() >= need_width && picture_->pixels.height() >= need_height)
+        return core::Status::Ok();
+    return EnsureFullPixels();
+}
+
+core::Status PictureBox::EnsureFullPixels() {
+    if (HoldsFullPixels())
+        return core::Status::Ok();
+    if (source_bytes_.empty())
+        return core::Fail("Рисунок в полном размере недоступен");
+    codecs::DecodeOptions full = source_options_;
+    full.min_width = full.min_height = 0;
+    core::Result<codecs::Picture> decoded = codecs::DecodeMemory(source_bytes_, full);
+    if (!decoded)
+        return decoded.error();
+    if (decoded->width != picture_->width || decoded->height != picture_->height ||
+        decoded->pixels.width() != picture_->width || decoded->pixels.height() != picture_->height)
+        return core::Fail("Рисунок в полном размере не совпал с уменьшенным");
+    picture_->pixels = std::move(decoded->pixels);
+    source_bytes_ = std::vector<std::uint8_t>();
     SelectDrawingTarget();
     update();
     return core::Status::Ok();
@@ -199,6 +246,7 @@ core::Status PictureBox::ClearPicture() {
     if (!picture_)
         return core::Status::Ok();
     picture_.reset();
+    source_bytes_ = std::vector<std::uint8_t>();
     SelectDrawingTarget();
     if (auto_redraw_) {
         if (core::Status made = MakePersistent(InnerWidth(), InnerHeight()); !made)

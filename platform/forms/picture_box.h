@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "core/result.h"
 #include "platform/codecs/codecs.h"
@@ -11,6 +13,10 @@
 #include "platform/gdi/device_context.h"
 
 namespace forms {
+
+// How many times larger than what is drawn from them pixels held at a reduced scale stay,
+// so that drawing from them comes close to drawing from the full size.
+inline constexpr int kReducedScaleMargin = 2;
 
 // A child window that can hold a picture, be drawn on and contain other controls. Its
 // place and size are those of its outer rectangle in its container, border included.
@@ -71,6 +77,20 @@ public:
     // Makes `picture` the box's picture. With auto-size on, the box resizes to it; a size
     // it cannot take is refused and the box keeps what it had.
     core::Status SetPicture(codecs::Picture picture);
+    // Makes `picture`, decoded from the file `bytes` with `options`, the box's picture and
+    // keeps the bytes while its pixels are fewer than its size, so that a use that needs
+    // more can have the full size decoded from them.
+    core::Status SetPicture(codecs::Picture picture, std::vector<std::uint8_t> bytes,
+                            const codecs::DecodeOptions& options);
+    // Makes sure the pixels serve a drawing of the whole picture into width × height: the
+    // full size, or at least kReducedScaleMargin times that size on each side (give or
+    // take the rounding of a reduced decode). Otherwise the full size is decoded from the
+    // kept bytes; on failure the pixels stay as they were.
+    core::Status EnsurePixelsFor(int width, int height);
+    // Makes sure the pixels are the picture's own size, as a write of them needs.
+    core::Status EnsureFullPixels();
+    // Whether the pixels are the picture's own size (true with no picture).
+    bool HoldsFullPixels() const;
     // Removes the picture; with auto-redraw on, the persistent bitmap is made anew.
     core::Status ClearPicture();
     // The handle of the assigned picture, or null.
@@ -104,6 +124,9 @@ private:
     gdi::Pixel back_colour_ = gdi::Rgb(255, 255, 255);
     std::optional<gdi::Bitmap> persistent_;
     std::optional<codecs::Picture> picture_;
+    // The file the picture was decoded from, while its pixels are fewer than its size.
+    std::vector<std::uint8_t> source_bytes_;
+    codecs::DecodeOptions source_options_;
     gdi::DeviceContext dc_;
 };
 

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The command line of the drop benchmark:
+//   uzhimchik-bench [--target N] [--format bmp|gif|jpg|png|tif] [--repeat K]
+//                   [--program-folder DIR] FILE...
+namespace bench {
+
+struct BenchArgs {
+    int target = 4;              // the drop target, 0 to 11; 4 is "800 х 600"
+    int format_index = 2;        // into core::OutputFormats; 2 is JPG
+    int repeat = 1;              // drops of each file, in turn
+    std::string program_folder;  // empty: a temporary one, removed at the end
+    std::vector<std::string> files;
+};
+
+// The arguments, or nothing after printing why to standard error.
+std::optional<BenchArgs> ParseArgs(int argc, char** argv);
+
+}  // namespace bench
