@@ -60,7 +60,9 @@ void Put16Le(Bytes& out, std::uint16_t v) {
 }
 
 void PutText(Bytes& out, std::string_view text) {
-    out.insert(out.end(), text.begin(), text.end());
+    // Byte by byte: GCC 12 warns falsely (-Wstringop-overflow) on inserting the range.
+    for (const char c : text)
+        out.push_back(std::uint8_t(c));
 }
 
 void PngChunk(Bytes& out, std::string_view type, const Bytes& data) {
@@ -260,7 +262,6 @@ Bytes Gif(int width, int height, const std::vector<Rgb>& frames) {
     // fixed, so every pixel is one byte of literal code: no LZW table needed here.
     constexpr std::uint8_t kClear = 128, kEnd = 129;
     Bytes out;
-    out.reserve(std::size_t(width) * height * frames.size() + 1024);
     PutText(out, "GIF89a");
     Put16Le(out, std::uint16_t(width));
     Put16Le(out, std::uint16_t(height));
@@ -304,7 +305,6 @@ Bytes Gif(int width, int height, const std::vector<Rgb>& frames) {
 
 Bytes GifClaiming(std::uint16_t width, std::uint16_t height) {
     Bytes out;
-    out.reserve(std::size_t(width) * height * frames.size() + 1024);
     PutText(out, "GIF89a");
     Put16Le(out, width);
     Put16Le(out, height);
