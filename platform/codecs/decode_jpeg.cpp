@@ -1,6 +1,7 @@
 #include <cstdio>  // jpeglib.h needs FILE declared first
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include <csetjmp>
 #include <memory>
@@ -55,9 +56,11 @@ void OnError(j_common_ptr info) {
 }
 
 // A warning means damaged data that libjpeg would paper over (a premature end is filled
-// with grey); a picture made of that is refused instead.
+// with grey); a picture made of that is refused instead. Stray bytes between two segments
+// are the exception: some cameras write them, and they harm no pixel (damage inside the
+// coded data raises another warning first).
 void OnMessage(j_common_ptr info, int level) {
-    if (level < 0)
+    if (level < 0 && info->err->msg_code != JWRN_EXTRANEOUS_DATA)
         Abort(info, JpegFailure::Damaged);
 }
 

@@ -283,3 +283,29 @@ TEST(DecodeBadFile, ProgressiveJpegUnderTheScanLimitDecodes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stray bytes between two segments, as some cameras write them, damage no pixel: the
+// picture decodes exactly as without them. Damage inside the coded data is still refused.
+TEST(DecodeJpeg, StrayBytesBetweenSegmentsAreTolerated) {
+    auto jpeg = Written(Noise(32, 24), "jpg", "stray.jpg");
+    ASSERT_TRUE(jpeg);
+    const Bytes& clean = *jpeg;
+    ASSERT_TRUE(clean.size() > 6 && clean[2] == 0xFF);
+    const std::size_t after_first_segment = 4 + (std::size_t(clean[4]) << 8 | clean[5]);
+    Bytes padded = clean;
+    padded.insert(padded.begin() + std::ptrdiff_t(after_first_segment), {0x00, 0x17, 0x42});
+
+    auto expected = codecs::DecodeMemory(clean, {});
+    auto decoded = codecs::DecodeMemory(padded, {});
+    ASSERT_TRUE(expected.ok()) << expected.reason();
+    ASSERT_TRUE(decoded.ok()) << decoded.reason();
+    ASSERT_EQ(decoded->pixels.width(), expected->pixels.width());
+    ASSERT_EQ(decoded->pixels.height(), expected->pixels.height());
+    for (int y = 0; y < expected->pixels.height(); ++y)
+        for (int x = 0; x < expected->pixels.width(); ++x)
+            ASSERT_EQ(decoded->pixels.row(y)[x], expected->pixels.row(y)[x]) << x << "," << y;
+}
+
+}  // namespace
