@@ -1,7 +1,8 @@
 #include <cstdio>  // jpeglib.h needs FILE declared first
 
 #include <jpeglib.h>
-#include <jerror.h>
+
+#include <jerror.h>  // after jpeglib.h, whose types its macros use
 
 #include <csetjmp>
 #include <memory>
