@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (int row = 0; row < dh; ++row)
         for (int col = 0; col < dw; ++col) {
-            const bool inside = w > 0 && h > 0 && col >= x && col < x + w && row >= y && row < y + h;
+            const bool inside =
+                w > 0 && h > 0 && col >= x && col < x + w && row >= y && row < y + h;
             if (!inside && dst->row(row)[col] != kSentinel)
                 std::abort();
         }

@@ -111,8 +111,8 @@ int DecodeRows(spng_ctx* context, const spng_ihdr& header, gdi::Bitmap& pixels,
         gdi::Pixel* out = pixels.row(int(info.row_num));
         for (int x = kPassFirstColumn[pass]; x < int(header.width); x += kPassColumnStep[pass]) {
             const std::uint8_t* p = &row[std::size_t(x) * 4];
-            out[x] = p[3] == 255 ? gdi::Rgb(p[0], p[1], p[2])
-                                 : Over(p[0], p[1], p[2], p[3], background);
+            out[x] =
+                p[3] == 255 ? gdi::Rgb(p[0], p[1], p[2]) : Over(p[0], p[1], p[2], p[3], background);
         }
     }
     return error;

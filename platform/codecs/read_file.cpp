@@ -7,7 +7,6 @@
 #include "core/limits.h"
 #include "platform/codecs/codecs.h"
 #include "platform/kernel/system_reason.h"
-#include "platform/kernel/system_reason.h"
 #include "platform/kernel/unique_fd.h"
 
 namespace codecs {

@@ -14,9 +14,15 @@ using Pixel = std::uint32_t;
 constexpr Pixel Rgb(int r, int g, int b) {
     return 0xFF000000u | (Pixel(r & 0xFF) << 16) | (Pixel(g & 0xFF) << 8) | Pixel(b & 0xFF);
 }
-constexpr int RedOf(Pixel p) { return int(p >> 16) & 0xFF; }
-constexpr int GreenOf(Pixel p) { return int(p >> 8) & 0xFF; }
-constexpr int BlueOf(Pixel p) { return int(p) & 0xFF; }
+constexpr int RedOf(Pixel p) {
+    return int(p >> 16) & 0xFF;
+}
+constexpr int GreenOf(Pixel p) {
+    return int(p >> 8) & 0xFF;
+}
+constexpr int BlueOf(Pixel p) {
+    return int(p) & 0xFF;
+}
 
 // Read-only and writable looks at pixels that someone else owns; rows are top-down and
 // `stride` pixels apart.

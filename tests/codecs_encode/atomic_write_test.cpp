@@ -183,7 +183,8 @@ TEST(WriteFileAtomically, FullDiskReasonNamesTheSystemError) {
         written = codecs::WriteFileAtomically(folder / "big.gif", Pattern(10000, 1));
     }
     ASSERT_FALSE(written.ok());
-    EXPECT_NE(written.reason().find(kernel::SystemReason(EFBIG)), std::string::npos) << written.reason();
+    EXPECT_NE(written.reason().find(kernel::SystemReason(EFBIG)), std::string::npos)
+        << written.reason();
 }
 
 TEST(EncodeToFile, FailedWriteOfAPictureLeavesTheOldFile) {
