@@ -34,18 +34,17 @@ core::Result<Bitmap> Bitmap::Create(int width, int height) {
     if (!core::limits::SizeAllowed(width, height))
         return core::Fail("Размер рисунка " + std::to_string(width) + " × " +
                           std::to_string(height) + " вне допустимых пределов");
-    auto storage = std::make_unique<Storage>();
+    std::unique_ptr<Storage> storage;
     try {
+        storage = std::make_unique<Storage>();
         storage->pixels = std::make_unique_for_overwrite<Pixel[]>(std::size_t(width) * height);
+        storage->width = width;
+        storage->height = height;
+        std::lock_guard guard(RegistryLock());
+        Registry().insert(storage.get());
     } catch (const std::bad_alloc&) {
         return core::Fail("Не хватает памяти для рисунка " + std::to_string(width) + " × " +
                           std::to_string(height));
-    }
-    storage->width = width;
-    storage->height = height;
-    {
-        std::lock_guard guard(RegistryLock());
-        Registry().insert(storage.get());
     }
     return Bitmap(std::move(storage));
 }
