@@ -1,3 +1,4 @@
+#include <QRect>
 #include <QWidget>
 
 #include "core/tables.h"
@@ -60,10 +61,19 @@ constexpr std::string_view kFormatHint =
 constexpr std::string_view kAutoSaveCaption =
     "При перетаскивании рисунка называть  и сохранять его автоматически.";
 
+// A place in the client area of `parent`, which for a picture box with a border lies
+// inside that border, as Qt measures a child from the outer corner.
+QRect InClientArea(const QWidget& parent, int left, int top, int width, int height) {
+    QRect place(left, top, width, height);
+    if (const auto* box = dynamic_cast<const forms::PictureBox*>(&parent))
+        place.translate(box->ClientOrigin());
+    return place;
+}
+
 void PlaceLabel(forms::Label& label, QWidget& parent, int left, int top, int width, int height,
                 const forms::Font& font, std::string_view caption, bool fits_text) {
     label.setParent(&parent);
-    label.setGeometry(left, top, width, height);
+    label.setGeometry(InClientArea(parent, left, top, width, height));
     label.SetFont(font);
     label.SetFitsText(fits_text);
     label.SetCaption(caption);
@@ -112,7 +122,9 @@ void Form1::BuildLayout() {
         caption.SetAcceptsDrops(true);
     }
     // The caption of the custom target is centred in its box.
-    Label4[0].move((PicRaz[0].width() - Label4[0].width()) / 2, 2);
+    Label4[0].move(
+        InClientArea(PicRaz[0], (PicRaz[0].InnerWidth() - Label4[0].width()) / 2, 2, 0, 0)
+            .topLeft());
 
     PlaceLabel(Label7[0], PicRaz[0], 12, 24, 67, 16, forms::kCaptionBold, "Ширина -", true);
     PlaceLabel(Label7[1], PicRaz[0], 176, 24, 64, 16, forms::kCaptionBold, "Высота -", true);
@@ -121,7 +133,7 @@ void Form1::BuildLayout() {
     for (int i = 0; i < 2; ++i) {
         forms::TextBox& size = Text2[std::size_t(i)];
         size.setParent(&PicRaz[0]);
-        size.setGeometry(i == 0 ? 82 : 244, 24, 40, 19);
+        size.setGeometry(InClientArea(PicRaz[0], i == 0 ? 82 : 244, 24, 40, 19));
         size.SetFont(forms::kFieldBold);
         size.SetCentered(true);
         size.SetText("100");
@@ -144,11 +156,11 @@ void Form1::BuildLayout() {
                true);
     Label2.SetForeColor(colours::kWhite);
     Command1.setParent(&Picture2);
-    Command1.setGeometry(2, 28, 107, 23);
+    Command1.setGeometry(InClientArea(Picture2, 2, 28, 107, 23));
     Command1.SetFont(forms::kCaptionBold);
     Command1.SetCaption("Сохранить-->");
     Text1.setParent(&Picture2);
-    Text1.setGeometry(114, 28, 120, 22);
+    Text1.setGeometry(InClientArea(Picture2, 114, 28, 120, 22));
     Text1.SetText("Я");
     Picture2.setVisible(false);
 

@@ -51,6 +51,9 @@ public:
     // A 2-pixel sunken border on every side, or none.
     void SetBorder(bool border);
     bool HasBorder() const { return border_; }
+    // Where the inside of the border begins: the places of the controls that the box
+    // contains are measured from this point.
+    QPoint ClientOrigin() const { return {BorderWidth(), BorderWidth()}; }
 
     void SetBackColor(gdi::Pixel colour);
     gdi::Pixel BackColor() const { return back_colour_; }

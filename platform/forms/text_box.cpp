@@ -1,5 +1,7 @@
 #include "platform/forms/text_box.h"
 
+#include <QDropEvent>
+#include <QMimeData>
 #include <QPainter>
 
 #include "platform/forms/border.h"
@@ -34,6 +36,32 @@ void TextBox::paintEvent(QPaintEvent* event) {
     QLineEdit::paintEvent(event);
     QPainter painter(this);
     detail::DrawSunkenBorder(painter, rect());
+}
+
+namespace {
+// A file manager offers dropped files also as plain text, which the field would insert.
+// Such a drag is refused here, as taken with no action: merely ignored, it would pass on
+// to the container, whose drop handler would then run.
+bool RefusedFiles(QDropEvent* event) {
+    if (!event->mimeData() || !event->mimeData()->hasUrls())
+        return false;
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+    return true;
+}
+}  // namespace
+
+void TextBox::dragEnterEvent(QDragEnterEvent* event) {
+    if (!RefusedFiles(event))
+        QLineEdit::dragEnterEvent(event);
+}
+void TextBox::dragMoveEvent(QDragMoveEvent* event) {
+    if (!RefusedFiles(event))
+        QLineEdit::dragMoveEvent(event);
+}
+void TextBox::dropEvent(QDropEvent* event) {
+    if (!RefusedFiles(event))
+        QLineEdit::dropEvent(event);
 }
 
 }  // namespace forms

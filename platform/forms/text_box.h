@@ -9,6 +9,7 @@
 namespace forms {
 
 // A single-line edit field with a 2-pixel sunken border; no limit on length or characters.
+// Dropped files are refused, neither typed in as their paths nor passed to the container.
 class TextBox : public QLineEdit {
 public:
     explicit TextBox(QWidget* parent = nullptr);
@@ -20,6 +21,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 };
 
 }  // namespace forms

@@ -46,8 +46,8 @@ TEST_F(WindowDropsTest, DropsOnATargetOrItsCaptionReachTheHandlerWithTheIndex) {
     std::vector<Event> expected;
     for (std::int16_t i = 0; i < 12; ++i) {
         forms::PictureBox& box = form.PicRaz[i];
-        // A free point of the box: its right end, past the caption.
-        EXPECT_TRUE(test_support::DropAt(box, QPoint(box.width() - 4, box.height() - 4), data));
+        // A free point of the box: inside its border, above and left of the caption.
+        EXPECT_TRUE(test_support::DropAt(box, QPoint(3, 3), data));
         EXPECT_TRUE(test_support::DropAt(form.Label4[i], QPoint(2, 2), data));
         expected.push_back({"PicRaz_OLEDragDrop", i, names});
         expected.push_back({"Label4_OLEDragDrop", i, names});
@@ -62,6 +62,13 @@ TEST_F(WindowDropsTest, DropsWhereNoHandlerIsAttachedDoNothing) {
     // The holder lies out of the window's sight; a drop is delivered to it directly.
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&form.Picture1, &drop);
+    // The size fields take no dropped files: a file manager's drop also offers the path as
+    // plain text, which must neither become a size nor reach the target around the field.
+    data.setText(QStringLiteral("/home/me/a.jpg"));
+    for (forms::TextBox& size : form.Text2) {
+        test_support::DropAt(size, QPoint(20, 9), data);
+        EXPECT_EQ(size.Text(), "100");
+    }
     EXPECT_TRUE(form.events.empty());
     EXPECT_EQ(form.SizeIndex, 0);
 }

@@ -83,8 +83,17 @@ TEST_F(LayoutTest, ControlsSitAtTheirPlaces) {
         {"Picture1", &form.Picture1, {34, 512, 97, 30}},
         {"picBack", &form.picBack, {170, 512, 82, 30}},
     };
+    // Inside a picture box with a border, places are measured from inside the border.
+    auto in_client_area = [](const QWidget* control) {
+        QRect place = control->geometry();
+        if (const auto* box = dynamic_cast<const forms::PictureBox*>(control->parentWidget()))
+            place.translate(-box->ClientOrigin());
+        return place;
+    };
+    EXPECT_EQ(form.PicRaz[4].ClientOrigin(), QPoint(2, 2));
+    EXPECT_EQ(form.Picture2.ClientOrigin(), QPoint(2, 2));
     for (const Place& p : places)
-        EXPECT_EQ(p.control->geometry(), p.geometry) << p.name;
+        EXPECT_EQ(in_client_area(p.control), p.geometry) << p.name;
 
     // Labels that fit their text keep their corner; their size follows the face.
     struct Corner {
@@ -98,9 +107,9 @@ TEST_F(LayoutTest, ControlsSitAtTheirPlaces) {
         {"Label2", &form.Label2, {36, 4}},
     };
     for (const Corner& c : corners)
-        EXPECT_EQ(c.control->pos(), c.at) << c.name;
-    EXPECT_EQ(form.Label4[0].y(), 2);
-    EXPECT_EQ(form.Label4[0].x(), (304 - form.Label4[0].width()) / 2);
+        EXPECT_EQ(in_client_area(c.control).topLeft(), c.at) << c.name;
+    EXPECT_EQ(in_client_area(&form.Label4[0]).y(), 2);
+    EXPECT_EQ(in_client_area(&form.Label4[0]).x(), (300 - form.Label4[0].width()) / 2);
 }
 
 TEST_F(LayoutTest, ControlsHaveTheirColoursTextsAndStartingValues) {
