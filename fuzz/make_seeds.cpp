@@ -59,9 +59,9 @@ void FormatVariantSeeds(const fs::path& folder) {
                                      {PngKind::Palette8, "palette8"},
                                      {PngKind::GreyAlpha, "grey-alpha"}}) {
         for (const bool interlaced : {false, true}) {
-            const samples::PngSpec spec{13, 11, kind, interlaced, blue, 100};
+            const samples::PngShape shape{13, 11, kind, interlaced, blue, 100};
             seed(std::string(name) + (interlaced ? "-interlaced" : "") + ".png",
-                 samples::Png(spec));
+                 samples::Png(shape));
         }
     }
     seed("animated.gif", samples::Gif(12, 9, {red, blue, red}));

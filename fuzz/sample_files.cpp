@@ -86,17 +86,17 @@ Bytes PngHeader(std::uint32_t width, std::uint32_t height, int depth, int colour
     return out;
 }
 
-// One row of `count` pixels of the spec's colour, as stored after the filter byte.
-Bytes PngRow(const PngSpec& spec, int count) {
+// One row of `count` pixels of the shape's colour, as stored after the filter byte.
+Bytes PngRow(const PngShape& shape, int count) {
     Bytes row;
-    const Rgb c = spec.colour;
+    const Rgb c = shape.colour;
     for (int x = 0; x < count; ++x) {
-        switch (spec.kind) {
+        switch (shape.kind) {
             case PngKind::Rgb8:
                 row.insert(row.end(), {c.r, c.g, c.b});
                 break;
             case PngKind::Rgba16:
-                row.insert(row.end(), {c.r, c.r, c.g, c.g, c.b, c.b, spec.alpha, spec.alpha});
+                row.insert(row.end(), {c.r, c.r, c.g, c.g, c.b, c.b, shape.alpha, shape.alpha});
                 break;
             case PngKind::Palette1:
                 if (x % 8 == 0)
@@ -106,7 +106,7 @@ Bytes PngRow(const PngSpec& spec, int count) {
                 row.push_back(std::uint8_t(x % 2));  // index 1 is the transparent one
                 break;
             case PngKind::GreyAlpha:
-                row.insert(row.end(), {c.g, spec.alpha});
+                row.insert(row.end(), {c.g, shape.alpha});
                 break;
         }
     }
@@ -153,11 +153,11 @@ constexpr int kPassRowStep[7] = {8, 8, 8, 4, 4, 2, 2};
 constexpr int kPassColumn[7] = {0, 4, 0, 2, 0, 1, 0};
 constexpr int kPassColumnStep[7] = {8, 8, 4, 4, 2, 2, 1};
 
-void AddRows(Deflater& deflater, const PngSpec& spec, int rows, int columns) {
+void AddRows(Deflater& deflater, const PngShape& shape, int rows, int columns) {
     if (rows <= 0 || columns <= 0)
         return;
     Bytes row = {0};  // filter: none
-    const Bytes pixels = PngRow(spec, columns);
+    const Bytes pixels = PngRow(shape, columns);
     row.insert(row.end(), pixels.begin(), pixels.end());
     for (int y = 0; y < rows; ++y)
         deflater.Add(row, false);
@@ -203,9 +203,9 @@ Bytes Jpeg(int width, int height, Rgb colour, bool progressive, bool cmyk) {
     return Bytes(raw, raw + size);
 }
 
-Bytes Png(const PngSpec& spec) {
+Bytes Png(const PngShape& shape) {
     int depth = 8, colour_type = 2;
-    switch (spec.kind) {
+    switch (shape.kind) {
         case PngKind::Rgb8:
             break;
         case PngKind::Rgba16:
@@ -221,24 +221,24 @@ Bytes Png(const PngSpec& spec) {
             colour_type = 4;
             break;
     }
-    Bytes out = PngHeader(std::uint32_t(spec.width), std::uint32_t(spec.height), depth, colour_type,
-                          spec.interlaced);
+    Bytes out = PngHeader(std::uint32_t(shape.width), std::uint32_t(shape.height), depth,
+                          colour_type, shape.interlaced);
     if (colour_type == 3) {
-        const Rgb c = spec.colour;
+        const Rgb c = shape.colour;
         PngChunk(out, "PLTE", {c.r, c.g, c.b, 0, 0, 0});
-        if (spec.kind == PngKind::Palette8)
+        if (shape.kind == PngKind::Palette8)
             PngChunk(out, "tRNS", {255, 0});
     }
     Deflater deflater;
-    if (!spec.interlaced) {
-        AddRows(deflater, spec, spec.height, spec.width);
+    if (!shape.interlaced) {
+        AddRows(deflater, shape, shape.height, shape.width);
     } else {
         for (int pass = 0; pass < 7; ++pass) {
             const int rows =
-                (spec.height - kPassRow[pass] + kPassRowStep[pass] - 1) / kPassRowStep[pass];
-            const int columns = (spec.width - kPassColumn[pass] + kPassColumnStep[pass] - 1) /
+                (shape.height - kPassRow[pass] + kPassRowStep[pass] - 1) / kPassRowStep[pass];
+            const int columns = (shape.width - kPassColumn[pass] + kPassColumnStep[pass] - 1) /
                                 kPassColumnStep[pass];
-            AddRows(deflater, spec, rows, columns);
+            AddRows(deflater, shape, rows, columns);
         }
     }
     if (!deflater.Add({}, true))

@@ -28,7 +28,7 @@ enum class PngKind {
     GreyAlpha,  // 8-bit grey + alpha
 };
 
-struct PngSpec {
+struct PngShape {
     int width = 1;
     int height = 1;
     PngKind kind = PngKind::Rgb8;
@@ -38,7 +38,7 @@ struct PngSpec {
 };
 
 // A complete PNG; its rows are streamed through zlib, so a large solid picture costs little.
-Bytes Png(const PngSpec& spec);
+Bytes Png(const PngShape& shape);
 // A PNG whose header claims `width` × `height` but whose data is a few bytes.
 Bytes PngClaiming(std::uint32_t width, std::uint32_t height);
 

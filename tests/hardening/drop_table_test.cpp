@@ -197,8 +197,8 @@ std::string TooLarge(int side) {
 
 std::vector<DropCase> Cases(const fs::path& input) {
     const samples::Rgb red{200, 30, 20}, blue{20, 40, 220}, green{30, 180, 60};
-    const auto png = [](samples::PngSpec spec) {
-        return [spec](const fs::path& p) { return Write(p, samples::Png(spec)); };
+    const auto png = [](samples::PngShape shape) {
+        return [shape](const fs::path& p) { return Write(p, samples::Png(shape)); };
     };
     const auto bytes = [](std::function<samples::Bytes()> make) {
         return [make](const fs::path& p) { return Write(p, make()); };
