@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/aspect.h"
 #include "core/custom_size.h"
+#include "core/fitting.h"
 #include "core/limits.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

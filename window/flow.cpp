@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/aspect.h"
+#include "core/fitting.h"
 #include "core/limits.h"
 #include "core/rounding.h"
 #include "platform/forms/services.h"

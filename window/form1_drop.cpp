@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "core/aspect.h"
 #include "core/auto_name.h"
 #include "core/custom_size.h"
+#include "core/fitting.h"
 #include "core/rounding.h"
 #include "platform/codecs/codecs.h"
 #include "platform/forms/message_box.h"

@@ -1,4 +1,4 @@
-#include "core/aspect.h"
+#include "core/fitting.h"
 
 #include <gtest/gtest.h>
 
