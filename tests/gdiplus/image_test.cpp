@@ -10,19 +10,12 @@
 #include "platform/gdi/bitmap.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "started_fixture.h"
+#include "tests/support/file_head.h"
 
 namespace {
 
 using namespace gdiplus;
 namespace fs = std::filesystem;
-
-std::string Head(const fs::path& path, std::size_t bytes) {
-    std::ifstream in(path, std::ios::binary);
-    std::string head(bytes, '\0');
-    in.read(head.data(), std::streamsize(bytes));
-    head.resize(std::size_t(in.gcount()));
-    return head;
-}
 
 gdi::Bitmap Gradient(int width, int height) {
     gdi::Bitmap bitmap = gdi::Bitmap::Create(width, height).value();
@@ -100,7 +93,7 @@ TEST_F(GdipImage, EachEncoderWritesItsFormat) {
         const fs::path path = dir_ / names[i];
         const std::u16string wide = path.u16string();
         EXPECT_EQ(GdipSaveImageToFile(image, wide.c_str(), &records[i].Clsid, nullptr), Ok);
-        const std::string head = Head(path, 8);
+        const std::string head = test_support::FileHead(path, 8);
         if (i == 3)
             EXPECT_TRUE(head.starts_with(std::string("II*\0", 4)) ||
                         head.starts_with(std::string("MM\0*", 4)));

@@ -8,6 +8,7 @@
 
 #include "imaging/save_bitmap_as.h"
 #include "platform/gdiplus/gdiplus.h"
+#include "tests/support/thread_locale.h"
 
 namespace {
 
@@ -73,25 +74,6 @@ TEST(FindEncoderUnstarted, FindsNothingBeforeStartUp) {
     SaveBitmapAs::StopImaging();
 }
 
-// Switches this thread to a locale for the length of a test.
-class ThreadLocale {
-public:
-    explicit ThreadLocale(const char* name)
-        : locale_(::newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr))),
-          previous_(locale_ ? ::uselocale(locale_) : nullptr) {}
-    ~ThreadLocale() {
-        if (locale_) {
-            ::uselocale(previous_);
-            ::freelocale(locale_);
-        }
-    }
-    bool ok() const { return locale_ != static_cast<locale_t>(nullptr); }
-
-private:
-    locale_t locale_;
-    locale_t previous_;
-};
-
 TEST(WideToText, EmptyForNullAndEmpty) {
     EXPECT_EQ(SaveBitmapAs::WideToText(nullptr), "");
     EXPECT_EQ(SaveBitmapAs::WideToText(u""), "");
@@ -100,13 +82,13 @@ TEST(WideToText, EmptyForNullAndEmpty) {
 
 TEST(WideToText, WhatTheLocaleCannotRepresentBecomesZero) {
     {
-        ThreadLocale ascii("C");
+        test_support::ThreadLocale ascii("C");
         ASSERT_TRUE(ascii.ok());
         EXPECT_EQ(SaveBitmapAs::WideToText(u"тип/png"), "000/png");
         EXPECT_EQ(SaveBitmapAs::WideToText(u"image/\U0001F600"), "image/0");
     }
     {
-        ThreadLocale utf8("C.UTF-8");
+        test_support::ThreadLocale utf8("C.UTF-8");
         ASSERT_TRUE(utf8.ok());
         EXPECT_EQ(SaveBitmapAs::WideToText(u"тип/png"), "тип/png");
     }

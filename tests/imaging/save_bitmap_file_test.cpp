@@ -8,18 +8,11 @@
 
 #include "imaging/save_bitmap_as.h"
 #include "platform/gdi/bitmap.h"
+#include "tests/support/file_head.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Head(const fs::path& path, std::size_t bytes) {
-    std::ifstream in(path, std::ios::binary);
-    std::string head(bytes, '\0');
-    in.read(head.data(), std::streamsize(bytes));
-    head.resize(std::size_t(in.gcount()));
-    return head;
-}
 
 gdi::Bitmap Picture(int width, int height) {
     gdi::Bitmap bitmap = gdi::Bitmap::Create(width, height).value();
@@ -65,7 +58,7 @@ TEST_F(SaveBitmapFileTest, WritesTheFormatTheEndingNames) {
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(SaveBitmapAs::SaveBitmapFile(picture_.handle(), c.name)) << c.name;
-        const std::string head = Head(dir_ / c.name, c.magic.size());
+        const std::string head = test_support::FileHead(dir_ / c.name, c.magic.size());
         // TIFF may be written in either byte order.
         if (c.magic.starts_with("II"))
             EXPECT_TRUE(head == c.magic || head == std::string("MM\0*", 4)) << c.name;
@@ -76,7 +69,7 @@ TEST_F(SaveBitmapFileTest, WritesTheFormatTheEndingNames) {
 
 TEST_F(SaveBitmapFileTest, ANameOfJustTheEndingIsAccepted) {
     EXPECT_TRUE(SaveBitmapAs::SaveBitmapFile(picture_.handle(), ".gif"));
-    EXPECT_EQ(Head(dir_ / ".gif", 4), "GIF8");
+    EXPECT_EQ(test_support::FileHead(dir_ / ".gif", 4), "GIF8");
 }
 
 TEST_F(SaveBitmapFileTest, RefusesUnknownEndingsAndWritesNothing) {

@@ -8,30 +8,12 @@
 
 #include "platform/kernel/memory.h"
 #include "platform/kernel/utf.h"
+#include "tests/support/thread_locale.h"
 
 namespace {
 
 using kernel::CP_ACP;
 using kernel::CP_UTF8;
-
-// Switches this thread to a locale for the length of a test.
-class ThreadLocale {
-public:
-    explicit ThreadLocale(const char* name)
-        : locale_(::newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr))),
-          previous_(locale_ ? ::uselocale(locale_) : nullptr) {}
-    ~ThreadLocale() {
-        if (locale_) {
-            ::uselocale(previous_);
-            ::freelocale(locale_);
-        }
-    }
-    bool ok() const { return locale_ != static_cast<locale_t>(nullptr); }
-
-private:
-    locale_t locale_;
-    locale_t previous_;
-};
 
 std::string ToCodePage(kernel::UINT codePage, const std::u16string& text, const char* fallback,
                        kernel::BOOL* usedDefault = nullptr) {
@@ -52,7 +34,7 @@ TEST(LstrlenW, CountsUnitsBeforeTheNul) {
 }
 
 TEST(WideCharToMultiByte, AsciiLocaleReplacesWhatItCannotRepresent) {
-    ThreadLocale c("C");
+    test_support::ThreadLocale c("C");
     ASSERT_TRUE(c.ok());
     kernel::BOOL used = 0;
     EXPECT_EQ(ToCodePage(CP_ACP, u"image/png", "0", &used), std::string("image/png\0", 10));
@@ -63,14 +45,14 @@ TEST(WideCharToMultiByte, AsciiLocaleReplacesWhatItCannotRepresent) {
 }
 
 TEST(WideCharToMultiByte, Utf8LocaleKeepsEveryCharacter) {
-    ThreadLocale utf8("C.UTF-8");
+    test_support::ThreadLocale utf8("C.UTF-8");
     ASSERT_TRUE(utf8.ok());
     EXPECT_EQ(ToCodePage(CP_ACP, u"Пик\U0001F600", "0"), std::string("Пик\U0001F600\0", 11));
     EXPECT_EQ(ToCodePage(CP_UTF8, u"a\xD800z", nullptr), std::string("a\xEF\xBF\xBDz\0", 6));
 }
 
 TEST(WideCharToMultiByte, SizesTheOutputAndRefusesAShortOne) {
-    ThreadLocale utf8("C.UTF-8");
+    test_support::ThreadLocale utf8("C.UTF-8");
     ASSERT_TRUE(utf8.ok());
     const std::u16string text = u"абв";
     EXPECT_EQ(
@@ -88,7 +70,7 @@ TEST(WideCharToMultiByte, SizesTheOutputAndRefusesAShortOne) {
 }
 
 TEST(MultiByteToWideChar, RoundTripsAndReplacesInvalidBytes) {
-    ThreadLocale utf8("C.UTF-8");
+    test_support::ThreadLocale utf8("C.UTF-8");
     ASSERT_TRUE(utf8.ok());
     const std::string text = "Пик04\U0001F600";
     std::u16string out(32, u'#');
