@@ -61,9 +61,14 @@ bool IsOpaqueRgb8(spng_ctx* context, const spng_ihdr& header) {
            spng_get_trns(context, &trns) == SPNG_ECHUNKAVAIL;
 }
 
-int DecodeOpaqueRgbRows(spng_ctx* context, const spng_ihdr& header, gdi::Bitmap& pixels) {
-    std::vector<std::uint8_t> row(std::size_t(header.width) * 3);
-    int error = spng_decode_image(context, nullptr, 0, SPNG_FMT_RGB8, SPNG_DECODE_PROGRESSIVE);
+// Runs libspng's progressive decoding in `format`, handing each decoded row (for an
+// interlaced file, one pass's pixels at their final columns) to `place` with its row
+// number and pass (6, every column, for a plain file). Answers libspng's last status.
+template <class Place>
+int ForEachRow(spng_ctx* context, const spng_ihdr& header, spng_format format, int flags,
+               std::size_t bytes_per_pixel, Place place) {
+    std::vector<std::uint8_t> row(std::size_t(header.width) * bytes_per_pixel);
+    int error = spng_decode_image(context, nullptr, 0, format, flags | SPNG_DECODE_PROGRESSIVE);
     while (error == 0) {
         spng_row_info info{};
         error = spng_get_row_info(context, &info);
@@ -72,50 +77,49 @@ int DecodeOpaqueRgbRows(spng_ctx* context, const spng_ihdr& header, gdi::Bitmap&
         error = spng_decode_row(context, row.data(), row.size());
         if (error != 0 && error != SPNG_EOI)
             break;
-        gdi::Pixel* out = pixels.row(int(info.row_num));
-        if (!header.interlace_method) {
-            const std::uint8_t* p = row.data();
-            for (int x = 0; x < int(header.width); ++x, p += 3)
-                out[x] = gdi::Rgb(p[0], p[1], p[2]);
-            continue;
-        }
-        for (int x = kPassFirstColumn[info.pass]; x < int(header.width);
-             x += kPassColumnStep[info.pass]) {
-            const std::uint8_t* p = &row[std::size_t(x) * 3];
-            out[x] = gdi::Rgb(p[0], p[1], p[2]);
-        }
+        place(row, int(info.row_num), header.interlace_method ? int(info.pass) : 6);
     }
     return error;
 }
 
-// Decodes row by row straight into the bitmap: libspng places each row's pixels (for an
-// interlaced file, those of one pass) at their final columns in `row`.
+int DecodeOpaqueRgbRows(spng_ctx* context, const spng_ihdr& header, gdi::Bitmap& pixels) {
+    const int width = int(header.width);
+    return ForEachRow(context, header, SPNG_FMT_RGB8, 0, 3,
+                      [&](const std::vector<std::uint8_t>& row, int y, int pass) {
+                          gdi::Pixel* out = pixels.row(y);
+                          if (pass == 6) {  // every column: the loop the compiler unrolls
+                              const std::uint8_t* p = row.data();
+                              for (int x = 0; x < width; ++x, p += 3)
+                                  out[x] = gdi::Rgb(p[0], p[1], p[2]);
+                              return;
+                          }
+                          for (int x = kPassFirstColumn[pass]; x < width;
+                               x += kPassColumnStep[pass]) {
+                              const std::uint8_t* p = &row[std::size_t(x) * 3];
+                              out[x] = gdi::Rgb(p[0], p[1], p[2]);
+                          }
+                      });
+}
+
+// Decodes row by row straight into the bitmap.
 int DecodeRows(spng_ctx* context, const spng_ihdr& header, gdi::Bitmap& pixels,
                gdi::Pixel background, const SrgbConverter& converter) {
     if (!converter && IsOpaqueRgb8(context, header))
         return DecodeOpaqueRgbRows(context, header, pixels);
-    std::vector<std::uint8_t> row(std::size_t(header.width) * 4);
-    int error = spng_decode_image(context, nullptr, 0, SPNG_FMT_RGBA8,
-                                  SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
-    while (error == 0) {
-        spng_row_info info{};
-        error = spng_get_row_info(context, &info);
-        if (error != 0)
-            break;
-        error = spng_decode_row(context, row.data(), row.size());
-        if (error != 0 && error != SPNG_EOI)
-            break;
-        // Colour before compositing, so that the background stays the asked colour.
-        converter.Convert(row.data(), std::ptrdiff_t(row.size()), int(header.width), 1);
-        const int pass = header.interlace_method ? info.pass : 6;
-        gdi::Pixel* out = pixels.row(int(info.row_num));
-        for (int x = kPassFirstColumn[pass]; x < int(header.width); x += kPassColumnStep[pass]) {
-            const std::uint8_t* p = &row[std::size_t(x) * 4];
-            out[x] =
-                p[3] == 255 ? gdi::Rgb(p[0], p[1], p[2]) : Over(p[0], p[1], p[2], p[3], background);
-        }
-    }
-    return error;
+    const int width = int(header.width);
+    return ForEachRow(context, header, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS, 4,
+                      [&](std::vector<std::uint8_t>& row, int y, int pass) {
+                          // Colour before compositing, so that the background stays the asked
+                          // colour.
+                          converter.Convert(row.data(), std::ptrdiff_t(row.size()), width, 1);
+                          gdi::Pixel* out = pixels.row(y);
+                          for (int x = kPassFirstColumn[pass]; x < width;
+                               x += kPassColumnStep[pass]) {
+                              const std::uint8_t* p = &row[std::size_t(x) * 4];
+                              out[x] = p[3] == 255 ? gdi::Rgb(p[0], p[1], p[2])
+                                                   : Over(p[0], p[1], p[2], p[3], background);
+                          }
+                      });
 }
 
 }  // namespace
