@@ -5,7 +5,7 @@
 
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/device_context.h"
-#include "platform/gdi/stretch_workers.h"
+#include "platform/kernel/worker_pool.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ void BM_HalftoneShrinkPhoto(benchmark::State& state) {
         state.SkipWithError("no canvas");
         return;
     }
-    gdi::SetStretchWorkers(int(state.range(2)));
+    const kernel::ScopedWorkerCount workers(int(state.range(2)));
     gdi::DeviceContext to(&canvas.value()), from(&photo);
     gdi::SetStretchBltMode(&to, gdi::HALFTONE);
     for (auto _ : state) {
@@ -41,7 +41,6 @@ void BM_HalftoneShrinkPhoto(benchmark::State& state) {
         benchmark::DoNotOptimize(ok);
         benchmark::ClobberMemory();
     }
-    gdi::SetStretchWorkers(0);
     state.SetItemsProcessed(state.iterations() * 6000 * 4000);
 }
 BENCHMARK(BM_HalftoneShrinkPhoto)
@@ -72,7 +71,7 @@ void BM_HalftoneShrinkDecoded(benchmark::State& state) {
         state.SkipWithError("no canvas");
         return;
     }
-    gdi::SetStretchWorkers(int(state.range(2)));
+    const kernel::ScopedWorkerCount workers(int(state.range(2)));
     gdi::DeviceContext to(&canvas.value()), from(&decoded);
     gdi::SetStretchBltMode(&to, gdi::HALFTONE);
     for (auto _ : state) {
@@ -81,7 +80,6 @@ void BM_HalftoneShrinkDecoded(benchmark::State& state) {
         benchmark::DoNotOptimize(ok);
         benchmark::ClobberMemory();
     }
-    gdi::SetStretchWorkers(0);
 }
 BENCHMARK(BM_HalftoneShrinkDecoded)
     ->ArgNames({"w", "h", "workers"})

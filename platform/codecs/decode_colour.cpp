@@ -7,7 +7,8 @@
 #include <cmath>
 #include <cstring>
 #include <string_view>
-#include <thread>
+
+#include "platform/kernel/worker_pool.h"
 
 namespace codecs::decode {
 
@@ -23,10 +24,8 @@ struct ToneCurveFree {
 };
 using ToneCurveOwner = std::unique_ptr<cmsToneCurve, ToneCurveFree>;
 
-// Below this many pixels a picture is converted on the calling thread: starting threads
-// would cost more than they save.
-constexpr std::int64_t kPixelsPerBand = 2'000'000;
-constexpr unsigned kMaxBands = 16;
+// Each worker gets at least this many pixels: below it, waking one costs more than it saves.
+constexpr std::int64_t kPixelsPerWorker = 500'000;
 
 bool IsCmyk(PixelLayout layout) {
     return layout == PixelLayout::Cmyk || layout == PixelLayout::CmykInverted;
@@ -187,27 +186,17 @@ void SrgbConverter::Convert(std::uint8_t* rows, std::ptrdiff_t row_bytes, int wi
     if (!transform_ || width <= 0 || height <= 0)
         return;
     const std::int64_t pixels = std::int64_t(width) * height;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const auto bands = int(std::min<std::int64_t>(
-        {std::int64_t(std::min(cores, kMaxBands)), pixels / kPixelsPerBand + 1, height}));
-    if (bands <= 1) {
-        ConvertBand(rows, row_bytes, width, height);
-        return;
-    }
+    const int workers = int(std::min<std::int64_t>(
+        {std::int64_t(kernel::WorkerCount()), pixels / kPixelsPerWorker + 1, height}));
+    // A few bands per worker even out a slow one.
+    const int bands = workers <= 1 ? 1 : std::min(height, workers * 4);
     const int band_rows = (height + bands - 1) / bands;
-    std::vector<std::thread> workers;
-    int first = 0;
-    try {
-        workers.reserve(std::size_t(bands));
-        for (; first + band_rows < height; first += band_rows)
-            workers.emplace_back(&SrgbConverter::ConvertBand, this, rows + row_bytes * first,
-                                 row_bytes, width, band_rows);
-    } catch (...) {
-        // No thread to spare: the rest is done here.
-    }
-    ConvertBand(rows + row_bytes * first, row_bytes, width, height - first);
-    for (std::thread& worker : workers)
-        worker.join();
+    auto band = [&](int task, int) {
+        const int first = task * band_rows;
+        ConvertBand(rows + row_bytes * first, row_bytes, width,
+                    std::min(band_rows, height - first));
+    };
+    kernel::RunTasks((height + band_rows - 1) / band_rows, workers, band);
 }
 
 void SrgbConverter::Convert(gdi::BitmapView pixels) const noexcept {

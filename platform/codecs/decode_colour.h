@@ -49,7 +49,7 @@ public:
     explicit operator bool() const noexcept { return transform_ != nullptr; }
 
     // Converts `height` rows of `width` pixels whose starts lie `row_bytes` apart; a large
-    // picture is split into bands on worker threads that end before this returns.
+    // picture is split into bands on the shared worker threads, done before this returns.
     void Convert(std::uint8_t* rows, std::ptrdiff_t row_bytes, int width,
                  int height) const noexcept;
     void Convert(gdi::BitmapView pixels) const noexcept;

@@ -7,8 +7,7 @@
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/stretch_axis.h"
 #include "platform/gdi/stretch_kernels.h"
-#include "platform/gdi/stretch_pool.h"
-#include "platform/gdi/stretch_workers.h"
+#include "platform/kernel/worker_pool.h"
 
 namespace gdi {
 
@@ -146,7 +145,7 @@ bool Stretch(DeviceContext& dst_dc, std::int64_t x, std::int64_t y, std::int64_t
     const std::int64_t row_bytes = std::int64_t(job.h.src_end() - job.h.src_begin()) * 4;
     const std::int64_t work = row_bytes * std::int64_t(job.v.weights.size()) +
                               std::int64_t(job.h.weights.size()) * 4 * rows;
-    const int workers = work < kThreadingBytes ? 1 : std::min(StretchWorkers(), rows);
+    const int workers = work < kThreadingBytes ? 1 : std::min(kernel::WorkerCount(), rows);
     // A few bands per worker even out rows that cost differently.
     const int bands = std::min(rows, workers * 4);
     job.rows_per_band = (rows + bands - 1) / bands;
@@ -154,7 +153,7 @@ bool Stretch(DeviceContext& dst_dc, std::int64_t x, std::int64_t y, std::int64_t
     job.scratch.resize(std::size_t(workers));
     for (auto& row : job.scratch)
         row.resize(std::size_t(row_bytes));
-    detail::RunTasks(band_count, workers, &RunBand, &job);
+    kernel::RunTasks(band_count, workers, &RunBand, &job);
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "modern_fixtures.h"
 #include "platform/codecs/decode_colour.h"
+#include "platform/kernel/worker_pool.h"
 
 namespace {
 
@@ -19,31 +20,34 @@ int Distance(int a, int b) {
     return a > b ? a - b : b - a;
 }
 
-// Large enough to be split into bands on several threads.
+// Large enough to be split into bands on several threads; every worker count converts
+// every row once.
 TEST(SrgbConverter, ConvertsEveryBandAndKeepsAlpha) {
     constexpr int kWidth = 2600, kHeight = 2001;
-    auto bitmap = gdi::Bitmap::Create(kWidth, kHeight);
-    ASSERT_TRUE(bitmap.ok());
-    const gdi::Pixel p3 = (gdi::Rgb(200, 100, 80) & 0x00FFFFFFu) | 0x80000000u;
-    for (int y = 0; y < kHeight; ++y)
-        std::fill_n(bitmap->row(y), kWidth, p3);
-
     const SrgbConverter converter = SrgbConverter::FromIcc(DisplayP3Profile(), PixelLayout::Bgra);
     ASSERT_TRUE(converter);
-    converter.Convert(bitmap->view());
-
+    const gdi::Pixel p3 = (gdi::Rgb(200, 100, 80) & 0x00FFFFFFu) | 0x80000000u;
     const QRgb want = SrgbOfP3(200, 100, 80);
-    int worst = 0, wrong_alpha = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            const gdi::Pixel got = bitmap->row(y)[x];
-            worst = std::max({worst, Distance(gdi::RedOf(got), qRed(want)),
-                              Distance(gdi::GreenOf(got), qGreen(want)),
-                              Distance(gdi::BlueOf(got), qBlue(want))});
-            wrong_alpha += (got >> 24) != 0x80;
-        }
-    EXPECT_LE(worst, 1);
-    EXPECT_EQ(wrong_alpha, 0);
+    for (int workers : {1, 3, 16}) {
+        const kernel::ScopedWorkerCount count(workers);
+        auto bitmap = gdi::Bitmap::Create(kWidth, kHeight);
+        ASSERT_TRUE(bitmap.ok());
+        for (int y = 0; y < kHeight; ++y)
+            std::fill_n(bitmap->row(y), kWidth, p3);
+        converter.Convert(bitmap->view());
+
+        int worst = 0, wrong_alpha = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const gdi::Pixel got = bitmap->row(y)[x];
+                worst = std::max({worst, Distance(gdi::RedOf(got), qRed(want)),
+                                  Distance(gdi::GreenOf(got), qGreen(want)),
+                                  Distance(gdi::BlueOf(got), qBlue(want))});
+                wrong_alpha += (got >> 24) != 0x80;
+            }
+        EXPECT_LE(worst, 1) << workers << " workers";
+        EXPECT_EQ(wrong_alpha, 0) << workers << " workers";
+    }
 }
 
 TEST(SrgbConverter, ConvertsRgbaRowsInPlace) {

@@ -7,7 +7,7 @@
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/stretch_kernels.h"
-#include "platform/gdi/stretch_workers.h"
+#include "platform/kernel/worker_pool.h"
 
 namespace gdi {
 namespace {
@@ -64,7 +64,7 @@ TEST_F(KernelSets, Avx2AndBaselineGiveTheSamePixels) {
     for (const Case& c : cases) {
         Bitmap src = RandomBitmap(c.src_w, c.src_h, random);
         for (int workers : {1, 4}) {
-            SetStretchWorkers(workers);
+            const kernel::ScopedWorkerCount count(workers);
             ASSERT_TRUE(detail::UseKernels(detail::KernelSet::kBaseline));
             const std::vector<Pixel> baseline =
                 Stretched(src, c.dst_w, c.dst_h, c.sx, c.sy, c.sw, c.sh);
@@ -75,7 +75,6 @@ TEST_F(KernelSets, Avx2AndBaselineGiveTheSamePixels) {
                                       << c.dst_h << ", " << workers << " workers";
         }
     }
-    SetStretchWorkers(0);
 }
 
 }  // namespace

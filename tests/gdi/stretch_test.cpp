@@ -11,7 +11,7 @@
 
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/device_context.h"
-#include "platform/gdi/stretch_workers.h"
+#include "platform/kernel/worker_pool.h"
 #include "stretch_reference.h"
 
 namespace gdi {
@@ -351,12 +351,11 @@ TEST(StretchBltHalftone, ThreadCountDoesNotChangeTheResult) {
         Bitmap src = GradientNoise(c.src_w, c.src_h, 11);
         std::vector<std::vector<Pixel>> results;
         for (int workers : {1, 2, 7, 0}) {
-            SetStretchWorkers(workers);
+            const kernel::ScopedWorkerCount count(workers);
             Bitmap dst = MakeBitmap(c.dst_w, c.dst_h);
             ASSERT_TRUE(StretchWhole(dst, src));
             results.push_back(PixelsOf(dst));
         }
-        SetStretchWorkers(0);
         for (std::size_t k = 1; k < results.size(); ++k)
             EXPECT_TRUE(results[k] == results[0]) << c.src_w << " → " << c.dst_w << " run " << k;
     }

@@ -1,27 +1,45 @@
-#include "platform/gdi/stretch_pool.h"
+#include "platform/kernel/worker_pool.h"
+
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
 
-#include "platform/gdi/stretch_workers.h"
-
-namespace gdi {
+namespace kernel {
 
 namespace {
 
+// 0: the default. Set only by SetWorkerCount; the raw setting, so a guard can restore it.
 std::atomic<int> g_workers{0};
 
+// Set on every thread while it runs a task, so that a job started from a task runs inline
+// instead of waiting for the pool it is already part of.
+thread_local bool t_in_task = false;
+
 int DefaultWorkers() {
+    // The processors this process may run on (taskset, cgroups' cpusets), not all online.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
     return std::max(1, int(std::thread::hardware_concurrency()));
 }
 
-// Threads that sleep between stretches, so that a call pays a wake-up, not a thread start.
+void RunInline(int count, TaskFn fn, void* context) {
+    const bool outer = t_in_task;
+    t_in_task = true;
+    for (int task = 0; task < count; ++task)
+        fn(context, task, 0);
+    t_in_task = outer;
+}
+
 class Pool {
 public:
     static Pool& Instance() {
@@ -39,8 +57,11 @@ public:
             thread.join();
     }
 
-    void Run(int count, int workers, detail::TaskFn fn, void* context) {
-        std::lock_guard one_job(run_lock_);
+    // False when another job holds the pool; the caller then runs its tasks itself.
+    bool TryRun(int count, int workers, TaskFn fn, void* context) {
+        std::unique_lock one_job(run_lock_, std::try_to_lock);
+        if (!one_job.owns_lock())
+            return false;
         Grow(workers - 1);
         const int helpers = std::min<int>(workers - 1, int(threads_.size()));
         {
@@ -55,9 +76,12 @@ public:
         }
         if (helpers > 0)
             wake_.notify_all();
+        t_in_task = true;
         Work(0);
+        t_in_task = false;
         std::unique_lock guard(lock_);
         done_.wait(guard, [&] { return busy_ == 0; });
+        return true;
     }
 
 private:
@@ -76,6 +100,7 @@ private:
     }
 
     void Loop(int index) {
+        t_in_task = true;
         std::uint64_t seen = 0;
         for (;;) {
             {
@@ -107,7 +132,7 @@ private:
     bool stop_ = false;
     int helpers_ = 0;
     int busy_ = 0;
-    detail::TaskFn fn_ = nullptr;
+    TaskFn fn_ = nullptr;
     void* context_ = nullptr;
     int count_ = 0;
     std::atomic<int> next_{0};
@@ -115,26 +140,32 @@ private:
 
 }  // namespace
 
-void SetStretchWorkers(int count) noexcept {
+void RunTasks(int count, int workers, TaskFn fn, void* context) noexcept {
+    if (count <= 0)
+        return;
+    if (workers <= 1 || count <= 1 || t_in_task ||
+        !Pool::Instance().TryRun(count, std::min(workers, count), fn, context))
+        RunInline(count, fn, context);
+}
+
+void SetWorkerCount(int count) noexcept {
     g_workers.store(std::max(0, count));
 }
 
-int StretchWorkers() noexcept {
+int WorkerCount() noexcept {
     const int count = g_workers.load();
-    return count > 0 ? count : DefaultWorkers();
+    if (count > 0)
+        return count;
+    static const int fallback = DefaultWorkers();
+    return fallback;
 }
 
-namespace detail {
-
-void RunTasks(int count, int workers, TaskFn fn, void* context) noexcept {
-    if (workers <= 1 || count <= 1) {
-        for (int task = 0; task < count; ++task)
-            fn(context, task, 0);
-        return;
-    }
-    Pool::Instance().Run(count, workers, fn, context);
+ScopedWorkerCount::ScopedWorkerCount(int count) noexcept : previous_(g_workers.load()) {
+    SetWorkerCount(count);
 }
 
-}  // namespace detail
+ScopedWorkerCount::~ScopedWorkerCount() {
+    g_workers.store(previous_);
+}
 
-}  // namespace gdi
+}  // namespace kernel
