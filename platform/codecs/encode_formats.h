@@ -19,14 +19,23 @@ core::Result<Bytes> Gif(gdi::ConstBitmapView pixels);
 core::Result<Bytes> Tiff(gdi::ConstBitmapView pixels);
 core::Result<Bytes> Png(gdi::ConstBitmapView pixels);
 
+// PNG's row filters, as a set of those each row may choose from.
+enum PngFilter : int {
+    kPngNone = 0x08,
+    kPngSub = 0x10,
+    kPngUp = 0x20,
+    kPngAverage = 0x40,
+    kPngPaeth = 0x80,
+};
+
 // The tunable knobs behind the defaults, open so the benchmarks can weigh them.
 struct PngSettings {
     // zlib level, 1 (fast) to 9 (small). At 800 × 600 on a photo with these filters, level 2
     // takes 36 ms for 611 KB; level 3, 60 ms for 580 KB; level 6, 200 ms for 546 KB.
     int level = 2;
-    // SPNG_FILTER_CHOICE_SUB | SPNG_FILTER_CHOICE_UP, picked per row: 3 % larger than trying
-    // all five filters and a fifth faster; unfiltered, that photo takes 980 KB.
-    int filters = 0x30;
+    // Sub or Up, picked per row: 3 % larger than trying all five filters and a fifth
+    // faster; unfiltered, that photo takes 980 KB.
+    int filters = kPngSub | kPngUp;
     // zlib strategy: 0 default, 1 filtered, 3 run-length only (fast, but 10 % larger).
     int strategy = 0;
 };

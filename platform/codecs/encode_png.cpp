@@ -1,82 +1,303 @@
-#include <spng.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
-#include <memory>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/codecs/encode_bands.h"
 #include "platform/codecs/encode_formats.h"
 #include "platform/codecs/encode_rows.h"
 
+// A PNG of 8-bit RGB rows, filtered and deflated by bands on several cores. Each band is a
+// raw deflate stream primed with the 32 KiB of filtered rows before it and ended with a
+// sync flush, so the bands joined make one zlib stream, and a decoder sees an ordinary
+// file; the Adler-32 of the whole is combined from the bands' own.
 namespace codecs::encode {
 
 namespace {
 
-struct SpngContextDeleter {
-    void operator()(spng_ctx* context) const noexcept { spng_ctx_free(context); }
-};
-using SpngContext = std::unique_ptr<spng_ctx, SpngContextDeleter>;
+// Filtered bytes per band: a thousand rows of a small picture, 43 rows of an 8000-wide
+// one. Joining bands costs 5 bytes each and a little matching at each start.
+constexpr std::size_t kBandBytes = std::size_t(1) << 20;
+constexpr std::size_t kWindow = 32 * 1024;  // deflate's reach back, the dictionary size
 
-// libspng hands its output buffer over, allocated with the C allocator.
-struct SpngBufferDeleter {
-    void operator()(void* buffer) const noexcept { std::free(buffer); }
-};
-using SpngBuffer = std::unique_ptr<void, SpngBufferDeleter>;
+class Deflater {
+public:
+    Deflater() = default;
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+    ~Deflater() {
+        if (live_)
+            deflateEnd(&stream_);
+    }
+    int Start(const PngSettings& settings) {
+        // Raw deflate: the zlib header and the checksum are written once, around all bands.
+        const int error =
+            deflateInit2(&stream_, settings.level, Z_DEFLATED, -15, 8, settings.strategy);
+        live_ = error == Z_OK;
+        return error;
+    }
+    z_stream& stream() { return stream_; }
 
-core::Error PngFailure(int error) {
-    return core::Fail(std::string("Не удалось записать PNG: ") + spng_strerror(error));
+private:
+    z_stream stream_{};
+    bool live_ = false;
+};
+
+struct Band {
+    std::vector<std::uint8_t> deflated;
+    std::uint32_t adler = 1;  // of the filtered bytes
+    std::uint32_t crc = 0;    // of `deflated`
+    std::size_t filtered_size = 0;
+    std::string error;  // empty when the band is done
+};
+
+int Magnitude(const std::uint8_t* row, std::size_t size) {
+    int sum = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        sum += std::abs(int(std::int8_t(row[i])));
+    return sum;
 }
 
-int Configure(spng_ctx* context, gdi::ConstBitmapView pixels, const PngSettings& settings) {
-    spng_ihdr header{};
-    header.width = std::uint32_t(pixels.width);
-    header.height = std::uint32_t(pixels.height);
-    header.bit_depth = 8;
-    header.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
-    spng_phys density{3780, 3780, 1};  // 96 dots per inch, in pixels per metre
-    int error = spng_set_option(context, SPNG_ENCODE_TO_BUFFER, 1);
-    if (error == 0)
-        error = spng_set_option(context, SPNG_IMG_COMPRESSION_LEVEL, settings.level);
-    if (error == 0)
-        error = spng_set_option(context, SPNG_IMG_COMPRESSION_STRATEGY, settings.strategy);
-    if (error == 0)
-        error = spng_set_option(context, SPNG_FILTER_CHOICE, settings.filters);
-    if (error == 0)
-        error = spng_set_ihdr(context, &header);
-    if (error == 0)
-        error = spng_set_phys(context, &density);
-    return error;
+int Paeth(int left, int up, int up_left) {
+    const int estimate = left + up - up_left;
+    const int to_left = std::abs(estimate - left), to_up = std::abs(estimate - up),
+              to_up_left = std::abs(estimate - up_left);
+    return to_left <= to_up && to_left <= to_up_left ? left : to_up <= to_up_left ? up : up_left;
 }
 
-static_assert(PngSettings{}.filters == (SPNG_FILTER_CHOICE_SUB | SPNG_FILTER_CHOICE_UP));
+// Writes `row` filtered by `type` into out[1..]; `previous` is the row above, zeros for
+// the first row. Three bytes a pixel; one loop per type, so that each vectorises.
+void ApplyFilter(int type, const std::uint8_t* row, const std::uint8_t* previous, std::size_t size,
+                 std::uint8_t* out) {
+    constexpr std::size_t kPixel = 3;
+    out[0] = std::uint8_t(type);
+    std::uint8_t* body = out + 1;
+    const std::size_t head = std::min(size, kPixel);
+    switch (type) {
+        case 1:
+            std::memcpy(body, row, head);
+            for (std::size_t i = kPixel; i < size; ++i)
+                body[i] = std::uint8_t(row[i] - row[i - kPixel]);
+            break;
+        case 2:
+            for (std::size_t i = 0; i < size; ++i)
+                body[i] = std::uint8_t(row[i] - previous[i]);
+            break;
+        case 3:
+            for (std::size_t i = 0; i < head; ++i)
+                body[i] = std::uint8_t(row[i] - previous[i] / 2);
+            for (std::size_t i = kPixel; i < size; ++i)
+                body[i] = std::uint8_t(row[i] - (row[i - kPixel] + previous[i]) / 2);
+            break;
+        case 4:
+            for (std::size_t i = 0; i < head; ++i)
+                body[i] = std::uint8_t(row[i] - previous[i]);
+            for (std::size_t i = kPixel; i < size; ++i)
+                body[i] = std::uint8_t(row[i] -
+                                       Paeth(row[i - kPixel], previous[i], previous[i - kPixel]));
+            break;
+        default:
+            std::memcpy(body, row, size);
+            break;
+    }
+}
+
+// Picks, of the filters allowed, the one whose output has the smallest sum of magnitudes
+// (bytes read as signed), the usual estimate of what deflates best; ties go to the
+// simpler filter.
+void FilterRow(int allowed, const std::uint8_t* row, const std::uint8_t* previous, std::size_t size,
+               std::uint8_t* out, std::uint8_t* trial) {
+    int best = -1;
+    for (int type = 0; type < 5; ++type) {
+        if ((allowed & (kPngNone << type)) == 0)
+            continue;
+        std::uint8_t* target = best < 0 ? out : trial;
+        ApplyFilter(type, row, previous, size, target);
+        const int magnitude = Magnitude(target + 1, size);
+        if (best < 0 || magnitude < best) {
+            best = magnitude;
+            if (target != out)
+                std::memcpy(out, target, size + 1);
+        }
+    }
+    if (best < 0)
+        ApplyFilter(0, row, previous, size, out);
+}
+
+struct PngJob {
+    gdi::ConstBitmapView pixels;
+    PngSettings settings;
+    RowBands bands;
+    std::vector<Band>* out;
+
+    void operator()(int index) const {
+        Band& band = (*out)[std::size_t(index)];
+        const std::size_t row_bytes = std::size_t(pixels.width) * 3;
+        const std::size_t line = row_bytes + 1;
+        const int first = bands.first(index), end = bands.end(index);
+        // The rows before the band that make up its dictionary are filtered again here,
+        // exactly as their own band filters them.
+        const int primer = std::max(0, first - int((kWindow + line - 1) / line));
+        std::vector<std::uint8_t> filtered(std::size_t(end - primer) * line);
+        std::vector<std::uint8_t> row(row_bytes), previous(row_bytes, 0), trial(line);
+        if (primer > 0)
+            RowToRgb(RowOf(pixels, primer - 1), previous.data());
+        for (int y = primer; y < end; ++y) {
+            RowToRgb(RowOf(pixels, y), row.data());
+            FilterRow(settings.filters, row.data(), previous.data(), row_bytes,
+                      filtered.data() + std::size_t(y - primer) * line, trial.data());
+            std::swap(row, previous);
+        }
+        const std::size_t primed = std::size_t(first - primer) * line;
+        const std::size_t dictionary = std::min(primed, kWindow);
+        const std::uint8_t* input = filtered.data() + primed;
+        band.filtered_size = filtered.size() - primed;
+        band.adler = std::uint32_t(adler32(1, input, uInt(band.filtered_size)));
+
+        Deflater deflater;
+        int error = deflater.Start(settings);
+        z_stream& stream = deflater.stream();
+        if (error == Z_OK && dictionary > 0)
+            error = deflateSetDictionary(&stream, input - dictionary, uInt(dictionary));
+        if (error != Z_OK) {
+            band.error = stream.msg != nullptr ? stream.msg : zError(error);
+            return;
+        }
+        const bool last = end == pixels.height;
+        band.deflated.resize(deflateBound(&stream, uLong(band.filtered_size)) + 64);
+        stream.next_in = const_cast<Bytef*>(input);
+        stream.avail_in = uInt(band.filtered_size);
+        std::size_t written = 0;
+        for (;;) {
+            if (written == band.deflated.size())
+                band.deflated.resize(band.deflated.size() * 2);
+            stream.next_out = band.deflated.data() + written;
+            stream.avail_out = uInt(band.deflated.size() - written);
+            error = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
+            written = band.deflated.size() - stream.avail_out;
+            if (error == Z_STREAM_END || (error == Z_OK && !last && stream.avail_out > 0))
+                break;
+            if (error != Z_OK && error != Z_BUF_ERROR) {
+                band.error = stream.msg != nullptr ? stream.msg : zError(error);
+                return;
+            }
+        }
+        // The bound is far above what a photo deflates to; keep only what was written.
+        band.deflated.resize(written);
+        band.deflated.shrink_to_fit();
+        band.crc = std::uint32_t(crc32(0, band.deflated.data(), uInt(written)));
+    }
+};
+
+void PutBe32(Bytes& out, std::uint32_t value) {
+    const std::uint8_t bytes[] = {std::uint8_t(value >> 24), std::uint8_t(value >> 16),
+                                  std::uint8_t(value >> 8), std::uint8_t(value)};
+    out.insert(out.end(), bytes, bytes + 4);
+}
+
+void PutChunk(Bytes& out, const char* type, const std::uint8_t* data, std::size_t size) {
+    PutBe32(out, std::uint32_t(size));
+    const std::size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data, data + size);
+    PutBe32(out, std::uint32_t(crc32(0, out.data() + start, uInt(size + 4))));
+}
+
+std::array<std::uint8_t, 13> Header(gdi::ConstBitmapView pixels) {
+    const auto width = std::uint32_t(pixels.width), height = std::uint32_t(pixels.height);
+    return {std::uint8_t(width >> 24),
+            std::uint8_t(width >> 16),
+            std::uint8_t(width >> 8),
+            std::uint8_t(width),
+            std::uint8_t(height >> 24),
+            std::uint8_t(height >> 16),
+            std::uint8_t(height >> 8),
+            std::uint8_t(height),
+            8,   // bits per sample
+            2,   // RGB
+            0,   // deflate
+            0,   // adaptive filtering
+            0};  // not interlaced
+}
+
+// The two bytes that open a zlib stream: deflate with a 32 KiB window, and the level's
+// class as zlib itself would mark it.
+std::array<std::uint8_t, 2> ZlibHeader(int level) {
+    const int level_class = level <= 1 ? 0 : level <= 5 ? 1 : level == 6 ? 2 : 3;
+    const int head = 0x78 << 8 | level_class << 6;
+    return {0x78, std::uint8_t((head + (31 - head % 31) % 31) & 0xFF)};
+}
+
+Bytes Assemble(gdi::ConstBitmapView pixels, const PngSettings& settings, std::vector<Band>& bands) {
+    static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    // 96 dots per inch, in pixels per metre, for both axes.
+    static constexpr std::uint8_t kDensity[] = {0, 0, 0x0E, 0xC4, 0, 0, 0x0E, 0xC4, 1};
+    const std::array<std::uint8_t, 2> zlib_header = ZlibHeader(settings.level);
+    std::size_t size = sizeof kSignature + 25 + 21 + 12 + 2 + 4;
+    std::uint32_t adler = 1;
+    for (const Band& band : bands) {
+        size += band.deflated.size() + 12;
+        adler = std::uint32_t(adler32_combine(adler, band.adler, z_off_t(band.filtered_size)));
+    }
+    const std::uint8_t trailer[] = {std::uint8_t(adler >> 24), std::uint8_t(adler >> 16),
+                                    std::uint8_t(adler >> 8), std::uint8_t(adler)};
+
+    Bytes out;
+    out.reserve(size);
+    out.insert(out.end(), kSignature, kSignature + sizeof kSignature);
+    const std::array<std::uint8_t, 13> header = Header(pixels);
+    PutChunk(out, "IHDR", header.data(), header.size());
+    PutChunk(out, "pHYs", kDensity, sizeof kDensity);
+    // One IDAT per band; the first carries the zlib header, the last the checksum.
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+        Band& band = bands[i];
+        const bool first = i == 0, last = i + 1 == bands.size();
+        const std::size_t length = band.deflated.size() + (first ? 2 : 0) + (last ? 4 : 0);
+        PutBe32(out, std::uint32_t(length));
+        std::uint32_t crc = std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>("IDAT"), 4));
+        out.insert(out.end(), {'I', 'D', 'A', 'T'});
+        if (first) {
+            crc = std::uint32_t(crc32(crc, zlib_header.data(), 2));
+            out.insert(out.end(), zlib_header.begin(), zlib_header.end());
+        }
+        crc = std::uint32_t(crc32_combine(crc, band.crc, z_off_t(band.deflated.size())));
+        out.insert(out.end(), band.deflated.begin(), band.deflated.end());
+        if (last) {
+            crc = std::uint32_t(crc32(crc, trailer, 4));
+            out.insert(out.end(), trailer, trailer + 4);
+        }
+        PutBe32(out, crc);
+        // Handed over band by band, so the picture is not held twice at the end.
+        Bytes().swap(band.deflated);
+    }
+    PutChunk(out, "IEND", nullptr, 0);
+    return out;
+}
+
+core::Error PngFailure(const std::string& why) {
+    return core::Fail("Не удалось записать PNG: " + why);
+}
 
 }  // namespace
 
 core::Result<Bytes> PngWith(gdi::ConstBitmapView pixels, const PngSettings& settings) {
-    SpngContext context(spng_ctx_new(SPNG_CTX_ENCODER));
-    if (!context)
-        return PngFailure(SPNG_EMEM);
-    int error = Configure(context.get(), pixels, settings);
-    if (error == 0)
-        error = spng_encode_image(context.get(), nullptr, 0, SPNG_FMT_PNG,
-                                  SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
-    if (error != 0)
-        return PngFailure(error);
-    const std::size_t row_bytes = std::size_t(pixels.width) * 3;
-    Bytes row(row_bytes);
-    for (int y = 0; y < pixels.height; ++y) {
-        RowToRgb(RowOf(pixels, y), row.data());
-        error = spng_encode_row(context.get(), row.data(), row_bytes);
-        // The last row answers SPNG_EOI, having finished the file.
-        if (error == SPNG_EOI && y == pixels.height - 1)
-            error = 0;
-        if (error != 0)
-            return PngFailure(error);
-    }
-    std::size_t size = 0;
-    SpngBuffer buffer(spng_get_png_buffer(context.get(), &size, &error));
-    if (!buffer)
-        return PngFailure(error != 0 ? error : SPNG_EMEM);
-    const auto* bytes = static_cast<const std::uint8_t*>(buffer.get());
-    return Bytes(bytes, bytes + size);
+    if (settings.level < 0 || settings.level > 9)
+        return PngFailure("недопустимая степень сжатия");
+    const RowBands layout =
+        RowBands::Of(pixels.height, std::size_t(pixels.width) * 3 + 1, kBandBytes);
+    std::vector<Band> bands(std::size_t(layout.count()));
+    PngJob job{pixels, settings, layout, &bands};
+    if (!RunBands(layout.count(), job))
+        return PngFailure("не хватило памяти");
+    for (const Band& band : bands)
+        if (!band.error.empty())
+            return PngFailure(band.error);
+    return Assemble(pixels, settings, bands);
 }
 
 core::Result<Bytes> Png(gdi::ConstBitmapView pixels) {

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "platform/codecs/encode_bands.h"
 #include "platform/codecs/encode_formats.h"
 #include "platform/codecs/encode_rows.h"
 #include "platform/codecs/encode_tiff_sink.h"
@@ -16,6 +19,8 @@ namespace {
 constexpr bool kDefaultPredictor = true;
 // LZW restarts its table every few kilobytes anyway, so larger strips gain nothing.
 constexpr std::size_t kStripBytes = 64 * 1024;
+// Strips compressed as one piece of work: 1 MiB of rows.
+constexpr int kStripsPerBand = 16;
 
 struct TiffCloser {
     void operator()(TIFF* tiff) const noexcept { TIFFClose(tiff); }
@@ -29,41 +34,133 @@ core::Error TiffFailure(const TiffSink& sink) {
                       (sink.error.empty() ? std::string("ошибка библиотеки") : sink.error));
 }
 
-bool SetTags(TIFF* tiff, gdi::ConstBitmapView pixels, bool predictor) {
-    const std::size_t row_bytes = std::size_t(pixels.width) * 3;
-    const auto rows_per_strip =
-        std::uint32_t(std::clamp<std::size_t>(kStripBytes / row_bytes, 1, pixels.height));
-    return TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, std::uint32_t(pixels.width)) &&
-           TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, std::uint32_t(pixels.height)) &&
+struct Layout {
+    int width = 0;
+    int height = 0;
+    int rows_per_strip = 1;
+    bool predictor = true;
+};
+
+bool SetTags(TIFF* tiff, const Layout& layout) {
+    return TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, std::uint32_t(layout.width)) &&
+           TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, std::uint32_t(layout.height)) &&
            TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8) &&
            TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3) &&
            TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) &&
            TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
            TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW) &&
            TIFFSetField(tiff, TIFFTAG_PREDICTOR,
-                        predictor ? PREDICTOR_HORIZONTAL : PREDICTOR_NONE) &&
-           TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rows_per_strip) &&
+                        layout.predictor ? PREDICTOR_HORIZONTAL : PREDICTOR_NONE) &&
+           TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, std::uint32_t(layout.rows_per_strip)) &&
            TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 96.0) &&
            TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 96.0) &&
            TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
 }
 
+// The compressed strips of one band, one after another.
+struct StripBand {
+    Bytes bytes;
+    std::vector<std::size_t> sizes;
+    std::string error;  // empty when the band is done
+};
+
+// Each strip is compressed on its own, predictor and LZW table alike, so a band of strips
+// is written into a little TIFF of its own in memory, and its strips are lifted out of it
+// unchanged, as the whole file would have had them.
+struct TiffJob {
+    gdi::ConstBitmapView pixels;
+    Layout layout;
+    std::vector<StripBand>* out;
+
+    void operator()(int index) const {
+        StripBand& band = (*out)[std::size_t(index)];
+        const int first_row = index * kStripsPerBand * layout.rows_per_strip;
+        const int end_row =
+            std::min(pixels.height, first_row + kStripsPerBand * layout.rows_per_strip);
+        Layout part = layout;
+        part.height = end_row - first_row;
+        TiffSink sink;
+        TiffWriter scratch(OpenTiffSink(sink));
+        if (!scratch || !SetTags(scratch.get(), part)) {
+            band.error = TiffFailure(sink).reason;
+            return;
+        }
+        const std::size_t row_bytes = std::size_t(pixels.width) * 3;
+        // libtiff may change the rows in place while it encodes, so each strip is
+        // converted afresh.
+        Bytes rows(row_bytes * std::size_t(layout.rows_per_strip));
+        const int strips = (part.height + layout.rows_per_strip - 1) / layout.rows_per_strip;
+        for (int strip = 0; strip < strips; ++strip) {
+            const int top = first_row + strip * layout.rows_per_strip;
+            const int count = std::min(layout.rows_per_strip, end_row - top);
+            for (int y = 0; y < count; ++y)
+                RowToRgb(RowOf(pixels, top + y), rows.data() + std::size_t(y) * row_bytes);
+            const auto size = tmsize_t(std::size_t(count) * row_bytes);
+            if (TIFFWriteEncodedStrip(scratch.get(), std::uint32_t(strip), rows.data(), size) !=
+                size) {
+                band.error = TiffFailure(sink).reason;
+                return;
+            }
+        }
+        std::uint64_t* offsets = nullptr;
+        std::uint64_t* sizes = nullptr;
+        if (TIFFGetField(scratch.get(), TIFFTAG_STRIPOFFSETS, &offsets) != 1 ||
+            TIFFGetField(scratch.get(), TIFFTAG_STRIPBYTECOUNTS, &sizes) != 1 ||
+            offsets == nullptr || sizes == nullptr) {
+            band.error = "не удалось найти сжатые полосы";
+            return;
+        }
+        for (int strip = 0; strip < strips; ++strip) {
+            if (offsets[strip] + sizes[strip] > sink.bytes.size()) {
+                band.error = "сжатая полоса вне файла";
+                return;
+            }
+            const auto* begin = sink.bytes.data() + offsets[strip];
+            band.bytes.insert(band.bytes.end(), begin, begin + sizes[strip]);
+            band.sizes.push_back(std::size_t(sizes[strip]));
+        }
+    }
+};
+
 }  // namespace
 
 core::Result<Bytes> TiffWith(gdi::ConstBitmapView pixels, bool predictor) {
+    const std::size_t row_bytes = std::size_t(pixels.width) * 3;
+    const Layout layout{
+        pixels.width, pixels.height,
+        int(std::clamp<std::size_t>(kStripBytes / row_bytes, 1, std::size_t(pixels.height))),
+        predictor};
+    const int strips = (pixels.height + layout.rows_per_strip - 1) / layout.rows_per_strip;
+    const int band_count = (strips + kStripsPerBand - 1) / kStripsPerBand;
+    std::vector<StripBand> bands(static_cast<std::size_t>(band_count));
+    TiffJob job{pixels, layout, &bands};
+    if (!RunBands(band_count, job))
+        return core::Fail("Не удалось записать TIFF: не хватило памяти");
+    std::size_t total = 0;
+    for (const StripBand& band : bands) {
+        if (!band.error.empty())
+            return core::Fail("Не удалось записать TIFF: " + band.error);
+        total += band.bytes.size();
+    }
+
     TiffSink sink;
     TiffWriter tiff(OpenTiffSink(sink));
-    if (!tiff || !SetTags(tiff.get(), pixels, predictor))
+    if (!tiff || !SetTags(tiff.get(), layout))
         return TiffFailure(sink);
-    // libtiff may change a row in place while it encodes, so each is converted afresh.
-    Bytes row(std::size_t(pixels.width) * 3);
-    for (int y = 0; y < pixels.height; ++y) {
-        RowToRgb(RowOf(pixels, y), row.data());
-        if (TIFFWriteScanline(tiff.get(), row.data(), std::uint32_t(y), 0) != 1)
-            return TiffFailure(sink);
+    // The strips, the header and the directory: one allocation for all.
+    sink.bytes.reserve(total + 4096 + 16 * std::size_t(strips));
+    std::uint32_t strip = 0;
+    for (StripBand& band : bands) {
+        std::size_t at = 0;
+        for (const std::size_t size : band.sizes) {
+            if (TIFFWriteRawStrip(tiff.get(), strip++, band.bytes.data() + at, tmsize_t(size)) !=
+                tmsize_t(size))
+                return TiffFailure(sink);
+            at += size;
+        }
+        Bytes().swap(band.bytes);
     }
-    // Closing cannot report a failure, so the last strip and the directory are flushed
-    // here, where it can.
+    // Closing cannot report a failure, so the directory is flushed here, where it can.
     if (TIFFFlush(tiff.get()) != 1 || sink.out_of_memory || !sink.error.empty())
         return TiffFailure(sink);
     tiff.reset();

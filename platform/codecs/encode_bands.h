@@ -1,0 +1,54 @@
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <new>
+
+#include "platform/gdi/stretch_pool.h"
+#include "platform/gdi/stretch_workers.h"
+
+// Cutting a picture into bands of whole rows that the writers encode side by side. The
+// cut depends on the picture alone, never on the number of cores, so a file comes out the
+// same byte for byte on any machine.
+namespace codecs::encode {
+
+struct RowBands {
+    int height = 0;
+    int rows_per_band = 1;
+
+    // Bands of at least `band_bytes` of rows `row_bytes` long (one row at the least).
+    static RowBands Of(int height, std::size_t row_bytes, std::size_t band_bytes) {
+        const std::size_t rows =
+            std::max<std::size_t>(1, band_bytes / std::max<std::size_t>(1, row_bytes));
+        return {height, int(std::min<std::size_t>(rows, std::size_t(height)))};
+    }
+    int count() const { return (height + rows_per_band - 1) / rows_per_band; }
+    int first(int band) const { return band * rows_per_band; }
+    int end(int band) const { return std::min(height, (band + 1) * rows_per_band); }
+};
+
+// Runs `work(band)` for every band, spread over the shared workers, and returns when all
+// have finished. `work` reports its failures through what it writes; running out of memory
+// inside it is caught here and answered with false.
+template <class Work>
+bool RunBands(int count, Work& work) {
+    struct Job {
+        Work* work;
+        std::atomic<bool> out_of_memory{false};
+    } job{&work};
+    gdi::detail::RunTasks(
+        count, gdi::StretchWorkers(),
+        [](void* context, int band, int) {
+            Job& running = *static_cast<Job*>(context);
+            try {
+                (*running.work)(band);
+            } catch (const std::bad_alloc&) {
+                running.out_of_memory.store(true, std::memory_order_relaxed);
+            }
+        },
+        &job);
+    return !job.out_of_memory;
+}
+
+}  // namespace codecs::encode
