@@ -5,8 +5,7 @@
 #include <cstddef>
 #include <new>
 
-#include "platform/gdi/stretch_pool.h"
-#include "platform/gdi/stretch_workers.h"
+#include "platform/kernel/worker_pool.h"
 
 // Cutting a picture into bands of whole rows that the writers encode side by side. The
 // cut depends on the picture alone, never on the number of cores, so a file comes out the
@@ -33,22 +32,16 @@ struct RowBands {
 // inside it is caught here and answered with false.
 template <class Work>
 bool RunBands(int count, Work& work) {
-    struct Job {
-        Work* work;
-        std::atomic<bool> out_of_memory{false};
-    } job{&work};
-    gdi::detail::RunTasks(
-        count, gdi::StretchWorkers(),
-        [](void* context, int band, int) {
-            Job& running = *static_cast<Job*>(context);
-            try {
-                (*running.work)(band);
-            } catch (const std::bad_alloc&) {
-                running.out_of_memory.store(true, std::memory_order_relaxed);
-            }
-        },
-        &job);
-    return !job.out_of_memory;
+    std::atomic<bool> out_of_memory{false};
+    auto body = [&](int band, int) {
+        try {
+            work(band);
+        } catch (const std::bad_alloc&) {
+            out_of_memory.store(true, std::memory_order_relaxed);
+        }
+    };
+    kernel::RunTasks(count, kernel::WorkerCount(), body);
+    return !out_of_memory.load();
 }
 
 }  // namespace codecs::encode

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/codecs/codecs.h"
-#include "platform/gdi/stretch_workers.h"
+#include "platform/kernel/worker_pool.h"
 #include "test_pictures.h"
 
 namespace {
@@ -36,15 +36,6 @@ const Shape kShapes[] = {
     {"one_row", 9001, 1},
     {"one_column", 1, 3001},
     {"odd_sides", 1023, 1025},
-};
-
-// How many threads the writers may use, the default restored on the way out.
-class Workers {
-public:
-    explicit Workers(int count) { gdi::SetStretchWorkers(count); }
-    Workers(const Workers&) = delete;
-    Workers& operator=(const Workers&) = delete;
-    ~Workers() { gdi::SetStretchWorkers(0); }
 };
 
 std::vector<std::uint8_t> Encode(Format format, const TestPicture& picture) {
@@ -173,11 +164,11 @@ TEST(BandedWriters, SameBytesOnAnyNumberOfCores) {
     for (const Format format : {Format::Png, Format::Tiff, Format::Gif}) {
         std::vector<std::uint8_t> alone, shared;
         {
-            const Workers one(1);
+            const kernel::ScopedWorkerCount one(1);
             alone = Encode(format, picture);
         }
         {
-            const Workers seven(7);
+            const kernel::ScopedWorkerCount seven(7);
             shared = Encode(format, picture);
         }
         ASSERT_FALSE(alone.empty());
