@@ -1,10 +1,31 @@
-#include <QApplication>
+#include <cstdio>
+#include <string_view>
+#include <variant>
+#include <vector>
 
-#include "window/form1.h"
+#include "app/command_line.h"
+#include "app/convert.h"
+#include "app/window_start.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    window::Form1 form;
-    form.Form_Load();
-    return app.exec();
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    const app::Request request = app::ParseCommandLine(arguments);
+    if (const auto* error = std::get_if<app::UsageError>(&request)) {
+        std::fputs(app::UsageErrorText(*error).c_str(), stderr);
+        return app::kExitUsage;
+    }
+    if (std::holds_alternative<app::HelpRequest>(request)) {
+        std::fputs(app::HelpText().c_str(), stdout);
+        return 0;
+    }
+    if (std::holds_alternative<app::VersionRequest>(request)) {
+        std::fputs(app::VersionText().c_str(), stdout);
+        return 0;
+    }
+    // Qt sees only the program's name: every argument is ours, so a file named like one
+    // of Qt's options ("-style") stays a file.
+    int qt_argc = 1;
+    if (const auto* convert = std::get_if<app::ConvertRequest>(&request))
+        return app::RunConverter(*convert, qt_argc, argv);
+    return app::RunWindow(std::get<app::OpenRequest>(request).files, qt_argc, argv);
 }

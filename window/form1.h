@@ -60,6 +60,10 @@ public:
     virtual void Label4_OLEDragDrop(std::int16_t Index, const forms::DropNames& names);
     virtual void PicRaz_MouseDown(std::int16_t Index);
     virtual void Command1_Click();
+    // Loads files handed over by the desktop as a drop with auto-save off loads them, on no
+    // target: each unreadable one is reported, the last readable one is previewed and held
+    // for the save button or a press on a target. No target is marked.
+    void OpenFiles(const forms::DropNames& names);
 
     // Whether the operation that ran a step goes on after it.
     enum class FlowStep { GoOn, End };

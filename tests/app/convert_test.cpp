@@ -1,0 +1,85 @@
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/convert.h"
+#include "tests/flow/flow_fixture.h"
+
+namespace flow_test {
+namespace {
+
+// The converter in this process, over a temporary program folder that is also the current
+// folder, with a clock that gives each drop its own second from 14:03:20 on.
+class ConvertTest : public FlowTest {
+protected:
+    struct Run {
+        int status;
+        std::string out;
+        std::string err;
+    };
+
+    Run Convert(int target, int format_index, const std::vector<fs::path>& files) {
+        app::ConvertRequest request{target, format_index, {}};
+        for (const fs::path& file : files)
+            request.files.push_back(file.string());
+        forms::FixedEnvironment clock(program_.string(), {"04.05.2008"},
+                                      {kStartTime, kStartTime + 1, kStartTime + 2});
+        std::ostringstream out;
+        std::ostringstream err;
+        const int status = app::Convert(request, clock, out, err);
+        return {status, out.str(), err.str()};
+    }
+};
+
+TEST_F(ConvertTest, ThreeFilesOneBadWriteTwoPicturesAndOneLineEach) {
+    const fs::path wide = MakePicture("wide.jpg", 1024, 768);
+    const fs::path bad = MakeFile("bad.jpg", "not a picture");
+    const fs::path tall = MakePicture("tall.png", 600, 900, "PNG");
+    const Run run = Convert(4, 2, {wide, bad, tall});
+
+    EXPECT_EQ(run.status, app::kExitNotConverted);
+    // An unreadable file takes no auto-name, so the next picture has the next second.
+    EXPECT_EQ(run.out,
+              (Dated() / "50600.JPG").string() + "\n" + (Dated() / "50601.JPG").string() + "\n");
+    EXPECT_EQ(run.err, bad.string() +
+                           ": Не удалось открыть рисунок «bad.jpg»: Это не рисунок или формат не "
+                           "поддерживается\n");
+    EXPECT_EQ(ReadWithQt(Dated() / "50600.JPG").image.size(), QSize(800, 600));
+    EXPECT_EQ(ReadWithQt(Dated() / "50601.JPG").image.size(), QSize(400, 600));
+    // Nothing else is written, and the picture the user saw in no window was never asked
+    // about in a message box.
+    EXPECT_EQ(ListFiles(program_).size(), 2u);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+struct TargetCase {
+    int target;
+    int format_index;
+    const char* ending;
+    const char* qt_format;
+    QSize size;
+};
+
+TEST_F(ConvertTest, EachTargetAndFormatWritesWhatADropThereWrites) {
+    const fs::path photo = MakePicture("photo.png", 1024, 768, "PNG");
+    const std::vector<TargetCase> cases = {
+        {1, 3, ".PNG", "png", QSize(1024, 768)},  // the picture's own size
+        {11, 1, ".GIF", "gif", QSize(80, 60)},   {2, 4, ".TIF", "tiff", QSize(1280, 960)},
+        {0, 0, ".BMP", "bmp", QSize(100, 75)},  // the custom box as the window starts
+        {6, 2, ".JPG", "jpeg", QSize(400, 300)},
+    };
+    for (const TargetCase& c : cases) {
+        fs::remove_all(Dated());
+        const Run run = Convert(c.target, c.format_index, {photo});
+        const fs::path written = Dated() / (std::string("50600") + c.ending);
+        EXPECT_EQ(run.status, app::kExitConverted) << c.target;
+        EXPECT_EQ(run.out, written.string() + "\n") << c.target;
+        EXPECT_EQ(run.err, "") << c.target;
+        const QtRead read = ReadWithQt(written);
+        EXPECT_EQ(read.format, c.qt_format) << c.target;
+        EXPECT_EQ(read.image.size(), c.size) << c.target;
+    }
+}
+
+}  // namespace
+}  // namespace flow_test

@@ -1,0 +1,110 @@
+#include <QImage>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "app/window_start.h"
+#include "tests/flow/flow_fixture.h"
+
+namespace flow_test {
+namespace {
+
+// The window started as main starts it, with files from the command line.
+class OpenTest : public FlowTest {
+protected:
+    window::Form1& Start(const std::vector<fs::path>& files) {
+        std::vector<std::string> names;
+        for (const fs::path& file : files)
+            names.push_back(file.string());
+        form_ = std::make_unique<window::Form1>(environment_);
+        app::StartWindow(*form_, names);
+        return *form_;
+    }
+
+    // What the preview shows, as it is painted on the screen.
+    QImage Shown() { return form_->picMove.grab().toImage(); }
+};
+
+int Distance(const QColor& a, const QColor& b) {
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                     std::abs(a.blue() - b.blue())});
+}
+
+const QColor kNavy(0, 0, 128);
+
+TEST_F(OpenTest, TheFileOfTheCommandLineIsPreviewedAndNoTargetIsMarked) {
+    window::Form1& form = Start({MakePicture("photo.jpg", 1024, 768)});
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(Boxes().empty());
+    // The preview fit of a 4:3 picture, centred on the preview area.
+    EXPECT_EQ(form.picMove.geometry(), QRect(362, 8, 240, 180));
+    const QImage shown = Shown();
+    ASSERT_EQ(shown.size(), QSize(240, 180));
+    EXPECT_LE(Distance(shown.pixelColor(120, 90), kInside), 12);
+    EXPECT_LE(Distance(shown.pixelColor(1, 1), kEdge), 24);
+    EXPECT_EQ(TargetColours(), ColoursMarking(-1));
+    EXPECT_EQ(form.SizeIndex, 0);
+    // Loading is all it does: nothing is written.
+    EXPECT_TRUE(ListFiles(program_).empty());
+}
+
+TEST_F(OpenTest, TheHeldPictureIsReadyForTheSaveButtonAndForAPressOnATarget) {
+    window::Form1& form = Start({MakePicture("photo.jpg", 1024, 768)});
+    form.Text1.SetText("kept");
+    // The save button writes it for the custom box as the window starts with it.
+    form.Command1_Click();
+    EXPECT_EQ(ReadWithQt(Dated() / "kept.JPG").image.size(), QSize(100, 75));
+    // A press writes it again at the target's size beside the program, from its full size.
+    form.Text1.SetText("pressed");
+    Press(form.PicRaz[4], QPoint(form.PicRaz[4].width() - 4, form.PicRaz[4].height() - 4));
+    const QtRead pressed = ReadWithQt(program_ / "pressed.JPG");
+    ASSERT_EQ(pressed.image.size(), QSize(800, 600));
+    EXPECT_LE(Distance(pressed.image.pixelColor(400, 300), kInside), 12);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+struct OpenCase {
+    const char* what;
+    std::vector<std::string> files;       // names in the input folder; "bad" is not a picture
+    std::vector<std::string> unreadable;  // the files named by a message, in order
+    QRect preview;                        // where the preview is; empty: none is drawn
+    QColor inside;                        // the colour in the middle of the preview
+};
+
+TEST_F(OpenTest, TheLastReadableFileIsPreviewedAndEachUnreadableOneIsReported) {
+    MakePicture("wide.png", 1024, 768, "PNG");
+    MakePicture("tall.jpg", 600, 900);
+    MakeFile("bad.jpg", "not a picture at all");
+    const std::vector<OpenCase> cases = {
+        {"the last of two", {"wide.png", "tall.jpg"}, {}, QRect(422, 8, 120, 180), kInside},
+        {"a bad one first", {"bad.jpg", "wide.png"}, {"bad.jpg"}, QRect(362, 8, 240, 180), kInside},
+        {"a bad one last", {"tall.jpg", "bad.jpg"}, {"bad.jpg"}, QRect(422, 8, 120, 180), kInside},
+        {"between two missing ones",
+         {"missing.jpg", "wide.png", "gone.png"},
+         {"missing.jpg", "gone.png"},
+         QRect(362, 8, 240, 180),
+         kInside},
+        {"none readable", {"bad.jpg", "missing.png"}, {"bad.jpg", "missing.png"}, QRect(), kNavy},
+    };
+    for (const OpenCase& c : cases) {
+        boxes_.clear();
+        std::vector<fs::path> files;
+        for (const std::string& name : c.files)
+            files.push_back(input_ / name);
+        window::Form1& form = Start(files);
+        ASSERT_EQ(Boxes().size(), c.unreadable.size()) << c.what;
+        for (std::size_t i = 0; i < c.unreadable.size(); ++i)
+            EXPECT_NE(Boxes()[i].text.find("«" + c.unreadable[i] + "»"), std::string::npos)
+                << c.what << ": " << Boxes()[i].text;
+        if (!c.preview.isEmpty()) {
+            EXPECT_EQ(form.picMove.geometry(), c.preview) << c.what;
+        }
+        const QImage shown = Shown();
+        EXPECT_LE(Distance(shown.pixelColor(shown.width() / 2, shown.height() / 2), c.inside), 12)
+            << c.what;
+        EXPECT_EQ(TargetColours(), ColoursMarking(-1)) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace flow_test
