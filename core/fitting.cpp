@@ -31,6 +31,12 @@ Result<std::int32_t> ToSurface(double value, MakeWhole make_whole) {
     return make_whole(single);
 }
 
+// A side that a very thin picture would make 0 pixels wide is 1: any picture has a
+// preview and an output, and no other size changes.
+std::int32_t AtLeastOne(std::int32_t side) {
+    return side == 0 ? 1 : side;
+}
+
 bool UsableRatio(double ratio) {
     return std::isfinite(ratio) && ratio > 0;
 }
@@ -83,13 +89,13 @@ Result<PreviewPlacement> PreviewFit(double ratio, MakeWhole make_whole) {
         if (!height) {
             return height.error();
         }
-        preview.height = height.value();
+        preview.height = AtLeastOne(height.value());
     } else {
         Result<std::int32_t> width = ToSurface(ratio * kPreviewAreaHeight, make_whole);
         if (!width) {
             return width.error();
         }
-        preview.width = width.value();
+        preview.width = AtLeastOne(width.value());
     }
     // True division: an odd margin leaves the place on a half pixel for the surface to
     // make whole. Both operands are int32, so the double arithmetic is exact.
@@ -111,6 +117,12 @@ Result<Box> OutputFit(double ratio, std::int32_t W, std::int32_t H, MakeWhole ma
             return height.error();
         }
         canvas.height = height.value();
+        // Computed again from a side raised to 1, the box's side would only measure the
+        // raise; it stays the box's.
+        if (canvas.height == 0 && W > 0) {
+            canvas.height = 1;
+            return canvas;
+        }
         Result<std::int32_t> width = ToSurface(ratio * canvas.height, make_whole);
         if (!width) {
             return width.error();
@@ -122,6 +134,10 @@ Result<Box> OutputFit(double ratio, std::int32_t W, std::int32_t H, MakeWhole ma
             return width.error();
         }
         canvas.width = width.value();
+        if (canvas.width == 0 && H > 0) {
+            canvas.width = 1;
+            return canvas;
+        }
         Result<std::int32_t> height = ToSurface(canvas.width / ratio, make_whole);
         if (!height) {
             return height.error();

@@ -48,7 +48,9 @@ inline constexpr int kPreviewAreaTop = 8;
 Result<PreviewPlacement> PreviewFit(double ratio, MakeWhole make_whole);
 
 // The canvas size for box W × H: a landscape picture takes the box's width, a portrait or
-// square one its height; the other side follows the ratio.
+// square one its height; the other side follows the ratio. A side that comes out 0 for a
+// box above 0 is 1, and the box's side then stays as the box gives it. The preview's
+// side likewise never comes out 0.
 Result<Box> OutputFit(double ratio, std::int32_t W, std::int32_t H, MakeWhole make_whole);
 
 }  // namespace core

@@ -5,6 +5,7 @@
 
 #include "platform/gdi/bitmap.h"
 #include "platform/gdiplus/types.h"
+#include "platform/kernel/file_write.h"
 
 // The imaging module: starts and stops GDI+ for the program, finds encoders by MIME type
 // and writes bitmaps to files whose ending picks the format. Shows nothing; answers only.
@@ -27,6 +28,12 @@ std::string WideToText(const gdiplus::WCHAR* textPointer);
 // in the format its last four characters name, in any case: ".png", ".gif", ".jpg", ".tif"
 // or ".bmp". True exactly when the file was written.
 bool SaveBitmapFile(gdi::HBITMAP hBitmap, const std::string& fileName);
+
+// SaveBitmapFile with a say in what the new file does to a file of its name, answering
+// with the whole outcome: the file written, the name found taken, or why it failed (an
+// unknown ending, a bitmap that cannot be read, the encoder's or the system's reason).
+kernel::FileWrite WriteBitmapFile(gdi::HBITMAP hBitmap, const std::string& fileName,
+                                  const kernel::Publish& publish);
 
 }  // namespace SaveBitmapAs
 

@@ -54,24 +54,33 @@ using ImageOwner = std::unique_ptr<gdiplus::GpImage, ImageDisposer>;
 
 }  // namespace
 
-bool SaveBitmapFile(gdi::HBITMAP hBitmap, const std::string& fileName) {
+kernel::FileWrite WriteBitmapFile(gdi::HBITMAP hBitmap, const std::string& fileName,
+                                  const kernel::Publish& publish) {
     const EndingRow* row = RowOf(LastFourLowerCased(fileName));
     if (!row)
-        return false;
+        return kernel::FileWrite::Fail(fileName,
+                                       "имя файла не кончается на .bmp, .gif, .jpg, "
+                                       ".png или .tif");
 
     gdiplus::GpBitmap* made = nullptr;
-    if (gdiplus::GdipCreateBitmapFromHBITMAP(hBitmap, nullptr, &made) != gdiplus::Ok)
-        return false;
+    const gdiplus::Status status = gdiplus::GdipCreateBitmapFromHBITMAP(hBitmap, nullptr, &made);
+    if (status == gdiplus::GdiplusNotInitialized)
+        return kernel::FileWrite::Fail(fileName, "библиотека записи рисунков не запущена");
+    if (status != gdiplus::Ok)
+        return kernel::FileWrite::Fail(fileName, "нет рисунка для записи");
     const ImageOwner image(made);  // disposed once, whatever the save gives
 
     gdiplus::CLSID clsid{};
-    bool answer = false;
-    if (FindEncoder(std::string(row->mimeType), clsid)) {
-        const std::optional<std::u16string> wideName = kernel::Utf8ToUtf16(fileName);
-        answer = wideName && gdiplus::GdipSaveImageToFile(image.get(), wideName->c_str(), &clsid,
-                                                          nullptr) == gdiplus::Ok;
-    }
-    return answer;
+    if (!FindEncoder(std::string(row->mimeType), clsid))
+        return kernel::FileWrite::Fail(fileName, "нет кодировщика для этого формата");
+    const std::optional<std::u16string> wideName = kernel::Utf8ToUtf16(fileName);
+    if (!wideName)
+        return kernel::FileWrite::Fail(fileName, "имя файла не в UTF-8");
+    return gdiplus::SaveImageToFile(image.get(), wideName->c_str(), &clsid, publish);
+}
+
+bool SaveBitmapFile(gdi::HBITMAP hBitmap, const std::string& fileName) {
+    return WriteBitmapFile(hBitmap, fileName, kernel::Publish::Replacing()).written();
 }
 
 }  // namespace SaveBitmapAs

@@ -1,7 +1,7 @@
 #include "window/flow_messages.h"
 
 #include "core/limits.h"
-#include "platform/kernel/system_reason.h"
+#include "core/messages.h"
 
 namespace window::messages {
 
@@ -31,18 +31,25 @@ std::string CannotOpen(std::string_view file_label, std::string_view reason) {
     return text;
 }
 
-std::string NotFiled(std::string_view why, std::string_view left_at) {
-    std::string text(why);
-    text += ".\nРисунок остался здесь: ";
-    text += left_at;
+std::string SaveFailed(std::string_view path, std::string_view reason) {
+    std::string text(core::kSaveFailureMessage);
+    text += '\n';
+    text += path;
+    text += ": ";
+    text += reason;
     return text;
 }
 
-std::string MoveFailed(std::string_view dated_folder, int error) {
-    std::string text = "Не удалось переложить рисунок в папку «";
-    text += dated_folder;
-    text += "»: ";
-    text += kernel::SystemReason(error);
+std::string NoFolderForPictures(std::string_view why) {
+    std::string text(why);
+    text += ".\nПока этой папки нет, рисунки не сохраняются.";
+    return text;
+}
+
+std::string DatedFolderIsAFile(std::string_view folder) {
+    std::string text = "Вместо папки для рисунков «";
+    text += folder;
+    text += "» лежит файл с тем же именем.\nПока он там, рисунки не сохраняются.";
     return text;
 }
 

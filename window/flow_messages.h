@@ -4,8 +4,9 @@
 #include <string>
 #include <string_view>
 
-// Texts that only the flow of a drop shows: a picture that could not be opened, a picture
-// that could not be filed into the dated folder, a custom box that gives no picture. UTF-8.
+// Texts that only the flow of a drop and start-up show: a picture that could not be
+// opened, a write that failed, a folder for the pictures that is missing, a custom box
+// that gives no picture. UTF-8.
 namespace window::messages {
 
 // The reason given for a dropped name that is not a file of this computer.
@@ -14,12 +15,16 @@ inline constexpr std::string_view kNotOnThisComputer = "Файл не на эт�
 // «Не удалось открыть рисунок «x.jpg»: reason»
 std::string CannotOpen(std::string_view file_label, std::string_view reason);
 
-// Where a written picture stayed when it could not be filed: `why` says what went wrong,
-// `left_at` is the absolute path of the written file.
-std::string NotFiled(std::string_view why, std::string_view left_at);
+// The save-failure message with what went wrong: "ERROR!     Нет тямы", then on a second
+// line the path that failed and the system's or the encoder's reason.
+std::string SaveFailed(std::string_view path, std::string_view reason);
 
-// Why the move into the dated folder failed, from the move's errno.
-std::string MoveFailed(std::string_view dated_folder, int error);
+// Start-up could not make the folder for the pictures: `why` names the folder and the
+// reason.
+std::string NoFolderForPictures(std::string_view why);
+
+// An entry that is not a folder bears the dated folder's name.
+std::string DatedFolderIsAFile(std::string_view folder);
 
 // A box W × H whose fitted canvas `width` × `height` has a side below one pixel, or more
 // pixels than may be allocated; or whose canvas would not even be a number of pixels.

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,8 @@
 #include "platform/forms/shape.h"
 #include "platform/forms/text_box.h"
 #include "platform/forms/window.h"
+#include "platform/kernel/file_write.h"
+#include "window/save_report.h"
 
 namespace window {
 
@@ -65,20 +68,39 @@ public:
     // for the save button or a press on a target. No target is marked.
     void OpenFiles(const forms::DropNames& names);
 
-    // Whether the operation that ran a step goes on after it.
-    enum class FlowStep { GoOn, End };
-    // How a write ended. Failed: the save-failure message was shown and the caller goes
-    // on; Stopped: nothing was written, a message said why, and the caller ends there.
-    enum class WriteEnd { Written, Failed, Stopped };
+    // Where the name of a save came from: a typed name that is taken gets the warning; a
+    // taken auto-name becomes the next free one, "N-2", "N-3", ...
+    enum class NameOrigin { Typed, Auto };
 
     // The save command's routine, which a drop runs directly: makes today's dated folder
-    // when missing, refuses a name taken there, writes the picture for the row SizeIndex
-    // names and moves it into the dated folder. End when it stopped before the move.
-    [[nodiscard]] FlowStep SaveCommand();
+    // when missing, refuses a name that cannot be a file name or is taken there, and
+    // writes the picture for the row SizeIndex names straight into the dated folder,
+    // never replacing a file. Every message it shows is its own; the report says what it
+    // did, and is also handed to on_saved.
+    [[nodiscard]] SaveReport SaveCommand(NameOrigin origin = NameOrigin::Typed);
+    // The re-save of a press on target `Index`: the picture written under the write name
+    // in the current folder, replacing there only a file that an earlier re-save of this
+    // run wrote; a report for on_saved as SaveCommand gives.
+    [[nodiscard]] SaveReport Resave(std::int16_t Index);
+    // Told what each save command and re-save did; null when nobody listens.
+    std::function<void(const SaveReport&)> on_saved;
+
     // Fits the preview surface `f` to the holder's picture and draws the preview on it.
     [[nodiscard]] core::Status AutoSizeFoto(forms::PictureBox& f);
+
+    // Where a write goes and what it may do to a file already there.
+    struct WriteTo {
+        std::string path;
+        kernel::Publish publish;
+    };
     // Resamples the holder into the canvas for the box W × H and writes the canvas.
-    [[nodiscard]] WriteEnd FormatFoto(const std::int32_t& W, const std::int32_t& H);
+    [[nodiscard]] SaveReport FormatFoto(const std::int32_t& W, const std::int32_t& H,
+                                        const WriteTo& to);
+
+    // The folder that stands for the program folder in every path: the program's own, or,
+    // when that cannot be written, the user's picture folder + "Ужимчик", which start-up
+    // makes and enters. The program's own until start-up has run.
+    std::string FilingFolder() const;
 
     const forms::Environment& environment() const { return environment_; }
 
@@ -134,11 +156,24 @@ private:
         if (on_drop_phase)
             on_drop_phase(phase);
     }
-    // Writes the picture for the row SizeIndex names under the write name.
-    [[nodiscard]] WriteEnd WriteForSizeIndex();
+    // Writes the picture for the row SizeIndex names.
+    [[nodiscard]] SaveReport WriteForSizeIndex(const WriteTo& to);
+    // Writes `image` and shows what the user must be told: the name-taken warning, or the
+    // save-failure message with its reason and path.
+    [[nodiscard]] SaveReport WriteImage(gdi::HBITMAP image, const WriteTo& to);
+    // Start-up's choice of the folder that stands for the program folder; false when it
+    // could not be made, which the user was told.
+    bool ChooseFilingFolder();
+    // Hands the report to on_saved and gives it back.
+    SaveReport Told(SaveReport report) const;
 
     const forms::Environment& environment_;
     bool loaded_ = false;
+    std::string filing_folder_;  // empty: the program folder
+    // The files that re-saves of this run wrote, by absolute path: the only files a
+    // re-save may replace.
+    std::map<std::string, kernel::FileIdentity> resaved_;
+    kernel::FileIdentity last_written_;  // of the latest write that succeeded
 };
 
 }  // namespace window

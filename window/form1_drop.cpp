@@ -40,9 +40,11 @@ void Form1::PicRaz_OLEDragDrop(std::int16_t Index, const forms::DropNames& names
     Passed(DropPhase::Previewed);
     if (Check1.Value() == 1) {
         Text1.SetText(core::AutoName(environment_.TimeOfDay()));
-        const FlowStep step = SaveCommand();
+        const SaveReport saved = SaveCommand(NameOrigin::Auto);
         Passed(DropPhase::Saved);
-        if (step == FlowStep::End)
+        // A size that gives no picture ends the drop; a save that failed or met a taken
+        // name was reported, and the drop goes on.
+        if (saved.outcome == SaveReport::Outcome::SizeRefused)
             return;
     }
     for (std::uint8_t i = 0; i < core::kTargetCount; ++i)

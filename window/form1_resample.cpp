@@ -1,45 +1,45 @@
 #include <string>
 
-#include "core/messages.h"
-#include "core/paths.h"
 #include "core/rounding.h"
-#include "imaging/save_bitmap_as.h"
 #include "platform/forms/message_box.h"
 #include "window/flow.h"
+#include "window/flow_messages.h"
 #include "window/form1.h"
 
 namespace window {
 
-Form1::WriteEnd Form1::FormatFoto(const std::int32_t& W, const std::int32_t& H) {
+SaveReport Form1::FormatFoto(const std::int32_t& W, const std::int32_t& H, const WriteTo& to) {
+    auto failed = [&to](std::string reason) {
+        forms::MsgBox(messages::SaveFailed(to.path, reason));
+        SaveReport report;
+        report.path = to.path;
+        report.reason = std::move(reason);
+        return report;
+    };
     // The canvas takes its size in one step: setting each side in turn, as the fit reads,
     // would allocate a bitmap for every intermediate size, and one of those may be past
     // the limits where the final size is not.
     const core::Result<core::Box> fit = flow::CanvasFit(Picture1, W, H);
-    if (!fit || !picBack.Place(picBack.x(), picBack.y(), fit->width, fit->height)) {
-        forms::MsgBox(core::kSaveFailureMessage);
-        return WriteEnd::Stopped;
-    }
+    if (!fit)
+        return failed(fit.reason());
+    if (core::Status placed = picBack.Place(picBack.x(), picBack.y(), fit->width, fit->height);
+        !placed)
+        return failed(placed.reason());
     picBack.Cls();
     // A picture held too small for this box is decoded in full; failing that, it is drawn
     // from what is held, which still gives the output its size.
     (void)Picture1.EnsurePixelsFor(fit->width, fit->height);
     gdi::HDC canvas = picBack.hDC();
     gdi::HDC holder = Picture1.hDC();
-    if (!canvas || !holder) {
-        forms::MsgBox(core::kSaveFailureMessage);
-        return WriteEnd::Stopped;
-    }
+    if (!canvas || !holder)
+        return failed("нет поверхности для рисования");
     flow::UseHalftone(canvas);
     const core::Box source = flow::HolderSource(Picture1);
     (void)gdi::StretchBlt(canvas, 0, 0, core::RoundHalfEven(picBack.Width()),
                           core::RoundHalfEven(picBack.Height()), holder, 0, 0, source.width,
                           source.height, gdi::SRCCOPY);
     picBack.Refresh();
-    if (!SaveBitmapAs::SaveBitmapFile(picBack.Image(), core::WriteName(Text1.Text(), FileExt))) {
-        forms::MsgBox(core::kSaveFailureMessage);
-        return WriteEnd::Failed;
-    }
-    return WriteEnd::Written;
+    return WriteImage(picBack.Image(), to);
 }
 
 }  // namespace window

@@ -1,4 +1,3 @@
-#include <cerrno>
 #include <string>
 
 #include "core/custom_size.h"
@@ -9,7 +8,6 @@
 #include "platform/forms/folders.h"
 #include "platform/forms/message_box.h"
 #include "platform/forms/services.h"
-#include "platform/kernel/move_file.h"
 #include "platform/shell/shell.h"
 #include "window/flow.h"
 #include "window/flow_messages.h"
@@ -17,55 +15,73 @@
 
 namespace window {
 
+namespace {
+
+// Far more than a second of drops can make; past it the name counts as taken.
+constexpr int kMaxNumberedNames = 10000;
+
+SaveReport Refusal(SaveReport::Outcome outcome, std::string reason) {
+    SaveReport report;
+    report.outcome = outcome;
+    report.reason = std::move(reason);
+    return report;
+}
+
+}  // namespace
+
 void Form1::Command1_Click() {
-    (void)SaveCommand();
+    (void)SaveCommand(NameOrigin::Typed);
 }
 
-Form1::FlowStep Form1::SaveCommand() {
-    // A program left running past midnight needs the new day's folder; a folder that
-    // cannot be made is reported once, with where the picture stayed, after the write.
-    std::string folder_failure;
-    const std::string folder =
-        core::DatedFolder(environment_.ProgramFolder(), environment_.DateText());
-    if (!FolderExists(folder)) {
-        if (core::Status made = forms::MakeFolder(folder); !made)
-            folder_failure = made.reason();
-    }
+SaveReport Form1::SaveCommand(NameOrigin origin) {
+    const std::string base = FilingFolder();
+    // A program left running past midnight needs the new day's folder. One that cannot be
+    // made shows up as the write's failure, with the system's reason and the path.
+    const std::string folder = core::DatedFolder(base, environment_.DateText());
+    if (!FolderExists(folder))
+        (void)forms::MakeFolder(folder);
 
-    const std::string taken = core::DatedTarget(environment_.ProgramFolder(),
-                                                environment_.DateText(), Text1.Text(), FileExt);
+    if (core::Status named = core::CheckWriteName(Text1.Text(), FileExt); !named) {
+        forms::MsgBox(named.reason(), forms::MsgIcon::Warning);
+        return Told(Refusal(SaveReport::Outcome::NameRefused, named.reason()));
+    }
+    std::string taken = core::DatedTarget(base, environment_.DateText(), Text1.Text(), FileExt);
     if (shell::PathFileExistsA(taken.c_str())) {
-        forms::MsgBox(core::kNameTakenMessage, forms::MsgIcon::Warning, core::kNameTakenCaption);
-        return FlowStep::GoOn;
+        bool free = false;
+        if (origin == NameOrigin::Auto) {
+            const std::string auto_name = Text1.Text();
+            for (int n = 2; n <= kMaxNumberedNames && !free; ++n) {
+                const std::string name = core::NumberedName(auto_name, n);
+                taken = core::DatedTarget(base, environment_.DateText(), name, FileExt);
+                if (!shell::PathFileExistsA(taken.c_str())) {
+                    Text1.SetText(name);
+                    free = true;
+                }
+            }
+        }
+        if (!free) {
+            forms::MsgBox(core::kNameTakenMessage, forms::MsgIcon::Warning,
+                          core::kNameTakenCaption);
+            SaveReport report =
+                Refusal(SaveReport::Outcome::NameTaken, std::string(core::kNameTakenMessage));
+            report.path = taken;
+            report.folder = base;
+            return Told(std::move(report));
+        }
     }
 
-    const WriteEnd written = WriteForSizeIndex();
-    if (written == WriteEnd::Stopped)
-        return FlowStep::End;
-
-    // The move follows a failed write too: it then finds no source, or an older file of
-    // that name, as the move always did.
-    const std::string source =
-        core::MoveSource(environment_.ProgramFolder(), Text1.Text(), FileExt);
-    const std::string dated_folder =
-        core::DatedFolder(environment_.ProgramFolder(), environment_.DateText());
-    const std::string target = dated_folder + "/" + core::WriteName(Text1.Text(), FileExt);
-    const bool moved = kernel::MoveFileA(source.c_str(), target.c_str()) != 0;
-    const int move_error = errno;
-    if (!moved && written == WriteEnd::Written) {
-        const std::string why = !folder_failure.empty()
-                                    ? folder_failure
-                                    : messages::MoveFailed(dated_folder, move_error);
-        forms::MsgBox(
-            messages::NotFiled(why, flow::InCurrentFolder(core::WriteName(Text1.Text(), FileExt))),
-            forms::MsgIcon::Warning);
-    }
-    return FlowStep::GoOn;
+    // Built afresh, as every path is at the moment of its use; a name that appeared since
+    // the test is not replaced: the write then meets it and warns as the test does.
+    const WriteTo to{core::DatedTarget(base, environment_.DateText(), Text1.Text(), FileExt),
+                     kernel::Publish::NeverReplacing()};
+    SaveReport report = WriteForSizeIndex(to);
+    report.folder = base;
+    return Told(std::move(report));
 }
 
-Form1::WriteEnd Form1::WriteForSizeIndex() {
+SaveReport Form1::WriteForSizeIndex(const WriteTo& to) {
     if (SizeIndex >= core::kTargetCount)
-        return WriteEnd::Stopped;
+        return Refusal(SaveReport::Outcome::SizeRefused, "Нет такой цели");
     const core::DropTarget& row = core::DropTargets[SizeIndex];
     switch (row.kind) {
         case core::TargetKind::Custom: {
@@ -73,29 +89,67 @@ Form1::WriteEnd Form1::WriteForSizeIndex() {
                 core::ReadCustomSize(Text2[0].Text(), Text2[1].Text(), forms::DecimalSeparator());
             if (!box) {
                 forms::MsgBox(box.reason(), forms::MsgIcon::Warning);
-                return WriteEnd::Stopped;
+                return Refusal(SaveReport::Outcome::SizeRefused, box.reason());
             }
             // Told apart from a failed write: the user can mend the size.
             if (const core::Result<core::Box> fit =
                     flow::CanvasFit(Picture1, box->width, box->height);
                 !fit) {
                 forms::MsgBox(fit.reason(), forms::MsgIcon::Warning);
-                return WriteEnd::Stopped;
+                return Refusal(SaveReport::Outcome::SizeRefused, fit.reason());
             }
-            return FormatFoto(box->width, box->height);
+            return FormatFoto(box->width, box->height, to);
         }
         case core::TargetKind::KeepSize:
-            if (!Picture1.EnsureFullPixels() ||
-                !SaveBitmapAs::SaveBitmapFile(Picture1.Picture(),
-                                              core::WriteName(Text1.Text(), FileExt))) {
-                forms::MsgBox(core::kSaveFailureMessage);
-                return WriteEnd::Failed;
+            if (core::Status full = Picture1.EnsureFullPixels(); !full) {
+                forms::MsgBox(messages::SaveFailed(to.path, full.reason()));
+                SaveReport report = Refusal(SaveReport::Outcome::Failed, full.reason());
+                report.path = to.path;
+                return report;
             }
-            return WriteEnd::Written;
+            return WriteImage(Picture1.Picture(), to);
         case core::TargetKind::FixedBox:
-            return FormatFoto(row.box.width, row.box.height);
+            return FormatFoto(row.box.width, row.box.height, to);
     }
-    return WriteEnd::Stopped;
+    return Refusal(SaveReport::Outcome::SizeRefused, "Нет такой цели");
+}
+
+SaveReport Form1::WriteImage(gdi::HBITMAP image, const WriteTo& to) {
+    const kernel::FileWrite write = SaveBitmapAs::WriteBitmapFile(image, to.path, to.publish);
+    SaveReport report;
+    report.path = to.path;
+    switch (write.end) {
+        case kernel::FileWrite::End::Written: {
+            report.outcome = SaveReport::Outcome::Written;
+            last_written_ = write.identity;
+            gdi::ConstBitmapView pixels;
+            if (gdi::LookupBitmap(image, &pixels))
+                report.size = {pixels.width, pixels.height};
+            break;
+        }
+        case kernel::FileWrite::End::NameTaken:
+            forms::MsgBox(core::kNameTakenMessage, forms::MsgIcon::Warning,
+                          core::kNameTakenCaption);
+            report.outcome = SaveReport::Outcome::NameTaken;
+            report.reason = std::string(core::kNameTakenMessage);
+            break;
+        case kernel::FileWrite::End::Failed:
+            forms::MsgBox(messages::SaveFailed(to.path, write.reason));
+            report.outcome = SaveReport::Outcome::Failed;
+            report.reason = write.reason;
+            break;
+    }
+    return report;
+}
+
+SaveReport Form1::Told(SaveReport report) const {
+    if (on_saved)
+        on_saved(report);
+    return report;
+}
+
+std::string Form1::FilingFolder() const {
+    return filing_folder_.empty() ? environment_.ProgramFolder() : filing_folder_;
 }
 
 }  // namespace window

@@ -6,9 +6,17 @@
 #include "platform/forms/folders.h"
 #include "platform/forms/message_box.h"
 #include "platform/forms/services.h"
+#include "window/flow_messages.h"
 #include "window/form1.h"
 
 namespace window {
+
+namespace {
+
+// The folder under the user's picture folder that an installed copy files pictures in.
+constexpr std::string_view kOwnPictureFolder = "Ужимчик";
+
+}  // namespace
 
 void Form1::Form_Load() {
     SizeIndex = 0;
@@ -18,18 +26,41 @@ void Form1::Form_Load() {
     Show();
     forms::DoEvents();
 
-    if (FolderExists(core::DatedFolder(environment_.ProgramFolder(), environment_.DateText())))
+    // One warning at most: without a folder for the pictures there is no dated folder.
+    if (!ChooseFilingFolder())
         return;
-    // The date is read again, as for every use of the dated folder.
-    const std::string folder =
-        core::DatedFolder(environment_.ProgramFolder(), environment_.DateText());
-    if (core::Status made = forms::MakeFolder(folder); !made) {
-        // The program goes on without it: pictures are still written, only not filed.
-        forms::MsgBox(made.reason() +
-                          ".\nРисунки будут записываться, но не будут перекладываться в эту "
-                          "папку.",
-                      forms::MsgIcon::Warning);
+    const std::string tested = core::DatedFolder(FilingFolder(), environment_.DateText());
+    if (FolderExists(tested)) {
+        // Counted as there, as the test says; but a plain file of that name would make
+        // every save fail, so the user hears of it now.
+        if (!forms::IsFolder(tested))
+            forms::MsgBox(messages::DatedFolderIsAFile(tested), forms::MsgIcon::Warning);
+        return;
     }
+    // The date is read again, as for every use of the dated folder.
+    const std::string folder = core::DatedFolder(FilingFolder(), environment_.DateText());
+    if (core::Status made = forms::MakeFolder(folder); !made)
+        forms::MsgBox(messages::NoFolderForPictures(made.reason()), forms::MsgIcon::Warning);
+}
+
+bool Form1::ChooseFilingFolder() {
+    const std::string program = environment_.ProgramFolder();
+    if (forms::FolderWritable(program))
+        return true;
+    // An installed copy: its folder belongs to the system, so the pictures go to the
+    // user's, and re-saves with them.
+    const std::string pictures =
+        environment_.PicturesFolder() + "/" + std::string(kOwnPictureFolder);
+    filing_folder_ = pictures;
+    if (core::Status made = forms::MakeFolders(pictures); !made) {
+        forms::MsgBox(messages::NoFolderForPictures(made.reason()), forms::MsgIcon::Warning);
+        return false;
+    }
+    if (core::Status entered = forms::EnterFolder(pictures); !entered) {
+        forms::MsgBox(entered.reason(), forms::MsgIcon::Warning);
+        return false;
+    }
+    return true;
 }
 
 void Form1::Form_Unload() {

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/codecs/codecs.h"
+#include "platform/kernel/move_file.h"
 #include "platform/kernel/system_reason.h"
 #include "platform/kernel/unique_fd.h"
 
@@ -52,9 +53,8 @@ SplitPath Split(const std::string& path) {
     return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-core::Error Failure(const std::string& path, const char* what, int error) {
-    return core::Fail("Не удалось записать файл «" + path + "»: " + what + ": " +
-                      kernel::SystemReason(error));
+kernel::FileWrite Failure(const std::string& path, const char* what, int error) {
+    return kernel::FileWrite::Fail(path, std::string(what) + ": " + kernel::SystemReason(error));
 }
 
 std::string RandomSuffix() {
@@ -113,10 +113,33 @@ int WriteAll(int fd, std::span<const std::uint8_t> bytes) {
     return 0;
 }
 
-core::Status WriteThroughTemporary(const std::string& path, std::span<const std::uint8_t> bytes) {
+// Gives the complete temporary its name by the rule of `publish`: 0, the errno of a
+// failure, or EEXIST when the name is taken by a file the rule leaves alone.
+int PublishName(int folder, const char* temporary, const char* name,
+                const kernel::Publish& publish) {
+    using Rule = kernel::Publish::Rule;
+    if (publish.rule == Rule::ReplaceOwn) {
+        struct stat there {};
+        if (::fstatat(folder, name, &there, AT_SYMLINK_NOFOLLOW) == 0) {
+            // Only the file we wrote may go; the check and the rename are moments apart.
+            if (!S_ISREG(there.st_mode) || kernel::IdentityOf(there) != publish.own)
+                return EEXIST;
+            return ::renameat(folder, temporary, folder, name) == 0 ? 0 : errno;
+        }
+        if (errno != ENOENT)
+            return errno;
+    }
+    if (publish.rule == Rule::Replace)
+        return ::renameat(folder, temporary, folder, name) == 0 ? 0 : errno;
+    return kernel::RenameWithoutReplacing(folder, temporary, folder, name);
+}
+
+kernel::FileWrite WriteThroughTemporary(const std::string& path,
+                                        std::span<const std::uint8_t> bytes,
+                                        const kernel::Publish& publish) {
     const SplitPath parts = Split(path);
     if (parts.name.empty() || parts.name == "." || parts.name == "..")
-        return core::Fail("Не удалось записать файл «" + path + "»: не указано имя файла");
+        return kernel::FileWrite::Fail(path, "не указано имя файла");
     UniqueFd folder(::open(parts.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0)
         return Failure(path, "папка недоступна", errno);
@@ -140,25 +163,43 @@ core::Status WriteThroughTemporary(const std::string& path, std::span<const std:
         return Failure(path, "ошибка записи", error);
     if (::fsync(file.get()) != 0)
         return Failure(path, "ошибка записи на диск", errno);
+    struct stat written {};
+    if (::fstat(file.get(), &written) != 0)
+        return Failure(path, "ошибка записи на диск", errno);
     if (int error = file.Close(); error != 0)
         return Failure(path, "ошибка записи на диск", error);
-    if (::renameat(folder.get(), temporary.c_str(), folder.get(), parts.name.c_str()) != 0)
-        return Failure(path, "не удалось поставить файл на место", errno);
+    if (int error = PublishName(folder.get(), temporary.c_str(), parts.name.c_str(), publish);
+        error != 0) {
+        if (error == EEXIST)
+            return {kernel::FileWrite::End::NameTaken, path, kernel::SystemReason(EEXIST), {}};
+        return Failure(path, "не удалось поставить файл на место", error);
+    }
     temporary.Keep();
     // Makes the new name itself durable; file systems that cannot sync a folder say EINVAL.
     if (::fsync(folder.get()) != 0 && errno != EINVAL)
         return Failure(path, "ошибка записи на диск", errno);
-    return core::Status::Ok();
+    return {kernel::FileWrite::End::Written, path, {}, kernel::IdentityOf(written)};
 }
 
 }  // namespace
 
-core::Status WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
+kernel::FileWrite WriteFile(const std::string& path, std::span<const std::uint8_t> bytes,
+                            const kernel::Publish& publish) {
     try {
-        return WriteThroughTemporary(path, bytes);
+        return WriteThroughTemporary(path, bytes, publish);
     } catch (const std::bad_alloc&) {
-        return core::Fail("Не хватило памяти, чтобы записать файл");
+        return kernel::FileWrite::Fail(path, "не хватило памяти, чтобы записать файл");
     }
+}
+
+core::Status AsStatus(const kernel::FileWrite& write) {
+    if (write.written())
+        return core::Status::Ok();
+    return core::Fail("Не удалось записать файл «" + write.path + "»: " + write.reason);
+}
+
+core::Status WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
+    return AsStatus(WriteFile(path, bytes, kernel::Publish::Replacing()));
 }
 
 }  // namespace codecs

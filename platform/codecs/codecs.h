@@ -8,6 +8,7 @@
 
 #include "core/result.h"
 #include "platform/gdi/bitmap.h"
+#include "platform/kernel/file_write.h"
 
 // Encoders and decoders of picture files, one per format over a real library. Failures
 // are values with a reason in Russian; no library error path ends the process.
@@ -21,11 +22,20 @@ enum class Format { Bmp, Jpeg, Gif, Tiff, Png };
 core::Result<std::vector<std::uint8_t>> EncodeToMemory(Format format, gdi::ConstBitmapView pixels);
 
 // Writes the bytes under `path` (UTF-8) so that nothing is ever half-written: a temporary
-// file in the same folder, synced and renamed over `path` only when complete, and removed
-// on any failure. An existing file of that name is replaced only by a complete new one.
-core::Status WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
+// file in the same folder, synced and given the name only when complete, by the rule of
+// `publish`, and removed on any failure or when the name is taken.
+kernel::FileWrite WriteFile(const std::string& path, std::span<const std::uint8_t> bytes,
+                            const kernel::Publish& publish);
 
-// EncodeToMemory, then WriteFileAtomically.
+// WriteFile replacing a file of that name, answering as a status whose reason names the
+// path.
+core::Status WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
+core::Status AsStatus(const kernel::FileWrite& write);
+
+// EncodeToMemory, then WriteFile; an encoder's failure is a Failed write of `path`.
+kernel::FileWrite EncodeToFile(Format format, gdi::ConstBitmapView pixels, const std::string& path,
+                               const kernel::Publish& publish);
+// The same, replacing a file of that name.
 core::Status EncodeToFile(Format format, gdi::ConstBitmapView pixels, const std::string& path);
 
 struct DecodeOptions {

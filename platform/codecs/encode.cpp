@@ -49,11 +49,16 @@ core::Result<std::vector<std::uint8_t>> EncodeToMemory(Format format, gdi::Const
     }
 }
 
-core::Status EncodeToFile(Format format, gdi::ConstBitmapView pixels, const std::string& path) {
+kernel::FileWrite EncodeToFile(Format format, gdi::ConstBitmapView pixels, const std::string& path,
+                               const kernel::Publish& publish) {
     core::Result<std::vector<std::uint8_t>> bytes = EncodeToMemory(format, pixels);
     if (!bytes)
-        return bytes.error();
-    return WriteFileAtomically(path, bytes.value());
+        return kernel::FileWrite::Fail(path, bytes.reason());
+    return WriteFile(path, bytes.value(), publish);
+}
+
+core::Status EncodeToFile(Format format, gdi::ConstBitmapView pixels, const std::string& path) {
+    return AsStatus(EncodeToFile(format, pixels, path, kernel::Publish::Replacing()));
 }
 
 }  // namespace codecs

@@ -4,11 +4,19 @@
 #include <QDate>
 #include <QDir>
 #include <QLocale>
+#include <QStandardPaths>
 #include <QTime>
 
 #include "platform/forms/qt_convert.h"
 
 namespace forms {
+
+std::string Environment::PicturesFolder() const {
+    // Qt reads XDG_PICTURES_DIR from the user's user-dirs.dirs and falls back to
+    // $HOME/Pictures, the folder the desktop itself would make.
+    return detail::Utf8(
+        QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)));
+}
 
 std::string SystemEnvironment::ProgramFolder() const {
     if (!program_folder_.empty())

@@ -17,6 +17,9 @@ public:
     virtual std::string DateText() const = 0;
     // Seconds since local midnight, with the fraction.
     virtual float TimeOfDay() const = 0;
+    // The user's picture folder: the desktop's PICTURES user folder, else ~/Pictures,
+    // without a trailing separator; read anew at each call.
+    virtual std::string PicturesFolder() const;
 };
 
 // The real program folder (the executable's, unless overridden), the system locale's date
@@ -49,7 +52,13 @@ public:
     std::string DateText() const override { return Next(dates_, next_date_, std::string()); }
     float TimeOfDay() const override { return Next(times_, next_time_, 0.0f); }
 
+    // Empty, as at first: the desktop's picture folder.
+    std::string PicturesFolder() const override {
+        return pictures_folder_.empty() ? Environment::PicturesFolder() : pictures_folder_;
+    }
+
     void set_program_folder(std::string folder) { program_folder_ = std::move(folder); }
+    void set_pictures_folder(std::string folder) { pictures_folder_ = std::move(folder); }
     int date_readings() const { return int(next_date_); }
 
 private:
@@ -63,6 +72,7 @@ private:
     }
 
     std::string program_folder_;
+    std::string pictures_folder_;
     std::vector<std::string> dates_;
     std::vector<float> times_;
     mutable std::size_t next_date_ = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/gdi/bitmap.h"
 #include "platform/gdiplus/types.h"
+#include "platform/kernel/file_write.h"
 
 // The GDI+ flat interface the imaging module uses. Every call but GdiplusStartup and
 // GdiplusShutdown answers GdiplusNotInitialized while no start-up is in force.
@@ -30,6 +31,12 @@ Status GdipCreateBitmapFromHBITMAP(gdi::HBITMAP bitmap, void* palette, GpBitmap*
 // written whole or not at all.
 Status GdipSaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID* encoder,
                            const void* params);
+
+// GdipSaveImageToFile with a say in what the finished file does to a file of its name,
+// answering with the whole outcome: the reason of a failure, or the identity of the file
+// written.
+kernel::FileWrite SaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID* encoder,
+                                  const kernel::Publish& publish);
 
 Status GdipDisposeImage(GpImage* image);
 

@@ -66,6 +66,29 @@ Status GdipCreateBitmapFromHBITMAP(gdi::HBITMAP bitmap, void*, GpBitmap** out) {
     return Ok;
 }
 
+kernel::FileWrite SaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID* encoder,
+                                  const kernel::Publish& publish) {
+    const std::optional<std::string> path =
+        filename ? kernel::Utf16ToUtf8(
+                       std::u16string_view(filename, std::size_t(kernel::lstrlenW(filename))))
+                 : std::nullopt;
+    const std::string shown = path.value_or(std::string());
+    if (!Started())
+        return kernel::FileWrite::Fail(shown, "библиотека записи рисунков не запущена");
+    BitmapImage* bitmap = Find(image);
+    if (!bitmap || !encoder)
+        return kernel::FileWrite::Fail(shown, "нет рисунка для записи");
+    if (!path || path->empty())
+        return kernel::FileWrite::Fail(shown, "не указано имя файла");
+    const EncoderEntry* entry = EncoderOf(*encoder);
+    if (!entry)
+        return kernel::FileWrite::Fail(shown, "неизвестный формат файла");
+    gdi::ConstBitmapView pixels;
+    if (!gdi::LookupBitmap(bitmap->source(), &pixels))
+        return kernel::FileWrite::Fail(shown, "рисунка для записи уже нет");
+    return codecs::EncodeToFile(entry->format, pixels, *path, publish);
+}
+
 Status GdipSaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID* encoder,
                            const void* params) {
     if (!Started())
@@ -75,8 +98,7 @@ Status GdipSaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID* e
         return InvalidParameter;
     if (params)
         return NotImplemented;  // every format is written with its defaults
-    const EncoderEntry* entry = EncoderOf(*encoder);
-    if (!entry)
+    if (!EncoderOf(*encoder))
         return UnknownImageFormat;
     gdi::ConstBitmapView pixels;
     if (!gdi::LookupBitmap(bitmap->source(), &pixels))
@@ -85,7 +107,7 @@ Status GdipSaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID* e
         kernel::Utf16ToUtf8(std::u16string_view(filename, std::size_t(kernel::lstrlenW(filename))));
     if (!path || path->empty())
         return InvalidParameter;
-    if (!codecs::EncodeToFile(entry->format, pixels, *path))
+    if (!SaveImageToFile(image, filename, encoder, kernel::Publish::Replacing()).written())
         return Win32Error;
     return Ok;
 }

@@ -80,15 +80,19 @@ int SyncFolder(const std::string& folder) {
     return fd.Close();
 }
 
-int LinkThenUnlink(const std::string& from, const std::string& to) {
-    if (::link(from.c_str(), to.c_str()) != 0)
+int LinkThenUnlink(int from_folder, const char* from, int to_folder, const char* to) {
+    if (::linkat(from_folder, from, to_folder, to, 0) != 0)
         return errno;
-    if (::unlink(from.c_str()) != 0) {
+    if (::unlinkat(from_folder, from, 0) != 0) {
         const int error = errno;
-        ::unlink(to.c_str());  // back to one name, the old one
+        ::unlinkat(to_folder, to, 0);  // back to one name, the old one
         return error;
     }
     return 0;
+}
+
+int LinkThenUnlink(const std::string& from, const std::string& to) {
+    return LinkThenUnlink(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str());
 }
 
 int CopyThenLink(const std::string& from, const std::string& to) {
@@ -131,11 +135,7 @@ int CopyThenLink(const std::string& from, const std::string& to) {
 }
 
 int MoveWithoutReplacing(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    const int error = errno;
-    if (error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP)
-        return LinkThenUnlink(from, to);
+    const int error = RenameWithoutReplacing(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str());
     if (error == EXDEV)
         return CopyThenLink(from, to);
     return error;
@@ -148,6 +148,15 @@ core::Status AsStatus(const std::string& from, const std::string& to, int error)
 }
 
 }  // namespace
+
+int RenameWithoutReplacing(int from_folder, const char* from, int to_folder, const char* to) {
+    if (::renameat2(from_folder, from, to_folder, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    const int error = errno;
+    if (error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP)
+        return LinkThenUnlink(from_folder, from, to_folder, to);
+    return error;
+}
 
 core::Status MoveFileChecked(const std::string& from, const std::string& to) {
     return AsStatus(from, to, MoveWithoutReplacing(from, to));

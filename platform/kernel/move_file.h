@@ -13,6 +13,12 @@ namespace kernel {
 // removed. On failure nothing has changed and the reason, in Russian, names both paths.
 core::Status MoveFileChecked(const std::string& from, const std::string& to);
 
+// Gives the file `from` the name `to`, each relative to its folder descriptor (AT_FDCWD
+// for the current folder), without ever replacing what `to` names: renameat2 with
+// RENAME_NOREPLACE, or linkat + unlinkat where the file system lacks it. 0, or the errno
+// of the failure: EEXIST when the name is taken, EXDEV across file systems.
+int RenameWithoutReplacing(int from_folder, const char* from, int to_folder, const char* to);
+
 // MoveFileChecked answering only whether it worked; errno holds the cause of a failure.
 // Paths are in the locale's character set, as every file name of the program is.
 BOOL MoveFileA(const char* from, const char* to);

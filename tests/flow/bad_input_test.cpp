@@ -4,6 +4,7 @@
 #include <QTest>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,11 @@ std::string BmpHeaderOnly(std::uint32_t width, std::uint32_t height) {
 
 forms::MessageBoxCall Warning(const std::string& text) {
     return {text, forms::MsgIcon::Warning, "Ужимчик"};
+}
+
+// The save-failure message with its second line.
+forms::MessageBoxCall SaveFailed(const fs::path& path, const std::string& reason) {
+    return {kFailure + "\n" + path.string() + ": " + reason, forms::MsgIcon::None, "Ужимчик"};
 }
 
 // After a good picture went to target 4, a later drop on target 6 meets bad input.
@@ -172,11 +178,6 @@ TEST_F(BadInputTest, ACustomSizeWhoseCanvasIsPastTheLimitsIsRefused) {
          "Для размеров 16384 × 16384 рисунок получился бы 16384 × 16384 пикселей: это больше "
          "допустимого (до 65535 пикселей по стороне и до 100 мегапикселей всего). Уменьшите "
          "ширину или высоту."},
-        {{2000, 100},
-         "1",
-         "1",
-         "Для размеров 1 × 1 рисунок получился бы 0 × 0 пикселей: сторона меньше одного "
-         "пикселя. Увеличьте ширину или высоту."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.width);
@@ -192,72 +193,113 @@ TEST_F(BadInputTest, ACustomSizeWhoseCanvasIsPastTheLimitsIsRefused) {
     }
 }
 
-TEST_F(BadInputTest, ABoxTooSmallForAVeryWidePictureWritesNothingAndEndsTheDrop) {
-    // 4000 × 20 into 80 × 60 would be 80 ÷ 200 = 0.4 pixels high.
-    const fs::path strip = input_ / "strip.png";
-    QImage wide(4000, 20, QImage::Format_RGB32);
-    wide.fill(kEdge);
-    ASSERT_TRUE(wide.save(QString::fromStdString(strip.string()), "PNG"));
-    const std::vector<forms::MessageBoxCall> failed = {{kFailure, forms::MsgIcon::None, "Ужимчик"}};
-    ASSERT_TRUE(DropOnTarget(11, {strip}));
-    EXPECT_EQ(Boxes(), failed);
-    EXPECT_TRUE(ListFiles(program_).empty());
-    EXPECT_EQ(TargetColours(), ColoursMarking(-1));
-
-    boxes_.clear();
-    QTest::mousePress(&Form().PicRaz[11], Qt::LeftButton, Qt::NoModifier, QPoint(50, 20));
-    EXPECT_EQ(Boxes(), failed);
-    EXPECT_TRUE(ListFiles(program_).empty());
-}
-
-TEST_F(BadInputTest, ANameTheFileSystemRefusesShowsTheSaveFailureOnce) {
+TEST_F(BadInputTest, ANameThatCannotBeAFileNameIsRefusedBeforeAnythingIsWritten) {
     DropAGoodPicture();
     TurnAutoSaveOff();
-    const std::vector<std::pair<int, std::string>> rows = {
-        {4, "нет такой папки/x"}, {0, std::string(300, 'a')}, {1, "missing/x"}};
-    for (const auto& [target, name] : rows) {
-        SCOPED_TRACE(target);
-        ASSERT_TRUE(DropOnTarget(target, {}));
-        Form().Text1.SetText(name);
-        const Listing before = ListFiles(root_);
-        boxes_.clear();
-        QTest::mouseClick(&Form().Command1, Qt::LeftButton);
-        const std::vector<forms::MessageBoxCall> failed = {
-            {kFailure, forms::MsgIcon::None, "Ужимчик"}};
-        EXPECT_EQ(Boxes(), failed);
-        EXPECT_EQ(ListFiles(root_), before);
+    const std::string too_long(252, 'a');  // 256 bytes with ".JPG"
+    struct Row {
+        std::string name;
+        std::string message;
+    };
+    const std::vector<Row> rows = {
+        {"", "Имя файла не может быть пустым или состоять из одних пробелов. Введите имя."},
+        {"   ", "Имя файла не может быть пустым или состоять из одних пробелов. Введите имя."},
+        {".", "Имя файла не может быть «.»: так называются папки. Введите другое имя."},
+        {"..", "Имя файла не может быть «..»: так называются папки. Введите другое имя."},
+        {"нет такой папки/x",
+         "В имени файла не может быть знака «/»: он разделяет папки. Уберите его."},
+        {"../up", "В имени файла не может быть знака «/»: он разделяет папки. Уберите его."},
+        {std::string("a\0b", 3), "В имени файла не может быть нулевого символа. Уберите его."},
+        {too_long, "Имя файла «" + too_long +
+                       ".JPG» слишком длинное: 256 байт вместе с окончанием, а можно не больше "
+                       "255. Сократите имя."},
+    };
+    // The save button for three kinds of target, and a press on each kind.
+    const std::vector<std::pair<const char*, std::function<void()>>> saves = {
+        {"button on 4",
+         [this] {
+             Form().SizeIndex = 4;
+             QTest::mouseClick(&Form().Command1, Qt::LeftButton);
+         }},
+        {"button on 0",
+         [this] {
+             Form().SizeIndex = 0;
+             QTest::mouseClick(&Form().Command1, Qt::LeftButton);
+         }},
+        {"button on 1",
+         [this] {
+             Form().SizeIndex = 1;
+             QTest::mouseClick(&Form().Command1, Qt::LeftButton);
+         }},
+        {"press on 4",
+         [this] {
+             QTest::mousePress(&Form().PicRaz[4], Qt::LeftButton, {}, {150, 20});
+         }},
+        {"press on 0",
+         [this] {
+             QTest::mousePress(&Form().PicRaz[0], Qt::LeftButton, {}, {150, 60});
+         }},
+        {"press on 1",
+         [this] {
+             QTest::mousePress(&Form().PicRaz[1], Qt::LeftButton, {}, {150, 40});
+         }},
+    };
+    for (const Row& row : rows) {
+        for (const auto& [how, save] : saves) {
+            SCOPED_TRACE(std::string(how) + " «" + row.name + "»");
+            Form().Text1.SetText(row.name);
+            ASSERT_EQ(Form().Text1.Text(), row.name);
+            const Listing before = ListFiles(root_);
+            boxes_.clear();
+            save();
+            EXPECT_EQ(Boxes(), std::vector<forms::MessageBoxCall>{Warning(row.message)});
+            EXPECT_EQ(ListFiles(root_), before);
+        }
     }
+    // The longest name that fits is written.
+    Form().Text1.SetText(std::string(251, 'b'));
+    Form().SizeIndex = 4;
+    boxes_.clear();
+    QTest::mouseClick(&Form().Command1, Qt::LeftButton);
+    EXPECT_EQ(ReadWithQt(Dated() / (std::string(251, 'b') + ".JPG")).image.size(), QSize(450, 600));
+    EXPECT_TRUE(Boxes().empty());
 }
 
-TEST_F(BadInputTest, ADatedFolderThatIsAPlainFileLeavesThePictureInTheProgramFolder) {
+TEST_F(BadInputTest, ADatedFolderThatIsAPlainFileIsReportedAtStartUpAndEachSaveSaysWhy) {
     std::ofstream(Dated(), std::ios::binary) << "not a folder";
     Form();
+    EXPECT_EQ(Boxes(), std::vector<forms::MessageBoxCall>{Warning(
+                           "Вместо папки для рисунков «" + Dated().string() +
+                           "» лежит файл с тем же именем.\nПока он там, рисунки не сохраняются.")});
+    boxes_.clear();
     ASSERT_TRUE(DropOnTarget(4, {MakePicture("photo.jpg", 1024, 768)}));
     EXPECT_EQ(ReadBytes(Dated()), "not a folder");
-    EXPECT_EQ(ReadWithQt(program_ / "50600.JPG").image.size(), QSize(800, 600));
-    EXPECT_EQ(Boxes(), std::vector<forms::MessageBoxCall>{
-                           Warning("Не удалось переложить рисунок в папку «" + Dated().string() +
-                                   "»: часть пути не является папкой.\nРисунок остался здесь: " +
-                                   (program_ / "50600.JPG").string())});
+    EXPECT_EQ(ListFiles(program_).size(), 1u);
+    EXPECT_EQ(Boxes(),
+              std::vector<forms::MessageBoxCall>{SaveFailed(
+                  (Dated() / "50600.JPG"), "папка недоступна: часть пути не является папкой")});
     EXPECT_EQ(TargetColours(), ColoursMarking(4));
 }
 
-TEST_F(BadInputTest, ADatedFolderThatCannotBeMadeIsReportedOnceWithWhereThePictureIs) {
-    // The program folder lies under a plain file, so no folder can be made in it; the
-    // picture is written into the current folder.
+TEST_F(BadInputTest, WhenNoFolderForThePicturesCanBeMadeStartUpSaysSoAndSavesSayWhy) {
+    // Neither the program's folder nor the user's picture folder can hold a folder: both
+    // lie under a plain file.
     const fs::path plain = root_ / "plain";
     std::ofstream(plain) << "x";
     environment_.program_folder = (plain / "program").string();
+    environment_.pictures_folder = (plain / "Pictures").string();
     Form();
+    const fs::path pictures = plain / "Pictures" / "Ужимчик";
+    EXPECT_EQ(Boxes(), std::vector<forms::MessageBoxCall>{Warning(
+                           "Не удалось создать папку «" + (plain / "Pictures").string() +
+                           "»: часть пути — не папка, а файл.\nПока этой папки нет, рисунки не "
+                           "сохраняются.")});
     boxes_.clear();
-    const std::string dated = (plain / "program" / "Pic04.05.2008").string();
-    const std::string reason = forms::MakeFolder(dated).reason();
-    ASSERT_FALSE(reason.empty());
     ASSERT_TRUE(DropOnTarget(4, {MakePicture("photo.jpg", 1024, 768)}));
-    EXPECT_EQ(ReadWithQt(program_ / "50600.JPG").image.size(), QSize(800, 600));
-    EXPECT_EQ(Boxes(),
-              std::vector<forms::MessageBoxCall>{Warning(
-                  reason + ".\nРисунок остался здесь: " + (program_ / "50600.JPG").string())});
+    EXPECT_EQ(Boxes(), std::vector<forms::MessageBoxCall>{
+                           SaveFailed((pictures / "Pic04.05.2008" / "50600.JPG"),
+                                      "папка недоступна: часть пути не является папкой")});
+    EXPECT_TRUE(ListFiles(program_).empty());
     EXPECT_EQ(TargetColours(), ColoursMarking(4));
 }
 
@@ -278,18 +320,17 @@ private:
     bool mounted_ = false;
 };
 
-TEST_F(BadInputTest, ADatedFolderThatCannotBeWrittenLeavesThePictureWhereItWasWritten) {
+TEST_F(BadInputTest, ADatedFolderThatCannotBeWrittenFilesNothingAndSaysWhy) {
     Form();
     const ReadOnlyMount read_only(Dated());
     if (!read_only.mounted())
         GTEST_SKIP() << "no right to mount a read-only file system here";
     ASSERT_TRUE(DropOnTarget(4, {MakePicture("photo.jpg", 1024, 768)}));
-    EXPECT_EQ(ReadWithQt(program_ / "50600.JPG").image.size(), QSize(800, 600));
     EXPECT_TRUE(fs::is_empty(Dated()));
+    EXPECT_EQ(ListFiles(program_).size(), 0u);
     EXPECT_EQ(Boxes(), std::vector<forms::MessageBoxCall>{
-                           Warning("Не удалось переложить рисунок в папку «" + Dated().string() +
-                                   "»: диск доступен только для чтения.\nРисунок остался здесь: " +
-                                   (program_ / "50600.JPG").string())});
+                           SaveFailed((Dated() / "50600.JPG"),
+                                      "не удалось создать файл: диск доступен только для чтения")});
 }
 
 }  // namespace

@@ -174,36 +174,91 @@ TEST_F(DropTest, ADropWithoutFilesSavesTheHeldPictureAgainAtTheNewSize) {
     EXPECT_TRUE(Boxes().empty());
 }
 
-TEST_F(DropTest, ASecondDropInTheSameSecondIsRefusedAndStillMarksItsTarget) {
+TEST_F(DropTest, DropsWithinOneSecondTakeTheNextFreeNames) {
     const fs::path photo = MakePicture("photo.jpg", 1024, 768);
-    ASSERT_TRUE(DropOnTarget(4, {photo}));
-    const Listing before = ListFiles(root_);
-    ASSERT_TRUE(DropOnTarget(7, {photo}));
-    EXPECT_EQ(ListFiles(root_), before);
-    EXPECT_EQ(ReadWithQt(Dated() / "50600.JPG").image.size(), QSize(800, 600));
-    const std::vector<forms::MessageBoxCall> expected = {
-        {"Такое имя уже есть!", forms::MsgIcon::Warning, "Занято"}};
-    EXPECT_EQ(Boxes(), expected);
-    EXPECT_EQ(TargetColours(), ColoursMarking(7));
-    EXPECT_EQ(Form().SizeIndex, 7);
+    const std::vector<std::pair<int, QSize>> drops = {
+        {4, {800, 600}}, {7, {320, 240}}, {11, {80, 60}}};
+    const std::vector<std::string> names = {"50600", "50600-2", "50600-3"};
+    for (std::size_t i = 0; i < drops.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        ASSERT_TRUE(DropOnTarget(drops[i].first, {photo}));
+        EXPECT_EQ(Form().Text1.Text(), names[i]);
+        EXPECT_EQ(TargetColours(), ColoursMarking(drops[i].first));
+    }
+    const Listing filed = ListFiles(program_);
+    ASSERT_EQ(filed.size(), 3u);
+    for (std::size_t i = 0; i < drops.size(); ++i)
+        EXPECT_EQ(ReadWithQt(Dated() / (names[i] + ".JPG")).image.size(), drops[i].second);
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(DropTest, AFileAlreadyInTheDatedFolderIsNeverReplaced) {
     Form();
     std::ofstream(Dated() / "50600.JPG", std::ios::binary) << "older picture";
     const fs::path photo = MakePicture("photo.jpg", 1024, 768);
+    // An auto-name moves on to the next free one.
     ASSERT_TRUE(DropOnTarget(4, {photo}));
     EXPECT_EQ(ReadBytes(Dated() / "50600.JPG"), "older picture");
-    EXPECT_FALSE(fs::exists(program_ / "50600.JPG"));
-    ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].text, "Такое имя уже есть!");
+    EXPECT_EQ(ReadWithQt(Dated() / "50600-2.JPG").image.size(), QSize(800, 600));
+    EXPECT_TRUE(Boxes().empty());
+
+    // A typed name is the user's: it is refused with the warning.
+    QTest::mouseClick(&Form().Check1, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+    Form().Text1.SetText("50600");
+    const Listing before = ListFiles(root_);
+    QTest::mouseClick(&Form().Command1, Qt::LeftButton);
+    EXPECT_EQ(ListFiles(root_), before);
+    const std::vector<forms::MessageBoxCall> taken = {
+        {"Такое имя уже есть!", forms::MsgIcon::Warning, "Занято"}};
+    EXPECT_EQ(Boxes(), taken);
 }
 
-TEST_F(DropTest, AFileThatAppearsBeforeTheMoveIsKeptAndThePictureStaysWhereItWasWritten) {
+TEST_F(DropTest, TheCameraFileOfTheSameNameIsNeverTouched) {
+    // The user's original lies where the program runs, and in the program folder too; the
+    // name typed for the small copy is the original's own.
+    const fs::path elsewhere = root_ / "camera";
+    fs::create_directory(elsewhere);
+    const fs::path original = MakePicture("IMG_0001.JPG", 1200, 675);
+    fs::copy_file(original, program_ / "IMG_0001.JPG");
+    fs::copy_file(original, elsewhere / "IMG_0001.JPG");
+    const std::string bytes = ReadBytes(original);
+    Form();
+    fs::current_path(elsewhere);
+    for (const bool auto_save : {false, true}) {
+        SCOPED_TRACE(auto_save ? "auto-save" : "typed");
+        if (!auto_save) {
+            QTest::mouseClick(&Form().Check1, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+            ASSERT_TRUE(DropOnTarget(4, {elsewhere / "IMG_0001.JPG"}));
+            Form().Text1.SetText("IMG_0001");
+            QTest::mouseClick(&Form().Command1, Qt::LeftButton);
+        } else {
+            QTest::mouseClick(&Form().Check1, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+            ASSERT_EQ(Form().Check1.Value(), 1);
+            ASSERT_TRUE(DropOnTarget(4, {program_ / "IMG_0001.JPG"}));
+        }
+        EXPECT_EQ(ReadBytes(program_ / "IMG_0001.JPG"), bytes);
+        EXPECT_EQ(ReadBytes(elsewhere / "IMG_0001.JPG"), bytes);
+        EXPECT_EQ(ListFiles(elsewhere).size(), 1u);
+    }
+    EXPECT_EQ(ReadWithQt(Dated() / "IMG_0001.JPG").image.size(), QSize(800, 450));
+    EXPECT_EQ(ReadWithQt(Dated() / "50600.JPG").image.size(), QSize(800, 450));
+    EXPECT_TRUE(Boxes().empty());
+    // Typed once more, now that the dated folder holds it: the warning, nothing written.
+    QTest::mouseClick(&Form().Check1, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+    Form().Text1.SetText("IMG_0001");
+    const Listing before = ListFiles(root_);
+    QTest::mouseClick(&Form().Command1, Qt::LeftButton);
+    EXPECT_EQ(ListFiles(root_), before);
+    const std::vector<forms::MessageBoxCall> taken = {
+        {"Такое имя уже есть!", forms::MsgIcon::Warning, "Занято"}};
+    EXPECT_EQ(Boxes(), taken);
+}
+
+TEST_F(DropTest, ANameThatAppearsBeforeTheWriteIsKeptAndWarnedOf) {
     Form();
     const fs::path photo = MakePicture("photo.jpg", 1024, 768);
-    // The save command reads the date for the folder, the name test and the move; another
-    // program takes the name between the test and the move.
+    // The save command reads the date for the folder, the name test and the write; another
+    // program takes the name between the test and the write.
     const int readings = environment_.date_readings;
     environment_.on_date = [&](int reading) {
         if (reading == readings + 3)
@@ -211,12 +266,9 @@ TEST_F(DropTest, AFileThatAppearsBeforeTheMoveIsKeptAndThePictureStaysWhereItWas
     };
     ASSERT_TRUE(DropOnTarget(4, {photo}));
     EXPECT_EQ(ReadBytes(Dated() / "50600.JPG"), "other program");
-    EXPECT_EQ(ReadWithQt(program_ / "50600.JPG").image.size(), QSize(800, 600));
+    EXPECT_EQ(ListFiles(program_).size(), 1u);
     const std::vector<forms::MessageBoxCall> expected = {
-        {"Не удалось переложить рисунок в папку «" + Dated().string() +
-             "»: такое имя уже занято.\nРисунок остался здесь: " +
-             (program_ / "50600.JPG").string(),
-         forms::MsgIcon::Warning, "Ужимчик"}};
+        {"Такое имя уже есть!", forms::MsgIcon::Warning, "Занято"}};
     EXPECT_EQ(Boxes(), expected);
     EXPECT_EQ(TargetColours(), ColoursMarking(4));
 }
@@ -258,20 +310,15 @@ TEST_F(DropTest, PastMidnightTheNewDaysFolderIsMadeAndUsed) {
     EXPECT_TRUE(Boxes().empty());
 }
 
-TEST_F(DropTest, InAnotherCurrentFolderThePictureStaysThereAndTheMessageSaysWhere) {
+TEST_F(DropTest, StartedFromAnotherFolderThePictureIsFiledAndThatFolderIsNotWritten) {
     Form();
     const fs::path elsewhere = root_ / "elsewhere";
     fs::create_directory(elsewhere);
     fs::current_path(elsewhere);
     ASSERT_TRUE(DropOnTarget(4, {MakePicture("photo.jpg", 1024, 768)}));
-    EXPECT_EQ(ReadWithQt(elsewhere / "50600.JPG").image.size(), QSize(800, 600));
-    EXPECT_TRUE(fs::is_empty(Dated()));
-    const std::vector<forms::MessageBoxCall> expected = {
-        {"Не удалось переложить рисунок в папку «" + Dated().string() +
-             "»: файл или папка не найдены.\nРисунок остался здесь: " +
-             (elsewhere / "50600.JPG").string(),
-         forms::MsgIcon::Warning, "Ужимчик"}};
-    EXPECT_EQ(Boxes(), expected);
+    EXPECT_EQ(ReadWithQt(Dated() / "50600.JPG").image.size(), QSize(800, 600));
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(TargetColours(), ColoursMarking(4));
 }
 

@@ -48,6 +48,7 @@ FlowTest::FlowTest() {
     fs::create_directories(program_);
     fs::create_directories(input_);
     environment_.program_folder = program_.string();
+    environment_.pictures_folder = (root_ / "home" / "Pictures").string();
     // Started from a file manager, the program runs in its own folder.
     previous_folder_ = fs::current_path();
     fs::current_path(program_);

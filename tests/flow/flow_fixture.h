@@ -36,8 +36,13 @@ public:
         return date;
     }
     float TimeOfDay() const override { return time; }
+    // The test's own picture folder; empty: the desktop's, found as the program finds it.
+    std::string PicturesFolder() const override {
+        return pictures_folder.empty() ? forms::Environment::PicturesFolder() : pictures_folder;
+    }
 
     std::string program_folder;
+    std::string pictures_folder;
     std::string date = "04.05.2008";
     float time = kStartTime;
     std::function<void(int)> on_date;

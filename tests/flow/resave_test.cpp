@@ -1,4 +1,5 @@
 #include <QTest>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@ namespace flow_test {
 namespace {
 
 using ResaveTest = FlowTest;
+using window::SaveReport;
 
 // A free point of PicRaz(i), past its caption and the custom target's fields.
 QPoint FreePoint(const forms::PictureBox& box) {
@@ -47,11 +49,60 @@ TEST_F(ResaveTest, APressWritesTheCurrentPictureAgainUnderTheCurrentNameWithoutM
     EXPECT_TRUE(Boxes().empty());
 }
 
+TEST_F(ResaveTest, PressingTargetsInTurnLeavesOneFileOfTheLastSize) {
+    ASSERT_TRUE(DropOnTarget(5, {MakePicture("photo.jpg", 1024, 768)}));
+    std::vector<SaveReport> reports;
+    Form().on_saved = [&reports](const SaveReport& report) { reports.push_back(report); };
+    for (const int target : {4, 6, 1, 6}) {
+        SCOPED_TRACE(target);
+        Press(Form().PicRaz[std::size_t(target)], FreePoint(Form().PicRaz[std::size_t(target)]));
+    }
+    EXPECT_EQ(ReadWithQt(program_ / "50600.JPG").image.size(), QSize(400, 300));
+    EXPECT_EQ(ListFiles(program_).size(), 2u);  // with the dated folder's 600 × 450
+    EXPECT_TRUE(Boxes().empty());
+    ASSERT_EQ(reports.size(), 4u);
+    const std::vector<core::Box> sizes = {{800, 600}, {400, 300}, {1024, 768}, {400, 300}};
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        EXPECT_TRUE(reports[i].written());
+        EXPECT_TRUE(reports[i].resave);
+        EXPECT_EQ(reports[i].path, (program_ / "50600.JPG").string());
+        EXPECT_EQ(reports[i].size, sizes[i]);
+    }
+    EXPECT_EQ(Summary(reports.back()), "Сохранено: 50600.JPG — 400 × 300");
+}
+
+TEST_F(ResaveTest, AFileThisRunDidNotWriteIsNeverReplaced) {
+    ASSERT_TRUE(DropOnTarget(5, {MakePicture("photo.jpg", 1024, 768)}));
+    const std::vector<forms::MessageBoxCall> taken = {
+        {"Такое имя уже есть!", forms::MsgIcon::Warning, "Занято"}};
+    // There before the press.
+    std::ofstream(program_ / "50600.PNG", std::ios::binary) << "the user's own picture";
+    ChooseFormat(3);
+    Press(Form().PicRaz[4], FreePoint(Form().PicRaz[4]));
+    EXPECT_EQ(ReadBytes(program_ / "50600.PNG"), "the user's own picture");
+    EXPECT_EQ(Boxes(), taken);
+
+    // Written by this run, then replaced by another program: that file is not ours.
+    boxes_.clear();
+    ChooseFormat(0);
+    Press(Form().PicRaz[4], FreePoint(Form().PicRaz[4]));
+    ASSERT_EQ(ReadWithQt(program_ / "50600.BMP").image.size(), QSize(800, 600));
+    fs::remove(program_ / "50600.BMP");
+    std::ofstream(program_ / "50600.BMP", std::ios::binary) << "another program's picture";
+    Press(Form().PicRaz[6], FreePoint(Form().PicRaz[6]));
+    EXPECT_EQ(ReadBytes(program_ / "50600.BMP"), "another program's picture");
+    EXPECT_EQ(Boxes(), taken);
+    const Listing left = ListFiles(root_);
+    for (const auto& [name, bytes] : left)
+        EXPECT_FALSE(fs::path(name).filename().string().ends_with(".part")) << name;
+}
+
 TEST_F(ResaveTest, BeforeAnyPictureTarget1FailsAndTarget0WritesTheStartUpCanvas) {
     Form();
     Press(Form().PicRaz[1], FreePoint(Form().PicRaz[1]));
     const std::vector<forms::MessageBoxCall> failed = {
-        {"ERROR!     Нет тямы", forms::MsgIcon::None, "Ужимчик"}};
+        {"ERROR!     Нет тямы\n" + (program_ / "Я.JPG").string() + ": нет рисунка для записи",
+         forms::MsgIcon::None, "Ужимчик"}};
     EXPECT_EQ(Boxes(), failed);
     EXPECT_TRUE(ListFiles(program_).empty());
 

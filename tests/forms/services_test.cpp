@@ -44,6 +44,18 @@ TEST_F(FoldersTest, EntryExistsCountsFoldersAndFiles) {
 TEST_F(FoldersTest, MakeFolderMakesOneLevel) {
     ASSERT_TRUE(forms::MakeFolder(At("Pic04.05.2008")));
     EXPECT_TRUE(fs::is_directory(root / "Pic04.05.2008"));
+    // Another copy of the program may have made it a moment before.
+    EXPECT_TRUE(forms::MakeFolder(At("Pic04.05.2008")));
+}
+
+TEST_F(FoldersTest, MakeFoldersMakesEveryMissingLevel) {
+    ASSERT_TRUE(forms::MakeFolders(At("Картинки/Ужимчик")));
+    EXPECT_TRUE(fs::is_directory(root / "Картинки" / "Ужимчик"));
+    ASSERT_TRUE(forms::MakeFolders(At("Картинки/Ужимчик")));
+    const core::Status under_file = forms::MakeFolders(At("file/Картинки/Ужимчик"));
+    ASSERT_FALSE(under_file);
+    EXPECT_NE(under_file.reason().find(At("file/Картинки")), std::string::npos)
+        << under_file.reason();
 }
 
 TEST_F(FoldersTest, MakeFolderNamesTheFolderAndTheReason) {
@@ -52,7 +64,7 @@ TEST_F(FoldersTest, MakeFolderNamesTheFolderAndTheReason) {
         const char* reason;
     };
     for (const Case& c : {Case{"missing/Pic", "нет папки"}, Case{"file/Pic", "не папка"},
-                          Case{"folder", "уже занято"}}) {
+                          Case{"file", "уже занято"}}) {
         const core::Status made = forms::MakeFolder(At(c.name));
         ASSERT_FALSE(made) << c.name;
         EXPECT_NE(made.reason().find(At(c.name)), std::string::npos) << made.reason();

@@ -9,10 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/messages.h"
 #include "tests/flow/flow_fixture.h"
 #include "tests/hardening/tree_snapshot.h"
-#include "window/flow_messages.h"
 
 namespace hardening {
 namespace {
@@ -20,8 +18,13 @@ namespace {
 using flow_test::FlowTest;
 namespace fs = std::filesystem;
 
-const forms::MessageBoxCall kSaveFailed{std::string(core::kSaveFailureMessage),
-                                        forms::MsgIcon::None, "Ужимчик"};
+// The save-failure message for `path`, whose write failed for `reason`.
+forms::MessageBoxCall SaveFailed(const fs::path& path, const std::string& reason) {
+    return {"ERROR!     Нет тямы\n" + path.string() + ": " + reason, forms::MsgIcon::None,
+            "Ужимчик"};
+}
+
+const forms::MessageBoxCall kNameTaken{"Такое имя уже есть!", forms::MsgIcon::Warning, "Занято"};
 
 // While one lives, no regular file of this process may grow past `bytes`: the kernel's
 // own limit, which root cannot write past either. SIGXFSZ is ignored so that a write past
@@ -117,14 +120,18 @@ protected:
     // The written name of this test's picture, beside the program.
     fs::path LeftAt(const std::string& name) const { return program_ / (name + Ext()); }
 
-    // Runs `act` with disk space or rights taken away by `fault` and checks that it showed
-    // exactly `expected` and left every file as it was, with no temporary file.
+    // The dated target of the name the last save used.
+    fs::path Filed() const { return Dated() / (form_->Text1.Text() + Ext()); }
+
+    // Runs `act` with disk space or rights taken away and checks that it showed exactly
+    // what `expected` gives once it ran, and left every file as it was, with no temporary
+    // file.
     void ExpectNothingChanged(const std::function<void()>& act,
-                              const std::vector<forms::MessageBoxCall>& expected) {
+                              const std::function<std::vector<forms::MessageBoxCall>()>& expected) {
         const Snapshot before = TakeSnapshot(root_);
         boxes_.clear();
         act();
-        EXPECT_EQ(Boxes(), expected);
+        EXPECT_EQ(Boxes(), expected());
         EXPECT_EQ(TakeSnapshot(root_), before);
         EXPECT_EQ(TemporaryFiles(root_), std::vector<std::string>{});
     }
@@ -137,37 +144,42 @@ struct WritePath {
     // Empty for a drop with auto-save; otherwise what the name field holds.
     std::string text1;
     std::function<void()> act;
+    bool dated;  // written into the dated folder, else under the write name here
 };
 
 TEST_F(DiskFaultTest, EveryWritePathOnAFullDiskShowsTheSaveFailureAndChangesNoFile) {
     PrepareAPicture();
-    // An older picture of the re-save's name: a failed write must leave it whole. (The save
-    // command's move would file such a picture, so the button writes under another name.)
+    // Older pictures of every name the saves use, beside the program: a failed write must
+    // leave them whole and where they are.
     for (const char* ext : {".BMP", ".GIF", ".JPG", ".PNG", ".TIF"})
-        std::ofstream(program_ / (std::string("manual") + ext), std::ios::binary)
-            << "an older picture";
+        for (const char* name : {"manual", "button", "50601"})
+            std::ofstream(program_ / (std::string(name) + ext), std::ios::binary)
+                << "an older picture";
     const std::vector<WritePath> paths = {
-        {"drop on 4", "", [this] { DropOnTarget(4, {photo_}); }},
-        {"drop on 0", "", [this] { DropOnTarget(0, {photo_}); }},
-        {"drop on 1", "", [this] { DropOnTarget(1, {photo_}); }},
+        {"drop on 4", "", [this] { DropOnTarget(4, {photo_}); }, true},
+        {"drop on 0", "", [this] { DropOnTarget(0, {photo_}); }, true},
+        {"drop on 1", "", [this] { DropOnTarget(1, {photo_}); }, true},
         {"button on 4", "button",
          [this] {
              form_->SizeIndex = 4;
              QTest::mouseClick(&form_->Command1, Qt::LeftButton);
-         }},
+         },
+         true},
         {"button on 0", "button",
          [this] {
              form_->SizeIndex = 0;
              QTest::mouseClick(&form_->Command1, Qt::LeftButton);
-         }},
+         },
+         true},
         {"button on 1", "button",
          [this] {
              form_->SizeIndex = 1;
              QTest::mouseClick(&form_->Command1, Qt::LeftButton);
-         }},
-        {"press on 0", "manual", [this] { PressOn(0); }},
-        {"press on 1", "manual", [this] { PressOn(1); }},
-        {"press on 4", "manual", [this] { PressOn(4); }},
+         },
+         true},
+        {"press on 0", "manual", [this] { PressOn(0); }, false},
+        {"press on 1", "manual", [this] { PressOn(1); }, false},
+        {"press on 4", "manual", [this] { PressOn(4); }, false},
     };
     for (const bool auto_save : {true, false}) {
         if (!auto_save)
@@ -188,7 +200,11 @@ TEST_F(DiskFaultTest, EveryWritePathOnAFullDiskShowsTheSaveFailureAndChangesNoFi
                             ASSERT_TRUE(full.set());
                             path.act();
                         },
-                        {kSaveFailed});
+                        [&]() -> std::vector<forms::MessageBoxCall> {
+                            return {SaveFailed(path.dated ? Filed() : LeftAt(path.text1),
+                                               "ошибка записи: файл слишком большой для этого "
+                                               "диска")};
+                        });
                 }
             }
         }
@@ -202,15 +218,18 @@ TEST_F(DiskFaultTest, ASmallFileSystemThatFillsUpShowsTheSaveFailureAndKeepsNoPa
         GTEST_SKIP() << "no right to mount a tmpfs here";
     PrepareAPicture();
     ChooseFormat(0);
-    ExpectNothingChanged([&] { DropOnTarget(4, {photo_}); }, {kSaveFailed});
+    const std::string full = "ошибка записи: на диске нет места";
+    ExpectNothingChanged([&] { DropOnTarget(4, {photo_}); },
+                         [&] { return std::vector{SaveFailed(Dated() / "50601.BMP", full)}; });
     TurnAutoSaveOff();
     Form().Text1.SetText("manual");
-    ExpectNothingChanged([&] { PressOn(1); }, {kSaveFailed});
+    ExpectNothingChanged([&] { PressOn(1); },
+                         [&] { return std::vector{SaveFailed(program_ / "manual.BMP", full)}; });
 }
 
 // The disk changes at the last reading of the date by the save command, which comes after
-// the name test and the write and right before the move.
-class MoveRaceTest : public DiskFaultTest {
+// the name test and right before the write into the dated folder.
+class PublishRaceTest : public DiskFaultTest {
 protected:
     int DateReadingsOfOneSave() {
         const int before = environment_.date_readings;
@@ -219,7 +238,7 @@ protected:
         boxes_.clear();
         return environment_.date_readings - before;
     }
-    void BeforeTheMove(std::function<void()> change) {
+    void BeforeTheWrite(std::function<void()> change) {
         const int at = environment_.date_readings + readings_;
         environment_.on_date = [at, change](int reading) {
             if (reading == at)
@@ -229,7 +248,7 @@ protected:
     int readings_ = 0;
 };
 
-TEST_F(MoveRaceTest, ADatedFolderThatVanishesOrATargetThatAppearsLeavesThePictureAndSaysWhere) {
+TEST_F(PublishRaceTest, ATargetThatAppearsIsKeptAndAVanishedFolderFilesNothing) {
     PrepareAPicture();
     readings_ = DateReadingsOfOneSave();
     ASSERT_GE(readings_, 2);
@@ -246,7 +265,9 @@ TEST_F(MoveRaceTest, ADatedFolderThatVanishesOrATargetThatAppearsLeavesThePictur
             const std::string name = std::to_string(50602 + second++);
             environment_.time = flow_test::kStartTime + float(second + 1);
             const fs::path target = dated / (name + ".JPG");
-            BeforeTheMove([&] {
+            // An older picture of that name beside the program is never moved anywhere.
+            std::ofstream(LeftAt(name), std::ios::binary) << "an older picture";
+            BeforeTheWrite([&] {
                 if (race.vanish)
                     fs::remove_all(dated);
                 else
@@ -266,48 +287,44 @@ TEST_F(MoveRaceTest, ADatedFolderThatVanishesOrATargetThatAppearsLeavesThePictur
                 ASSERT_EQ(Form().Text1.Text(), name);
             }
             environment_.on_date = nullptr;
-            const int error = race.vanish ? ENOENT : EEXIST;
             const std::vector<forms::MessageBoxCall> message = {
-                {window::messages::NotFiled(window::messages::MoveFailed(dated.string(), error),
-                                            LeftAt(name).string()),
-                 forms::MsgIcon::Warning, "Ужимчик"}};
+                race.vanish ? SaveFailed(target, "папка недоступна: файл или папка не найдены")
+                            : kNameTaken};
             EXPECT_EQ(Boxes(), message);
-            EXPECT_EQ(flow_test::ReadWithQt(LeftAt(name)).image.size(), QSize(800, 600));
+            Snapshot after = TakeSnapshot(root_);
             if (!race.vanish) {
                 EXPECT_EQ(flow_test::ReadBytes(target), "someone else's picture");
-            }
-            Snapshot after = TakeSnapshot(root_);
-            EXPECT_EQ(after.erase("program/" + name + ".JPG"), 1u);
-            if (!race.vanish) {
                 const std::string appeared = "program/Pic04.05.2008/" + name + ".JPG";
                 expected[appeared] = after[appeared];
             }
             EXPECT_EQ(after, expected);
             EXPECT_EQ(TemporaryFiles(root_), std::vector<std::string>{});
-            fs::remove(LeftAt(name));
         }
         if (!by_button)
             TurnAutoSaveOff();
     }
 }
 
-TEST_F(DiskFaultTest, AReadOnlyProgramFolderShowsTheSaveFailureOnEveryPathAndChangesNothing) {
+TEST_F(DiskFaultTest, AProgramFolderThatTurnsReadOnlyShowsTheSaveFailureOnEveryPath) {
     PrepareAPicture();
     std::ofstream(program_ / "manual.JPG", std::ios::binary) << "an older picture";
     const Mount read_only = Mount::ReadOnlyBind(program_);
     if (!read_only.mounted())
         GTEST_SKIP() << "no right to mount a read-only file system here";
-    ExpectNothingChanged([&] { DropOnTarget(4, {photo_}); }, {kSaveFailed});
-    ExpectNothingChanged([&] { DropOnTarget(1, {photo_}); }, {kSaveFailed});
+    const std::string refused = "не удалось создать файл: диск доступен только для чтения";
+    const auto filed = [&] { return std::vector{SaveFailed(Filed(), refused)}; };
+    ExpectNothingChanged([&] { DropOnTarget(4, {photo_}); }, filed);
+    ExpectNothingChanged([&] { DropOnTarget(1, {photo_}); }, filed);
     TurnAutoSaveOff();
     Form().Text1.SetText("manual");
     for (const int i : {4, 0}) {
         Form().SizeIndex = std::uint8_t(i);
-        ExpectNothingChanged([&] { QTest::mouseClick(&Form().Command1, Qt::LeftButton); },
-                             {kSaveFailed});
+        ExpectNothingChanged([&] { QTest::mouseClick(&Form().Command1, Qt::LeftButton); }, filed);
     }
     for (const int i : {0, 1, 4})
-        ExpectNothingChanged([&] { PressOn(i); }, {kSaveFailed});
+        ExpectNothingChanged(
+            [&] { PressOn(i); },
+            [&] { return std::vector{SaveFailed(program_ / "manual.JPG", refused)}; });
 }
 
 }  // namespace

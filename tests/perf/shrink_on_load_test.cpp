@@ -175,9 +175,11 @@ TEST_F(ShrinkOnLoadTest, UsesThatNeedMoreThanTheReducedCopyGetTheFullPicture) {
     ASSERT_TRUE(DropOnTarget(4, {photo}));  // reduced again, by a new load
     ChooseFormat(3);                        // PNG, lossless, so the press leaves a new file
     Press(Form().PicRaz[1], QPoint(Form().PicRaz[1].width() - 4, Form().PicRaz[1].height() - 4));
-    const QImage kept = ReadOutput(program_ / "50600.PNG");
+    // The second drop in the same second took the next free name.
+    ASSERT_EQ(Form().Text1.Text(), "50600-2");
+    const QImage kept = ReadOutput(program_ / "50600-2.PNG");
     EXPECT_EQ(Psnr(kept, large.full.pixels.view()), std::numeric_limits<double>::infinity());
-    EXPECT_EQ(Boxes().size(), 1u);  // the second drop's name was taken in the same second
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(ShrinkOnLoadTest, KeepSizeDropsAndSavesWithoutAutoSaveMatchTheFullDecode) {

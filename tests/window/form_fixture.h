@@ -22,6 +22,7 @@ protected:
           environment_(folder_.string(), {"04.05.2008"}, {14 * 3600 + 3 * 60 + 20.0f}) {
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
+        environment_.set_pictures_folder((folder_ / "Pictures").string());
     }
     ~FormTest() override { std::filesystem::remove_all(folder_); }
 

@@ -52,11 +52,15 @@ TEST_F(StartupTest, LeavesAnExistingFolderAndItsContentsAlone) {
     EXPECT_TRUE(boxes_.calls().empty());
 }
 
-TEST_F(StartupTest, APlainFileOfThatNameCountsAsTheFolder) {
+TEST_F(StartupTest, APlainFileOfThatNameCountsAsTheFolderAndIsReportedOnce) {
     std::ofstream(folder_ / "Pic04.05.2008") << "not a folder";
     Form().Form_Load();
     EXPECT_TRUE(fs::is_regular_file(folder_ / "Pic04.05.2008"));
-    EXPECT_TRUE(boxes_.calls().empty());
+    const std::vector<forms::MessageBoxCall> expected = {
+        {"Вместо папки для рисунков «" + (folder_ / "Pic04.05.2008").string() +
+             "» лежит файл с тем же именем.\nПока он там, рисунки не сохраняются.",
+         forms::MsgIcon::Warning, "Ужимчик"}};
+    EXPECT_EQ(boxes_.calls(), expected);
     EXPECT_TRUE(Form().FolderExists((folder_ / "Pic04.05.2008").string()));
     EXPECT_FALSE(Form().FolderExists((folder_ / "Pic04.05.2008" / "x").string()));
 }
@@ -78,10 +82,24 @@ TEST_F(StartupTest, TheFolderIsMadeForTheDateReadAfterTheTest) {
     EXPECT_EQ(midnight.date_readings(), 2);
 }
 
-TEST_F(StartupTest, AFolderThatCannotBeMadeIsReportedOnceAndTheProgramGoesOn) {
+// Start-up enters the picture folder; the test's own folder is entered again after it.
+class ScopedCurrentFolder {
+public:
+    ScopedCurrentFolder() : saved_(fs::current_path()) {}
+    ~ScopedCurrentFolder() { fs::current_path(saved_); }
+
+private:
+    fs::path saved_;
+};
+
+TEST_F(StartupTest, AFolderForThePicturesThatCannotBeMadeIsReportedOnceAndTheProgramGoesOn) {
+    // Neither the program's folder nor the picture folder can be made: both lie under a
+    // plain file.
     std::ofstream(folder_ / "file") << "x";
     const fs::path unwritable = folder_ / "file" / "sub";
     environment_.set_program_folder(unwritable.string());
+    environment_.set_pictures_folder((unwritable / "Pictures").string());
+    ScopedCurrentFolder here;
     window::Form1& form = Form();
     form.Form_Load();
 
@@ -89,26 +107,29 @@ TEST_F(StartupTest, AFolderThatCannotBeMadeIsReportedOnceAndTheProgramGoesOn) {
     const forms::MessageBoxCall& call = boxes_.calls()[0];
     EXPECT_EQ(call.icon, forms::MsgIcon::Warning);
     EXPECT_EQ(call.caption, "Ужимчик");
-    EXPECT_NE(call.text.find((unwritable / "Pic04.05.2008").string()), std::string::npos)
-        << call.text;
-    EXPECT_NE(call.text.find("не папка"), std::string::npos) << call.text;
+    EXPECT_EQ(call.text, "Не удалось создать папку «" + unwritable.string() +
+                             "»: часть пути — не папка, а файл.\nПока этой папки нет, рисунки "
+                             "не сохраняются.");
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.FileExt, ".JPG");
     form.Image2_Click(3);
     EXPECT_EQ(form.FileExt, ".PNG");
 }
 
-TEST_F(StartupTest, AReadOnlyProgramFolderIsReported) {
+TEST_F(StartupTest, AReadOnlyProgramFolderFilesIntoThePictureFolderWithoutAWord) {
     const fs::path readonly = folder_ / "ro";
     fs::create_directory(readonly);
     if (::mount("tmpfs", readonly.c_str(), "tmpfs", MS_RDONLY, "size=16k") != 0)
         GTEST_SKIP() << "no permission to mount a read-only file system here";
     environment_.set_program_folder(readonly.string());
+    ScopedCurrentFolder here;
     Form().Form_Load();
+    const fs::path pictures = folder_ / "Pictures" / "Ужимчик";
+    EXPECT_EQ(Form().FilingFolder(), pictures.string());
+    EXPECT_EQ(fs::current_path(), pictures);
+    EXPECT_TRUE(fs::is_directory(pictures / "Pic04.05.2008"));
     ::umount(readonly.c_str());
-    ASSERT_EQ(boxes_.calls().size(), 1u);
-    EXPECT_NE(boxes_.calls()[0].text.find("только для чтения"), std::string::npos)
-        << boxes_.calls()[0].text;
+    EXPECT_TRUE(boxes_.calls().empty());
 }
 
 }  // namespace

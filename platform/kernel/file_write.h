@@ -1,0 +1,60 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+// How a finished file takes its name, and how a write into a file ended. Plain values
+// shared by the codecs that write, the GDI+ layer and the window that reports.
+namespace kernel {
+
+// Which file a name stands for: two names with the same identity are one file, and a
+// file deleted and made anew under the same name (even on the same inode) is another.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modified_ns = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+inline FileIdentity IdentityOf(const struct stat& info) {
+    return {std::uint64_t(info.st_dev), std::uint64_t(info.st_ino), std::int64_t(info.st_size),
+            std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
+// What a complete new file may do to a file that already bears its name.
+struct Publish {
+    enum class Rule {
+        Replace,       // replace it whole
+        NeverReplace,  // leave it alone: the name is taken
+        ReplaceOwn,    // replace it only while it is still the file `own`
+    };
+    Rule rule = Rule::Replace;
+    FileIdentity own;
+
+    static Publish Replacing() { return {}; }
+    static Publish NeverReplacing() { return {Rule::NeverReplace, {}}; }
+    static Publish ReplacingOnly(const FileIdentity& own) { return {Rule::ReplaceOwn, own}; }
+};
+
+// How a write ended. Written: the file is complete under `path`, as `identity`.
+// NameTaken: another file bears the name and was left alone; nothing was written.
+// Failed: nothing was written, `reason` (Russian, without the path) says why.
+struct FileWrite {
+    enum class End { Written, NameTaken, Failed };
+    End end = End::Failed;
+    std::string path;
+    std::string reason;
+    FileIdentity identity;
+
+    bool written() const noexcept { return end == End::Written; }
+
+    static FileWrite Fail(std::string path, std::string reason) {
+        return {End::Failed, std::move(path), std::move(reason), {}};
+    }
+};
+
+}  // namespace kernel
