@@ -61,8 +61,11 @@ Status CheckWriteName(std::string_view text1, std::string_view file_ext) {
 
 std::string NumberedName(std::string_view auto_name, int n) {
     std::string name(auto_name);
-    if (n > 1)
-        name += "-" + std::to_string(n);
+    if (n > 1) {
+        // Appended step by step: GCC 12 warns falsely (-Wrestrict) on "-" + string.
+        name += '-';
+        name += std::to_string(n);
+    }
     return name;
 }
 
