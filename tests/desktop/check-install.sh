@@ -11,7 +11,10 @@ for file in \
     share/applications/org.example.uzhimchik.desktop \
     share/metainfo/org.example.uzhimchik.metainfo.xml \
     share/icons/hicolor/32x32/apps/org.example.uzhimchik.png \
-    share/icons/hicolor/256x256/apps/org.example.uzhimchik.png; do
+    share/icons/hicolor/256x256/apps/org.example.uzhimchik.png \
+    share/kio/servicemenus/org.example.uzhimchik.resize.desktop \
+    share/nemo/actions/uzhimchik-target{01,02,03,04,05,06,07,08,09,10,11}.nemo_action \
+    share/uzhimchik/thunar/uca.xml; do
     if [[ ! -s "$prefix/$file" ]]; then
         echo "missing after install: $file"
         missing=1
