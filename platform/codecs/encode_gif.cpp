@@ -1,92 +1,64 @@
-#include <gif_lib.h>
-
-#include <memory>
+#include <algorithm>
+#include <cstdint>
 #include <new>
-#include <string>
 
 #include "platform/codecs/encode_formats.h"
+#include "platform/codecs/encode_gif_lzw.h"
 #include "platform/codecs/encode_quantize.h"
 
+// A GIF89a of one image with a global palette; the palette is chosen by libimagequant and
+// the pixels dithered and LZW-coded by bands on several cores.
 namespace codecs::encode {
 
 namespace {
 
-// At 800 × 600 on one core, speed 8 takes 114 ms against 371 ms at speed 4, for a mean
-// error of 3.1 instead of 2.6 levels after dithering; speeds 9 and 10 gain almost nothing
-// more. See bench/micro_encoders.cpp.
 constexpr int kDefaultSpeed = 7;
 
-struct GifCloser {
-    void operator()(GifFileType* gif) const noexcept { EGifCloseFile(gif, nullptr); }
-};
-using GifWriter = std::unique_ptr<GifFileType, GifCloser>;
-
-// Where giflib's output goes; `failed` records a write that could not grow the buffer,
-// since giflib does not check the last bytes it writes.
-struct GifSink {
-    Bytes bytes;
-    bool failed = false;
-};
-
-int WriteToSink(GifFileType* gif, const GifByteType* data, int length) {
-    auto* sink = static_cast<GifSink*>(gif->UserData);
-    try {
-        sink->bytes.insert(sink->bytes.end(), data, data + length);
-    } catch (const std::bad_alloc&) {
-        sink->failed = true;
-        return 0;
-    }
-    return length;
-}
-
-core::Error GifFailure(int error) {
-    const char* why = GifErrorString(error);
-    return core::Fail(std::string("Не удалось записать GIF: ") + (why ? why : "ошибка"));
-}
-
-core::Status WritePicture(GifFileType* gif, IndexedPicture& picture, int width, int height) {
-    // The colour table of the format holds a power of two entries; unused ones stay black.
-    int table_bits = 1;
-    while ((1 << table_bits) < picture.colours)
-        ++table_bits;
-    GifColorType colours[256] = {};
-    for (int i = 0; i < picture.colours; ++i)
-        colours[i] = {picture.palette[std::size_t(i)].red, picture.palette[std::size_t(i)].green,
-                      picture.palette[std::size_t(i)].blue};
-    const ColorMapObject map{1 << table_bits, table_bits, false, colours};
-
-    EGifSetGifVersion(gif, true);
-    if (EGifPutScreenDesc(gif, width, height, 8, 0, &map) == GIF_ERROR ||
-        EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_ERROR)
-        return GifFailure(gif->Error);
-    GifPixelType* row = picture.indices.data();
-    for (int y = 0; y < height; ++y, row += width)
-        if (EGifPutLine(gif, row, width) == GIF_ERROR)
-            return GifFailure(gif->Error);
-    return core::Status::Ok();
+void PutLe16(Bytes& out, int value) {
+    out.push_back(std::uint8_t(value));
+    out.push_back(std::uint8_t(value >> 8));
 }
 
 }  // namespace
 
 core::Result<Bytes> GifWith(gdi::ConstBitmapView pixels, int speed) {
-    core::Result<IndexedPicture> picture = QuantizeTo256(pixels, speed);
-    if (!picture)
-        return picture.error();
-    GifSink sink;
-    int error = 0;
-    GifWriter gif(EGifOpen(&sink, WriteToSink, &error));
-    if (!gif)
-        return GifFailure(error);
-    if (core::Status written =
-            WritePicture(gif.get(), picture.value(), pixels.width, pixels.height);
-        !written)
-        return written.error();
-    // Closing writes the trailer and frees the writer whatever it answers.
-    if (EGifCloseFile(gif.release(), &error) == GIF_ERROR)
-        return GifFailure(error);
-    if (sink.failed)
+    core::Result<IndexedPicture> quantized = QuantizeTo256(pixels, speed);
+    if (!quantized)
+        return quantized.error();
+    const IndexedPicture& picture = quantized.value();
+    // The colour table holds a power of two entries; unused ones stay black.
+    int table_bits = 1;
+    while ((1 << table_bits) < picture.colours)
+        ++table_bits;
+
+    Bytes out;
+    try {
+        const Bytes data = LzwImageData(picture.indices, std::max(2, table_bits));
+        out.reserve(13 + 3 * (std::size_t(1) << table_bits) + 10 + data.size() + 1);
+        out.insert(out.end(), {'G', 'I', 'F', '8', '9', 'a'});
+        PutLe16(out, pixels.width);
+        PutLe16(out, pixels.height);
+        // A global table, 8 bits of colour resolution, the table's size; background 0, no
+        // aspect ratio.
+        out.insert(out.end(), {std::uint8_t(0xF0 | (table_bits - 1)), 0, 0});
+        for (int i = 0; i < 1 << table_bits; ++i) {
+            const PaletteColour colour =
+                i < picture.colours ? picture.palette[std::size_t(i)] : PaletteColour{};
+            out.insert(out.end(), {colour.red, colour.green, colour.blue});
+        }
+        // The image: at the origin, the screen's size, no local table, not interlaced.
+        out.push_back(0x2C);
+        PutLe16(out, 0);
+        PutLe16(out, 0);
+        PutLe16(out, pixels.width);
+        PutLe16(out, pixels.height);
+        out.push_back(0);
+        out.insert(out.end(), data.begin(), data.end());
+        out.push_back(0x3B);
+    } catch (const std::bad_alloc&) {
         return core::Fail("Не удалось записать GIF: не хватило памяти");
-    return std::move(sink.bytes);
+    }
+    return out;
 }
 
 core::Result<Bytes> Gif(gdi::ConstBitmapView pixels) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/codecs/encode_dither.h"
+
 namespace codecs::encode {
 
 namespace {
@@ -160,23 +162,18 @@ core::Result<IndexedPicture> QuantizeTo256(gdi::ConstBitmapView pixels, int spee
     LiqResult result;
     if (liq_error e = ChoosePalette(pixels, attr.get(), image.get(), &result); e != LIQ_OK)
         return PaletteFailure(e);
-    if (liq_error e = liq_set_dithering_level(result.get(), 1.0f); e != LIQ_OK)
-        return PaletteFailure(e);
-
-    IndexedPicture out;
-    out.indices.resize(std::size_t(pixels.width) * std::size_t(pixels.height));
-    if (liq_error e = liq_write_remapped_image(result.get(), image.get(), out.indices.data(),
-                                               out.indices.size());
-        e != LIQ_OK)
-        return PaletteFailure(e);
-    // The palette is final only after remapping, which refines it.
     const liq_palette* palette = liq_get_palette(result.get());
     if (palette == nullptr || palette->count < 1 || palette->count > 256)
         return PaletteFailure(LIQ_UNSUPPORTED);
+    IndexedPicture out;
     out.colours = int(palette->count);
     for (int i = 0; i < out.colours; ++i)
         out.palette[std::size_t(i)] = {palette->entries[i].r, palette->entries[i].g,
                                        palette->entries[i].b};
+    out.indices.resize(std::size_t(pixels.width) * std::size_t(pixels.height));
+    if (!DitherToPalette(pixels, std::span(out.palette.data(), std::size_t(out.colours)),
+                         out.indices))
+        return PaletteFailure(LIQ_OUT_OF_MEMORY);
     return out;
 }
 

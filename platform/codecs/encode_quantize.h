@@ -7,7 +7,7 @@
 #include "core/result.h"
 #include "platform/gdi/bitmap.h"
 
-// A thin shim over the palette library, so the GIF writer does not depend on its API.
+// The palette choice behind the GIF writer, which need not know the palette library's API.
 namespace codecs::encode {
 
 struct PaletteColour {
@@ -22,8 +22,9 @@ struct IndexedPicture {
     std::vector<std::uint8_t> indices;
 };
 
-// Chooses a palette of at most 256 colours and maps the pixels onto it with full
-// Floyd–Steinberg dithering. `speed` as libimagequant's: 1 (best) to 10 (fastest).
+// Chooses a palette of at most 256 colours with libimagequant and maps the pixels onto it
+// with full Floyd–Steinberg dithering by bands on the shared workers. `speed` as
+// libimagequant's: 1 (best palette) to 10 (fastest).
 core::Result<IndexedPicture> QuantizeTo256(gdi::ConstBitmapView pixels, int speed);
 
 }  // namespace codecs::encode

@@ -1,0 +1,180 @@
+#include "platform/codecs/encode_dither.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include "platform/codecs/encode_bands.h"
+
+namespace codecs::encode {
+
+namespace {
+
+// The colour cube is cut into cells of 8 levels a side; each cell lists the palette
+// entries that can be nearest to some colour inside it, usually a handful of 256.
+constexpr int kCellShift = 3;
+constexpr int kCellsPerSide = 256 >> kCellShift;
+constexpr int kCellCount = kCellsPerSide * kCellsPerSide * kCellsPerSide;
+// Pixels per dithering band; each band starts afresh, so fewer bands show fewer seams,
+// and this many keeps every core busy from about 16 MP up.
+constexpr std::size_t kBandPixels = std::size_t(1) << 20;
+
+int Squared(int value) {
+    return value * value;
+}
+
+class NearestColour {
+public:
+    explicit NearestColour(std::span<const PaletteColour> palette) : palette_(palette) {}
+
+    // Lists the candidates of every cell, a slab of cells of one red level per band.
+    bool Build() {
+        std::vector<std::vector<std::uint8_t>> slabs(kCellsPerSide);
+        std::vector<std::uint32_t> counts(static_cast<std::size_t>(kCellCount));
+        auto slab = [&](int red) { BuildSlab(red, slabs[std::size_t(red)], counts); };
+        if (!RunBands(kCellsPerSide, slab))
+            return false;
+        first_.resize(std::size_t(kCellCount) + 1);
+        std::uint32_t at = 0;
+        for (int cell = 0; cell < kCellCount; ++cell) {
+            first_[std::size_t(cell)] = at;
+            at += counts[std::size_t(cell)];
+        }
+        first_[std::size_t(kCellCount)] = at;
+        candidates_.reserve(at);
+        for (const std::vector<std::uint8_t>& list : slabs)
+            candidates_.insert(candidates_.end(), list.begin(), list.end());
+        return true;
+    }
+
+    // The entry nearest to the colour; of equally near ones, the first.
+    std::uint8_t Find(int red, int green, int blue) const {
+        const int cell = (red >> kCellShift) * kCellsPerSide * kCellsPerSide +
+                         (green >> kCellShift) * kCellsPerSide + (blue >> kCellShift);
+        const std::uint8_t* candidate = candidates_.data() + first_[std::size_t(cell)];
+        const std::uint8_t* const end = candidates_.data() + first_[std::size_t(cell) + 1];
+        std::uint8_t best = *candidate;
+        int best_distance = Distance(palette_[best], red, green, blue);
+        while (++candidate < end) {
+            const int distance = Distance(palette_[*candidate], red, green, blue);
+            if (distance < best_distance) {
+                best_distance = distance;
+                best = *candidate;
+            }
+        }
+        return best;
+    }
+
+private:
+    static int Distance(const PaletteColour& colour, int red, int green, int blue) {
+        return Squared(colour.red - red) + Squared(colour.green - green) +
+               Squared(colour.blue - blue);
+    }
+
+    // The nearest and farthest a colour is from any point of the cell's span [low, low + 7]
+    // along one channel, squared.
+    static int Nearest(int value, int low) {
+        const int high = low + (1 << kCellShift) - 1;
+        return value < low ? Squared(low - value) : value > high ? Squared(value - high) : 0;
+    }
+    static int Farthest(int value, int low) {
+        const int high = low + (1 << kCellShift) - 1;
+        return std::max(Squared(value - low), Squared(value - high));
+    }
+
+    // An entry can be nearest to a point of the cell only if the cell comes closer to it
+    // than the farthest corner comes to the entry that is best in the worst case.
+    void BuildSlab(int red_cell, std::vector<std::uint8_t>& list,
+                   std::vector<std::uint32_t>& counts) const {
+        const std::size_t size = palette_.size();
+        std::vector<int> nearest(size);
+        const int red = red_cell << kCellShift;
+        for (int green_cell = 0; green_cell < kCellsPerSide; ++green_cell)
+            for (int blue_cell = 0; blue_cell < kCellsPerSide; ++blue_cell) {
+                const int green = green_cell << kCellShift, blue = blue_cell << kCellShift;
+                int bound = 3 * 255 * 255 + 1;
+                for (std::size_t i = 0; i < size; ++i) {
+                    const PaletteColour& colour = palette_[i];
+                    nearest[i] = Nearest(colour.red, red) + Nearest(colour.green, green) +
+                                 Nearest(colour.blue, blue);
+                    bound =
+                        std::min(bound, Farthest(colour.red, red) + Farthest(colour.green, green) +
+                                            Farthest(colour.blue, blue));
+                }
+                std::uint32_t count = 0;
+                for (std::size_t i = 0; i < size; ++i)
+                    if (nearest[i] <= bound) {
+                        list.push_back(std::uint8_t(i));
+                        ++count;
+                    }
+                counts[std::size_t((red_cell * kCellsPerSide + green_cell) * kCellsPerSide +
+                                   blue_cell)] = count;
+            }
+    }
+
+    std::span<const PaletteColour> palette_;
+    std::vector<std::uint32_t> first_;
+    std::vector<std::uint8_t> candidates_;
+};
+
+struct DitherJob {
+    gdi::ConstBitmapView pixels;
+    std::span<const PaletteColour> palette;
+    const NearestColour* nearest;
+    RowBands bands;
+    std::uint8_t* indices;
+
+    // Errors are kept in sixteenths, one slot of margin at either end of a row.
+    void operator()(int band) const {
+        const int width = pixels.width;
+        std::vector<int> here(std::size_t(width + 2) * 3), below(here.size());
+        for (int y = bands.first(band); y < bands.end(band); ++y) {
+            std::fill(below.begin(), below.end(), 0);
+            const gdi::Pixel* row = pixels.row(y);
+            std::uint8_t* out = indices + std::size_t(y) * std::size_t(width);
+            // Serpentine: even rows run rightwards, odd rows leftwards.
+            const int step = y % 2 == 0 ? 1 : -1;
+            for (int i = 0; i < width; ++i) {
+                const int x = step > 0 ? i : width - 1 - i;
+                int* error = &here[std::size_t(x + 1) * 3];
+                const int wanted[3] = {
+                    std::clamp(gdi::RedOf(row[x]) + ((error[0] + 8) >> 4), 0, 255),
+                    std::clamp(gdi::GreenOf(row[x]) + ((error[1] + 8) >> 4), 0, 255),
+                    std::clamp(gdi::BlueOf(row[x]) + ((error[2] + 8) >> 4), 0, 255)};
+                const std::uint8_t index = nearest->Find(wanted[0], wanted[1], wanted[2]);
+                out[x] = index;
+                const PaletteColour& got = palette[index];
+                const int missed[3] = {wanted[0] - got.red, wanted[1] - got.green,
+                                       wanted[2] - got.blue};
+                int* ahead = error + 3 * step;
+                int* under = &below[std::size_t(x + 1) * 3];
+                for (int c = 0; c < 3; ++c) {
+                    ahead[c] += 7 * missed[c];
+                    under[c - 3 * step] += 3 * missed[c];
+                    under[c] += 5 * missed[c];
+                    under[c + 3 * step] += missed[c];
+                }
+            }
+            std::swap(here, below);
+        }
+    }
+};
+
+}  // namespace
+
+bool DitherToPalette(gdi::ConstBitmapView pixels, std::span<const PaletteColour> palette,
+                     std::span<std::uint8_t> indices) {
+    try {
+        NearestColour nearest(palette);
+        if (!nearest.Build())
+            return false;
+        DitherJob job{pixels, palette, &nearest,
+                      RowBands::Of(pixels.height, std::size_t(pixels.width), kBandPixels),
+                      indices.data()};
+        return RunBands(job.bands.count(), job);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+}  // namespace codecs::encode

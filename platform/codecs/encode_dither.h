@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "core/result.h"
+#include "platform/codecs/encode_quantize.h"
+#include "platform/gdi/bitmap.h"
+
+namespace codecs::encode {
+
+// Maps every pixel onto the nearest colour of `palette` (its first `colours` entries), with
+// Floyd–Steinberg error diffusion along serpentine rows, into `indices` (one byte a pixel,
+// rows exactly `width` apart). The picture is dithered in bands of rows side by side on the
+// shared workers; each band starts with no error carried in, and the cut depends on the
+// picture alone, so the result is the same on any number of cores. False when memory ran
+// out.
+bool DitherToPalette(gdi::ConstBitmapView pixels, std::span<const PaletteColour> palette,
+                     std::span<std::uint8_t> indices);
+
+}  // namespace codecs::encode
