@@ -12,6 +12,9 @@ namespace codecs::encode {
 
 namespace {
 
+// libimagequant's speed only sets how hard it works on the palette. On the 800 × 600 photo
+// of bench/micro_encoders.cpp, speed 7 gives a mean error of 3.18 levels after dithering
+// against 3.41 at speed 8, for 110 ms of work against 52 ms; speeds 9 and 10 equal 8.
 constexpr int kDefaultSpeed = 7;
 
 void PutLe16(Bytes& out, int value) {
