@@ -87,12 +87,12 @@ core::Result<Picture> DecodeMemory(std::span<const std::uint8_t> bytes,
                                    const DecodeOptions& options) {
     if (bytes.empty())
         return decode::Empty();
+    // Only running out of memory is an answer here; anything else thrown is a fault of
+    // ours and must surface (to the fuzzers above all), not pass for a bad file.
     try {
         return Dispatch(bytes, options);
     } catch (const std::bad_alloc&) {
-        return core::Fail("Не хватает памяти, чтобы прочитать рисунок");
-    } catch (...) {
-        return decode::NotAPicture();
+        return decode::OutOfMemory();
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/codecs/decode_formats.h"
@@ -82,6 +83,12 @@ std::vector<int> RowOrder(int height, bool interlaced) {
     return order;
 }
 
+// giflib's own words for its last error, for the reason in brackets.
+std::string_view GifReason(int error) {
+    const char* text = GifErrorString(error);
+    return text ? std::string_view(text) : std::string_view();
+}
+
 }  // namespace
 
 core::Result<Picture> Gif(Bytes bytes, const DecodeOptions& options) {
@@ -89,47 +96,57 @@ core::Result<Picture> Gif(Bytes bytes, const DecodeOptions& options) {
     int error = 0;
     GifOwner file(DGifOpen(&reader, ReadFromMemory, &error));
     if (!file)
-        return Corrupt();
+        return Corrupt(GifReason(error));
     GifFileType* gif = file.get();
     // The logical screen is checked before anything is read past it.
-    if (gif->SWidth > 0 && gif->SHeight > 0)
+    const bool has_screen = gif->SWidth > 0 && gif->SHeight > 0;
+    if (has_screen)
         if (auto size = CheckSize(gif->SWidth, gif->SHeight); !size)
             return size.error();
 
     int transparent = NO_TRANSPARENT_COLOR;
     if (!SkipToFirstImage(gif, &transparent))
-        return Corrupt();
+        return Corrupt(GifReason(gif->Error));
     const GifImageDesc& frame = gif->Image;
     const ColorMapObject* palette = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
     if (!palette || !palette->Colors || frame.Width < 0 || frame.Height < 0)
         return Corrupt();
+    if (frame.Width == 0 || frame.Height == 0)
+        return core::Fail("В рисунке GIF нет ни одной точки");
     // A frame is decoded whole even where it lies past the screen, so it is held to the
     // limits too: a tiny file can claim a frame of billions of pixels.
-    if (frame.Width > 0 && frame.Height > 0)
-        if (auto size = CheckSize(frame.Width, frame.Height); !size)
-            return size.error();
-
-    // Some writers leave the screen size at zero; the frame then is the picture.
-    const bool has_screen = gif->SWidth > 0 && gif->SHeight > 0;
-    const int width = has_screen ? gif->SWidth : frame.Left + frame.Width;
-    const int height = has_screen ? gif->SHeight : frame.Top + frame.Height;
-    if (auto size = CheckSize(width, height); !size)
+    if (auto size = CheckSize(frame.Width, frame.Height); !size)
         return size.error();
+
+    // Some writers leave the screen size at zero; the frame then is the picture, wherever
+    // it claims to lie.
+    const int width = has_screen ? gif->SWidth : frame.Width;
+    const int height = has_screen ? gif->SHeight : frame.Height;
+    const int left = has_screen ? frame.Left : 0;
+    const int top = has_screen ? frame.Top : 0;
+    // The screen's pixels outside the first frame carry nothing of the file.
+    const std::int64_t covered =
+        std::int64_t(std::max(0, std::min(width, left + frame.Width) - std::max(0, left))) *
+        std::max(0, std::min(height, top + frame.Height) - std::max(0, top));
+    if (covered == 0)
+        return core::Fail("Первый кадр GIF лежит вне рисунка");
+    if (auto filled = CheckFilled(width, height, covered); !filled)
+        return filled.error();
     auto pixels = gdi::Bitmap::Create(width, height);
     if (!pixels)
         return pixels.error();
     pixels->Fill(options.background);
 
-    std::vector<GifByteType> line(std::size_t(std::max(frame.Width, 1)));
+    std::vector<GifByteType> line(std::size_t(frame.Width));
     for (int y : RowOrder(frame.Height, frame.Interlace)) {
         if (DGifGetLine(gif, line.data(), frame.Width) != GIF_OK)
-            return Corrupt();
-        const int screen_y = frame.Top + y;
+            return Corrupt(GifReason(gif->Error));
+        const int screen_y = top + y;
         if (screen_y < 0 || screen_y >= height)
             continue;
         gdi::Pixel* out = pixels->row(screen_y);
         for (int x = 0; x < frame.Width; ++x) {
-            const int screen_x = frame.Left + x;
+            const int screen_x = left + x;
             const int index = line[std::size_t(x)];
             if (screen_x < 0 || screen_x >= width || index == transparent)
                 continue;

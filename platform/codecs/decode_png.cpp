@@ -1,5 +1,7 @@
 #include <spng.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -29,6 +31,66 @@ constexpr int kPassColumnStep[7] = {8, 8, 4, 4, 2, 2, 1};
 std::uint32_t BigEndian32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
 }
+
+// Feeds libspng the file without its text chunks (tEXt, zTXt, iTXt): they are not the
+// picture, yet libspng keeps each one, and refuses a file past its chunk count or one
+// whose compressed text inflates past the chunk limit. Every other chunk passes whole,
+// with its CRC.
+class WithoutText {
+public:
+    explicit WithoutText(Bytes bytes) : bytes_(bytes) {}
+
+    static int Read(spng_ctx*, void* user, void* out, std::size_t length) {
+        return static_cast<WithoutText*>(user)->Fill(static_cast<std::uint8_t*>(out), length);
+    }
+
+private:
+    static constexpr std::size_t kSignatureBytes = 8;
+    static constexpr std::size_t kChunkOverhead = 12;  // length, type, CRC
+
+    static bool IsText(const std::uint8_t* type) {
+        const auto is = [type](const char* name) { return std::memcmp(type, name, 4) == 0; };
+        return is("tEXt") || is("zTXt") || is("iTXt");
+    }
+
+    // Past text chunks that lie whole in the file, when `at_` is at a chunk's start.
+    void SkipText() {
+        while (bytes_.size() - at_ >= kChunkOverhead) {
+            const std::size_t length = BigEndian32(&bytes_[at_]);
+            if (!IsText(&bytes_[at_ + 4]) || length > bytes_.size() - at_ - kChunkOverhead)
+                return;
+            at_ += kChunkOverhead + length;
+        }
+    }
+
+    int Fill(std::uint8_t* out, std::size_t length) {
+        while (length > 0) {
+            if (chunk_left_ == 0) {
+                if (at_ == 0) {
+                    chunk_left_ = kSignatureBytes;
+                } else {
+                    SkipText();
+                    if (bytes_.size() - at_ < 8)
+                        return SPNG_IO_EOF;
+                    chunk_left_ = kChunkOverhead + std::size_t(BigEndian32(&bytes_[at_]));
+                }
+            }
+            const std::size_t count = std::min({length, chunk_left_, bytes_.size() - at_});
+            if (count == 0)
+                return SPNG_IO_EOF;
+            std::memcpy(out, &bytes_[at_], count);
+            out += count;
+            at_ += count;
+            length -= count;
+            chunk_left_ -= count;
+        }
+        return 0;
+    }
+
+    Bytes bytes_;
+    std::size_t at_ = 0;
+    std::size_t chunk_left_ = 0;  // bytes of the current chunk (or signature) not yet given
+};
 
 // libspng refuses a side past its limit without saying the size; the header has it
 // at a fixed place, as IHDR is always the first chunk.
@@ -131,24 +193,27 @@ core::Result<Picture> Png(Bytes bytes, const DecodeOptions& options) {
     if (!context)
         return core::Fail("Не хватает памяти, чтобы прочитать PNG");
     spng_ctx* c = context.get();
+    WithoutText stream(bytes);
     if (spng_set_image_limits(c, core::limits::kMaxSide, core::limits::kMaxSide) != 0 ||
         spng_set_chunk_limits(c, kMaxChunkBytes, 4 * kMaxChunkBytes) != 0 ||
         spng_set_crc_action(c, SPNG_CRC_ERROR, SPNG_CRC_ERROR) != 0 ||
-        spng_set_png_buffer(c, bytes.data(), bytes.size()) != 0)
+        spng_set_png_stream(c, WithoutText::Read, &stream) != 0)
         return Corrupt();
 
     spng_ihdr header{};
     if (const int error = spng_get_ihdr(c, &header); error != 0)
-        return error == SPNG_EUSER_WIDTH || error == SPNG_EUSER_HEIGHT ? TooLarge(bytes)
-                                                                       : Corrupt();
+        return error == SPNG_EUSER_WIDTH || error == SPNG_EUSER_HEIGHT
+                   ? TooLarge(bytes)
+                   : Corrupt(spng_strerror(error));
     if (auto size = CheckSize(header.width, header.height); !size)
         return size.error();
     auto pixels = gdi::Bitmap::Create(int(header.width), int(header.height));
     if (!pixels)
         return pixels.error();
     const SrgbConverter converter = ConverterFor(c);
-    if (DecodeRows(c, header, pixels.value(), options.background, converter) != SPNG_EOI)
-        return Corrupt();
+    if (const int error = DecodeRows(c, header, pixels.value(), options.background, converter);
+        error != SPNG_EOI)
+        return Corrupt(spng_strerror(error));
     const int orientation = OrientationOf(c);
     return MakeUpright(std::move(pixels.value()), orientation, int(header.width),
                        int(header.height));

@@ -10,16 +10,30 @@ core::Error Empty() {
     return core::Fail("Файл пустой");
 }
 
-core::Error Corrupt() {
-    return core::Fail("Файл обрезан или повреждён");
+namespace {
+
+core::Error WithReason(std::string ours, std::string_view library_reason) {
+    if (!library_reason.empty())
+        ours.append(" (").append(library_reason).append(")");
+    return core::Fail(std::move(ours));
 }
 
-core::Error NotAPicture() {
-    return core::Fail("Это не рисунок или формат не поддерживается");
+}  // namespace
+
+core::Error Corrupt(std::string_view library_reason) {
+    return WithReason("Файл обрезан или повреждён", library_reason);
 }
 
-core::Error Unsupported(const char* format) {
-    return core::Fail(std::string("Этот вид ") + format + " не поддерживается");
+core::Error NotAPicture(std::string_view library_reason) {
+    return WithReason("Это не рисунок или формат не поддерживается", library_reason);
+}
+
+core::Error Unsupported(const char* format, std::string_view library_reason) {
+    return WithReason(std::string("Этот вид ") + format + " не поддерживается", library_reason);
+}
+
+core::Error OutOfMemory() {
+    return core::Fail("Не хватает памяти, чтобы прочитать рисунок");
 }
 
 core::Error TooLarge(std::int64_t width, std::int64_t height) {
@@ -35,6 +49,16 @@ core::Status CheckSize(std::int64_t width, std::int64_t height) {
     if (!core::limits::SizeAllowed(width, height))
         return TooLarge(width, height);
     return core::Status::Ok();
+}
+
+core::Status CheckFilled(std::int64_t width, std::int64_t height, std::int64_t held) {
+    // In pixels: 64 MB of 4-byte pixels, less a quarter for what else a drop holds.
+    constexpr std::int64_t kSlack = 12'000'000;
+    if (width * height <= held + held / 4 + kSlack)
+        return core::Status::Ok();
+    return core::Fail("В файле точек намного меньше заявленного размера " + std::to_string(width) +
+                      " × " + std::to_string(height) + ": данных в нём на " + std::to_string(held) +
+                      " точек");
 }
 
 void CompositeInPlace(gdi::BitmapView pixels, gdi::Pixel background) noexcept {

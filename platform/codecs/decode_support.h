@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "core/result.h"
 #include "platform/gdi/bitmap.h"
@@ -9,15 +10,24 @@
 // pixels meet the background.
 namespace codecs::decode {
 
+// The reasons take the library's own words, when it gave some, in brackets after ours,
+// so that a user and a bug report can tell one fault from another.
 core::Error Empty();
-core::Error Corrupt();
-core::Error NotAPicture();
-core::Error Unsupported(const char* format);
+core::Error Corrupt(std::string_view library_reason = {});
+core::Error NotAPicture(std::string_view library_reason = {});
+core::Error Unsupported(const char* format, std::string_view library_reason = {});
 core::Error TooLarge(std::int64_t width, std::int64_t height);
+core::Error OutOfMemory();
 
 // Refuses a side below 1 (a broken header) and sizes past core::limits, before anyone
 // allocates pixels for them.
 core::Status CheckSize(std::int64_t width, std::int64_t height);
+
+// Refuses a canvas of `width` × `height` whose data gives only `held` of its pixels (a
+// small frame on a large screen, run-length data that skips or ends early), when holding
+// the canvas would cost more than its own pixels justify: a drop may spend 1.25 times the
+// 4-byte pixels a file holds and 64 MB besides.
+core::Status CheckFilled(std::int64_t width, std::int64_t height, std::int64_t held);
 
 // Straight alpha "over": a·c + (1 − a)·bg per channel, rounded to the nearest.
 constexpr gdi::Pixel Over(int r, int g, int b, int a, gdi::Pixel background) {
