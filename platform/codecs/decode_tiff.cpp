@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "core/limits.h"
 #include "platform/codecs/decode_colour.h"
 #include "platform/codecs/decode_formats.h"
 #include "platform/codecs/decode_orientation.h"
 #include "platform/codecs/decode_support.h"
+#include "platform/codecs/decode_tiff_parts.h"
 
 namespace codecs::decode {
 
@@ -22,7 +24,7 @@ constexpr tmsize_t kMaxTiffAllocation = tmsize_t(core::limits::kMaxPixels) * 4;
 struct MemoryFile {
     Bytes bytes;
     toff_t at = 0;
-    bool failed = false;  // libtiff reported an error, even one it went on after
+    tiff::Diagnostics diagnostics;
 };
 
 tmsize_t ReadProc(thandle_t handle, void* out, tmsize_t wanted) {
@@ -56,15 +58,36 @@ int CloseProc(thandle_t) {
 toff_t SizeProc(thandle_t handle) {
     return static_cast<MemoryFile*>(handle)->bytes.size();
 }
-int MapProc(thandle_t, void**, toff_t*) {
-    return 0;
+// The bytes are in memory already: libtiff reads strips straight from them (checking
+// every strip against the size) instead of copying each into a buffer of its own.
+int MapProc(thandle_t handle, void** base, toff_t* size) {
+    auto* file = static_cast<MemoryFile*>(handle);
+    *base = const_cast<std::uint8_t*>(file->bytes.data());
+    *size = file->bytes.size();
+    return 1;
 }
 void UnmapProc(thandle_t, void*, toff_t) {}
 
-// Errors mark the file as failed; warnings (unknown tags and the like) are ignored. Both
-// answer 1 so that libtiff's default handlers never print.
-int OnError(TIFF*, void* user, const char*, const char*, va_list) {
-    static_cast<MemoryFile*>(user)->failed = true;
+// An Orientation outside 1..8 is reported as an error, yet libtiff only leaves the tag
+// unset and reads on: the page is then read top-left, as JPEG's EXIF is.
+bool Harmless(const std::string& message) {
+    return message.find("Bad value") != std::string::npos &&
+           message.find("Orientation") != std::string::npos;
+}
+
+// Errors mark the file as failed, and the first is kept for the reason; warnings (unknown
+// tags and the like) are ignored. Both answer 1 so that libtiff's default handlers never
+// print.
+int OnError(TIFF*, void* user, const char*, const char* format, va_list arguments) {
+    char text[512] = {};
+    std::vsnprintf(text, sizeof text, format, arguments);
+    const std::string message = text;
+    if (Harmless(message))
+        return 1;
+    tiff::Diagnostics& diagnostics = static_cast<MemoryFile*>(user)->diagnostics;
+    if (!diagnostics.failed)
+        diagnostics.first_error = message;
+    diagnostics.failed = true;
     return 1;
 }
 int OnWarning(TIFF*, void*, const char*, const char*, va_list) {
@@ -103,51 +126,77 @@ SrgbConverter ConverterFor(TIFF* tiff) {
                                   PixelLayout::RgbaPremultiplied);
 }
 
+// The stored orientation, 1 when it is missing or out of range.
+int OrientationOf(TIFF* tiff) {
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetField(tiff, TIFFTAG_ORIENTATION, &orientation);
+    return orientation >= 1 && orientation <= 8 ? orientation : 1;
+}
+
+// libtiff's RGBA image, for every kind the row reader leaves: tiles, separate planes,
+// YCbCr and JPEG, CMYK, LogLuv and the like.
+core::Status ReadRgbaImage(TIFF* tiff, gdi::Bitmap& pixels, const tiff::Diagnostics& diagnostics) {
+    char message[1024] = {};
+    if (!TIFFRGBAImageOK(tiff, message))
+        return Unsupported("TIFF", message);
+    TIFFRGBAImage image{};
+    if (!TIFFRGBAImageBegin(&image, tiff, 1, message))
+        return diagnostics.failed ? Corrupt(diagnostics.first_error) : Unsupported("TIFF", message);
+    std::unique_ptr<TIFFRGBAImage, RgbaImageEnd> image_owner(&image);
+    // Asking for the stored orientation keeps libtiff from flipping; MakeUpright then
+    // handles all eight orientations the same way as for EXIF.
+    image.req_orientation = image.orientation;
+    static_assert(sizeof(gdi::Pixel) == sizeof(std::uint32_t));
+    if (!TIFFRGBAImageGet(&image, pixels.row(0), std::uint32_t(pixels.width()),
+                          std::uint32_t(pixels.height())) ||
+        diagnostics.failed)
+        return Corrupt(diagnostics.first_error);
+    return core::Status::Ok();
+}
+
 }  // namespace
 
 core::Result<Picture> Tiff(Bytes bytes, const DecodeOptions& options) {
-    MemoryFile file{bytes};
+    MemoryFile file{bytes, 0, {}};
+    const tiff::Diagnostics& diagnostics = file.diagnostics;
     std::unique_ptr<TIFFOpenOptions, OptionsFree> open_options(TIFFOpenOptionsAlloc());
     if (!open_options)
-        return core::Fail("Не хватает памяти, чтобы прочитать TIFF");
+        return OutOfMemory();
     TIFFOpenOptionsSetMaxSingleMemAlloc(open_options.get(), kMaxTiffAllocation);
     TIFFOpenOptionsSetErrorHandlerExtR(open_options.get(), OnError, &file);
     TIFFOpenOptionsSetWarningHandlerExtR(open_options.get(), OnWarning, &file);
-    // "m": no memory mapping, every read goes through ReadProc and its bounds.
     std::unique_ptr<TIFF, TiffClose> tiff(
-        TIFFClientOpenExt("picture", "rm", &file, ReadProc, WriteProc, SeekProc, CloseProc,
-                          SizeProc, MapProc, UnmapProc, open_options.get()));
-    if (!tiff || file.failed)
-        return Corrupt();
+        TIFFClientOpenExt("picture", "r", &file, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
+                          MapProc, UnmapProc, open_options.get()));
+    if (!tiff || diagnostics.failed)
+        return Corrupt(diagnostics.first_error);
 
     std::uint32_t width = 0, height = 0;
     if (!TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) ||
         !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height))
-        return Corrupt();
+        return Corrupt(diagnostics.first_error);
     if (auto size = CheckSize(width, height); !size)
         return size.error();
-    char message[1024] = {};
-    if (!TIFFRGBAImageOK(tiff.get(), message))
-        return Unsupported("TIFF");
-
-    TIFFRGBAImage image{};
-    if (!TIFFRGBAImageBegin(&image, tiff.get(), 1, message))
-        return file.failed ? Corrupt() : Unsupported("TIFF");
-    std::unique_ptr<TIFFRGBAImage, RgbaImageEnd> image_owner(&image);
-    // Asking for the stored orientation keeps libtiff from flipping; MakeUpright then
-    // handles all eight orientations the same way as for EXIF.
-    const int orientation = image.orientation;
-    image.req_orientation = image.orientation;
+    if (auto scans = tiff::CheckJpegScans(tiff.get(), bytes); !scans)
+        return scans.error();
+    const bool by_rows = tiff::RowsReadable(tiff.get());
+    if (!by_rows) {
+        char message[1024] = {};
+        if (!TIFFRGBAImageOK(tiff.get(), message))
+            return Unsupported("TIFF", message);
+    }
 
     auto pixels = gdi::Bitmap::Create(int(width), int(height));
     if (!pixels)
         return pixels.error();
-    static_assert(sizeof(gdi::Pixel) == sizeof(std::uint32_t));
-    if (!TIFFRGBAImageGet(&image, pixels->row(0), width, height) || file.failed)
-        return Corrupt();
+    const core::Status read = by_rows ? tiff::ReadRows(tiff.get(), pixels.value(), diagnostics)
+                                      : ReadRgbaImage(tiff.get(), pixels.value(), diagnostics);
+    if (!read)
+        return read.error();
     ConverterFor(tiff.get()).Convert(pixels->view());
     CompositeRgba(pixels.value(), options.background);
-    return MakeUpright(std::move(pixels.value()), orientation, int(width), int(height));
+    return MakeUpright(std::move(pixels.value()), OrientationOf(tiff.get()), int(width),
+                       int(height));
 }
 
 }  // namespace codecs::decode

@@ -21,7 +21,13 @@ std::string NameFromUrlLine(const QByteArray& line) {
         return line.toStdString();
     // Decode the path's bytes ourselves: QUrl would turn bytes that are not UTF-8 into
     // U+FFFD, and the file of that name would then not be found.
-    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+    const QByteArray path =
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    // A NUL ("%00") would end the name at the system's call: "a.jpg%00.png" would open
+    // "a.jpg". No file has such a name, so the URL is passed on as it came, not a file.
+    if (path.contains('\0'))
+        return line.toStdString();
+    return path.toStdString();
 }
 
 }  // namespace

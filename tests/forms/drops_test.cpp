@@ -33,6 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
         UriCase{"escaped slash", "file:///tmp/a%2Fb\r\n", {"/tmp/a/b"}},
         UriCase{"other host", "file://server/share/a.jpg\r\n", {"file://server/share/a.jpg"}},
         UriCase{"sftp", "sftp://host/a.jpg\r\n", {"sftp://host/a.jpg"}},
+        // Not "/tmp/a.jpg": a name with a NUL in it names no file.
+        UriCase{"nul", "file:///tmp/a.jpg%00.png\r\n", {"file:///tmp/a.jpg%00.png"}},
         UriCase{"comments and order",
                 "# a comment\r\nfile:///b\r\n#file:///skipped\r\nfile:///a\nfile:///c",
                 {"/b", "/a", "/c"}},
