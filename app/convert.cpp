@@ -2,15 +2,14 @@
 
 #include <QApplication>
 #include <QtGlobal>
-#include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
-#include <system_error>
 
 #include "app/file_names.h"
-#include "core/paths.h"
 #include "platform/forms/message_box.h"
 #include "window/form1.h"
+#include "window/save_report.h"
 
 namespace app {
 
@@ -27,14 +26,6 @@ std::string TakeMessages(forms::MessageBoxRecorder& boxes) {
     }
     boxes.clear();
     return line;
-}
-
-// Where the last drop filed its picture, when the dated folder holds it.
-std::string FiledPicture(const window::Form1& form, const forms::Environment& environment) {
-    const std::string path = core::DatedTarget(environment.ProgramFolder(), environment.DateText(),
-                                               form.Text1.Text(), form.FileExt);
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error) ? path : std::string();
 }
 
 // Qt's own diagnostics would mix into the lines a caller reads from standard error.
@@ -54,19 +45,25 @@ int Convert(const ConvertRequest& request, const forms::Environment& environment
     if (const std::string startup = TakeMessages(boxes); !startup.empty())
         err << "uzhimchik: " << startup << std::endl;
 
+    // The drop's save tells what it did; a drop that stopped before saving (a file that
+    // cannot be read) tells it only in its message.
+    std::optional<window::SaveReport> saved;
+    form.on_saved = [&saved](const window::SaveReport& report) { saved = report; };
+
     int status = kExitConverted;
     const std::vector<std::string> names = AsDroppedNames(request.files);
     for (std::size_t i = 0; i < names.size(); ++i) {
+        saved.reset();
         form.PicRaz_OLEDragDrop(std::int16_t(request.target), {names[i]});
-        // A drop that showed no message wrote its picture and filed it.
         std::string why = TakeMessages(boxes);
-        const std::string written = why.empty() ? FiledPicture(form, environment) : std::string();
-        if (!written.empty()) {
-            out << written << std::endl;
+        if (saved && saved->written()) {
+            out << saved->path << std::endl;
+            if (!why.empty())
+                err << request.files[i] << ": " << why << std::endl;
             continue;
         }
         if (why.empty())
-            why = "рисунок не записан";
+            why = saved && !saved->reason.empty() ? saved->reason : "рисунок не записан";
         err << request.files[i] << ": " << why << std::endl;
         status = kExitNotConverted;
     }

@@ -18,12 +18,12 @@ protected:
         std::string err;
     };
 
-    Run Convert(int target, int format_index, const std::vector<fs::path>& files) {
+    Run Convert(int target, int format_index, const std::vector<fs::path>& files,
+                std::vector<float> times = {kStartTime, kStartTime + 1, kStartTime + 2}) {
         app::ConvertRequest request{target, format_index, {}};
         for (const fs::path& file : files)
             request.files.push_back(file.string());
-        forms::FixedEnvironment clock(program_.string(), {"04.05.2008"},
-                                      {kStartTime, kStartTime + 1, kStartTime + 2});
+        forms::FixedEnvironment clock(program_.string(), {"04.05.2008"}, std::move(times));
         std::ostringstream out;
         std::ostringstream err;
         const int status = app::Convert(request, clock, out, err);
@@ -50,6 +50,15 @@ TEST_F(ConvertTest, ThreeFilesOneBadWriteTwoPicturesAndOneLineEach) {
     // about in a message box.
     EXPECT_EQ(ListFiles(program_).size(), 2u);
     EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(ConvertTest, FilesConvertedWithinOneSecondTakeNumberedNames) {
+    const fs::path photo = MakePicture("photo.jpg", 640, 480);
+    const Run run = Convert(6, 2, {photo, photo}, {kStartTime});
+    EXPECT_EQ(run.status, app::kExitConverted);
+    EXPECT_EQ(run.out,
+              (Dated() / "50600.JPG").string() + "\n" + (Dated() / "50600-2.JPG").string() + "\n");
+    EXPECT_EQ(run.err, "");
 }
 
 struct TargetCase {

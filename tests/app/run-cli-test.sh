@@ -66,13 +66,19 @@ check 2 0 2 '' '^Справка: uzhimchik --help$' --format png "$work/in/wide.
 # Nothing above got as far as the window: no dated folder, no picture.
 [[ -z $(find "$work/app" -mindepth 1 ! -name uzhimchik) ]] || fail "a refused command line left files"
 
-# Relative names, a name with a space, and a file that is not a picture.
-check 1 1 1 '/Pic[^/]*/[0-9]+\.PNG$' '^\.\./in/bad\.jpg: Не удалось открыть рисунок «bad\.jpg»: ' \
-    --target 4 --format png ../in/wide.png ../in/bad.jpg
-written=$(head -1 "$work/out")
-check_picture "$written" PNG 800 600
-[[ $written == "$work"/app/Pic*/* ]] || fail "$written is not filed beside the program"
-rm -f "$written"
+# Three files, one of them not a picture, named relative to another folder than the
+# program's, one with a space: two written into the program's dated folder, one refused.
+cd "$work/in"
+check 1 2 1 '/Pic[^/]*/[0-9]+\.PNG$' '^bad\.jpg: Не удалось открыть рисунок «bad\.jpg»: ' \
+    --target 4 --format png wide.png bad.jpg "tall photo.jpg"
+cd "$work/app"
+mapfile -t written <"$work/out"
+check_picture "${written[0]}" PNG 800 600
+check_picture "${written[1]}" PNG 400 600
+for file in "${written[@]}"; do
+    [[ $file == "$work"/app/Pic*/* ]] || fail "$file is not filed beside the program"
+done
+[[ -z $(find "$work/in" -newer "$work/in/bad.jpg" -type f) ]] || fail "files were left where it ran"
 check 0 1 0 '/Pic[^/]*/[0-9]+\.JPG$' '' --target 1 "$work/in/tall photo.jpg"
 check_picture "$(head -1 "$work/out")" JPEG 600 900
 
