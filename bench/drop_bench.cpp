@@ -50,7 +50,7 @@ std::string Phase(std::optional<Clock::time_point> from, std::optional<Clock::ti
 // Drags the file's URL onto a free point of the box, past its caption, and drops it
 // there, through the top-level window as a real drag arrives, which picks the control
 // under the point and runs its drop handler.
-void DropOn(forms::PictureBox& box, const std::string& file) {
+void DropOn(window::Form1& form, forms::PictureBox& box, const std::string& file) {
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
     QWidget* top = box.window();
@@ -60,6 +60,8 @@ void DropOn(forms::PictureBox& box, const std::string& file) {
     QCoreApplication::sendEvent(handle, &enter);
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(handle, &drop);
+    // The drop event only queues the drop, which runs after it.
+    form.WaitUntilIdle();
 }
 
 // Where the drop's picture ended: filed in the dated folder, or left under its write name.
@@ -122,7 +124,7 @@ int Run(const bench::BenchArgs& args, const std::string& program_folder) {
             environment.NextSecond();
             times = DropTimes{};
             times.start = Clock::now();
-            DropOn(form.PicRaz[std::size_t(args.target)], args.files[f]);
+            DropOn(form, form.PicRaz[std::size_t(args.target)], args.files[f]);
             // The window repaints what the drop changed before it takes the next event.
             QCoreApplication::processEvents();
             times.end = Clock::now();

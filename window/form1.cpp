@@ -21,20 +21,29 @@ const forms::Environment& Form1::SystemEnvironment() {
     return system;
 }
 
+void Form1::QueueDrop(std::int16_t Index, forms::DropNames names) {
+    work().Post([this, Index, dropped = std::move(names)] { PicRaz_OLEDragDrop(Index, dropped); });
+}
+
 void Form1::WireEvents() {
+    // A drop event only records the target and the names, so the drag ends at once; the
+    // drop runs after it. Presses and clicks run at once when nothing else is in hand, and
+    // otherwise wait their turn behind it.
     for (std::int16_t i = 0; i < core::kTargetCount; ++i) {
         PicRaz[i].on_drop = [this, i](const forms::DropNames& names) {
-            PicRaz_OLEDragDrop(i, names);
+            work().Post([this, i, names] { PicRaz_OLEDragDrop(i, names); });
         };
-        PicRaz[i].on_mouse_down = [this, i] { PicRaz_MouseDown(i); };
+        PicRaz[i].on_mouse_down = [this, i] {
+            work().RunOrPost([this, i] { PicRaz_MouseDown(i); });
+        };
         Label4[i].on_drop = [this, i](const forms::DropNames& names) {
-            Label4_OLEDragDrop(i, names);
+            work().Post([this, i, names] { Label4_OLEDragDrop(i, names); });
         };
     }
     for (std::int16_t i = 0; i < core::kFormatCount; ++i)
-        Image2[i].on_click = [this, i] { Image2_Click(i); };
-    Command1.on_click = [this] { Command1_Click(); };
-    Check1.on_click = [this] { Check1_Click(); };
+        Image2[i].on_click = [this, i] { work().RunOrPost([this, i] { Image2_Click(i); }); };
+    Command1.on_click = [this] { work().RunOrPost([this] { Command1_Click(); }); };
+    Check1.on_click = [this] { work().RunOrPost([this] { Check1_Click(); }); };
     help = AddMenuCommand("Справка", [this] { help_Click(); });
     proga = AddMenuCommand("О программе", [this] { proga_Click(); });
     Home = AddMenuCommand("Домашняя страница программы", [this] { Home_Click(); });

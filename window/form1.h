@@ -104,6 +104,13 @@ public:
 
     const forms::Environment& environment() const { return environment_; }
 
+    // Queues a drop on target `Index` as the drop event does, to run after the events
+    // waiting now and the work in hand.
+    void QueueDrop(std::int16_t Index, forms::DropNames names);
+    // Runs events until every queued drop, press and click has been handled. Returns at
+    // once when called from inside such work.
+    void WaitUntilIdle() { work().WaitUntilIdle(); }
+
     // The points a drop passes: its files loaded, its preview drawn, its auto-save done.
     enum class DropPhase { Loaded, Previewed, Saved };
     // Told of each point a drop passes, so a benchmark can time the steps of the real
@@ -147,7 +154,7 @@ private:
     // the box `output` (nothing: the full size), or at the smallest scale when it is only
     // read through; the reason names the file for the user.
     core::Status LoadIntoHolder(const std::string& name, std::optional<core::Box> output,
-                                bool read_through);
+                                bool read_through = false);
     // The box that the save of this drop fits the picture into: the box of the row
     // SizeIndex names, the custom size as typed (none that reads: the preview's alone, as
     // a box of 0 × 0), or nothing for the picture's own size.
@@ -166,6 +173,14 @@ private:
     bool ChooseFilingFolder();
     // Hands the report to on_saved and gives it back.
     SaveReport Told(SaveReport report) const;
+    // Steps 5 and 6 of a drop for the picture in the holder: the preview, and with
+    // auto-save the auto-name and the save command. False when the drop ends there.
+    [[nodiscard]] bool PreviewAndSave(bool auto_save);
+    // Decodes the holder's picture at its own size when it is held reduced, off the
+    // window's thread.
+    core::Status HolderAtFullSize();
+    // Shows how far a drop has come in the status line; empty: nothing.
+    void ShowProgress(const std::string& text);
 
     const forms::Environment& environment_;
     bool loaded_ = false;

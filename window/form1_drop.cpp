@@ -9,8 +9,10 @@
 #include "core/rounding.h"
 #include "platform/codecs/codecs.h"
 #include "platform/forms/message_box.h"
+#include "platform/forms/off_thread.h"
 #include "platform/forms/services.h"
 #include "window/colours.h"
+#include "window/drop_report.h"
 #include "window/flow.h"
 #include "window/flow_messages.h"
 #include "window/form1.h"
@@ -18,49 +20,92 @@
 namespace window {
 
 void Form1::PicRaz_OLEDragDrop(std::int16_t Index, const forms::DropNames& names) {
-    // Each early return ends the drop where it failed; what was done up to there stays.
+    const forms::WorkQueue::InHand in_hand(work());
     if (Index < 0 || Index >= core::kTargetCount)
         return;
     SizeIndex = std::uint8_t(Index);
     picMove.Cls();
-    // Only the last file is drawn; those before it are read through, to be refused when
-    // damaged.
+    // With auto-save on, every file is converted in turn; otherwise the last readable one
+    // is held. Files that cannot be read are skipped and named in one message at the end.
+    const bool auto_save = Check1.Value() == 1;
     const std::optional<core::Box> output = PendingOutputBox();
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (core::Status loaded = LoadIntoHolder(names[i], output, i + 1 < names.size()); !loaded) {
-            forms::MsgBox(loaded.reason(), forms::MsgIcon::Warning);
-            return;
+    std::vector<std::string> refusals;
+    bool converted = false;
+    if (names.empty()) {
+        converted = PreviewAndSave(auto_save);
+    } else if (auto_save) {
+        for (std::size_t i = 0; i < names.size() && !CloseRequested(); ++i) {
+            ShowProgress(drop_report::Progress(i, names.size(), flow::DropLabel(names[i])));
+            if (core::Status loaded = LoadIntoHolder(names[i], output); !loaded) {
+                refusals.push_back(loaded.reason());
+                continue;
+            }
+            Passed(DropPhase::Loaded);
+            // A save that stopped (a size that cannot be written) stops the rest too.
+            if (!PreviewAndSave(true))
+                break;
+            converted = true;
+        }
+    } else {
+        // The last file that reads is the one held: from the last back, and the files
+        // before it are not read at all.
+        for (std::size_t i = names.size(); i-- > 0;) {
+            if (core::Status loaded = LoadIntoHolder(names[i], output); !loaded) {
+                refusals.insert(refusals.begin(), loaded.reason());
+                continue;
+            }
+            Passed(DropPhase::Loaded);
+            converted = PreviewAndSave(false);
+            break;
         }
     }
-    Passed(DropPhase::Loaded);
-    if (core::Status drawn = AutoSizeFoto(picMove); !drawn) {
-        forms::MsgBox(drawn.reason(), forms::MsgIcon::Warning);
+    ShowProgress("");
+    if (!refusals.empty())
+        forms::MsgBox(drop_report::NotConverted(refusals, names.size()), forms::MsgIcon::Warning);
+    if (!converted)
         return;
-    }
-    Passed(DropPhase::Previewed);
-    if (Check1.Value() == 1) {
-        Text1.SetText(core::AutoName(environment_.TimeOfDay()));
-        const SaveReport saved = SaveCommand(NameOrigin::Auto);
-        Passed(DropPhase::Saved);
-        // A size that gives no picture ends the drop; a save that failed or met a taken
-        // name was reported, and the drop goes on.
-        if (saved.outcome == SaveReport::Outcome::SizeRefused)
-            return;
-    }
     for (std::uint8_t i = 0; i < core::kTargetCount; ++i)
         PicRaz[i].SetBackColor(colours::kLightGreen);
     PicRaz[std::size_t(Index)].SetBackColor(colours::kLightRed);
+}
+
+void Form1::ShowProgress(const std::string& text) {
+    status_line().Show(text);
 }
 
 void Form1::Label4_OLEDragDrop(std::int16_t Index, const forms::DropNames& names) {
     PicRaz_OLEDragDrop(Index, names);
 }
 
-core::Status Form1::LoadIntoHolder(const std::string& name, std::optional<core::Box> output,
-                                   bool read_through) {
+bool Form1::PreviewAndSave(bool auto_save) {
+    if (core::Status drawn = AutoSizeFoto(picMove); !drawn) {
+        forms::MsgBox(drawn.reason(), forms::MsgIcon::Warning);
+        return false;
+    }
+    Passed(DropPhase::Previewed);
+    if (!auto_save)
+        return true;
+    Text1.SetText(core::AutoName(environment_.TimeOfDay()));
+    const SaveReport saved = SaveCommand(NameOrigin::Auto);
+    Passed(DropPhase::Saved);
+    // A size that gives no picture ends the drop; a save that failed or met a taken name
+    // was reported, and the drop goes on.
+    return saved.outcome != SaveReport::Outcome::SizeRefused;
+}
+
+namespace {
+
+// A dropped file as decoded for the holder, with the bytes that a reduced scale keeps.
+struct Decoded {
+    codecs::Picture picture;
+    std::vector<std::uint8_t> bytes;
+    codecs::DecodeOptions options;
+};
+
+// Reads and decodes a dropped file; needs no control, so it runs off the window's thread.
+core::Result<Decoded> ReadDropped(const std::string& name, std::optional<core::Box> output,
+                                  bool read_through) {
     const std::string label = flow::DropLabel(name);
-    if (!flow::IsLocalName(name))
-        return core::Fail(messages::CannotOpen(label, messages::kNotOnThisComputer));
     core::Result<std::vector<std::uint8_t>> bytes = codecs::ReadFileBytes(name);
     if (!bytes)
         return core::Fail(messages::CannotOpen(label, bytes.reason()));
@@ -71,10 +116,24 @@ core::Status Form1::LoadIntoHolder(const std::string& name, std::optional<core::
     core::Result<codecs::Picture> picture = codecs::DecodeMemory(bytes.value(), options);
     if (!picture)
         return core::Fail(messages::CannotOpen(label, picture.reason()));
+    return Decoded{std::move(picture.value()), std::move(bytes.value()), options};
+}
+
+}  // namespace
+
+core::Status Form1::LoadIntoHolder(const std::string& name, std::optional<core::Box> output,
+                                   bool read_through) {
+    const std::string label = flow::DropLabel(name);
+    if (!flow::IsLocalName(name))
+        return core::Fail(messages::CannotOpen(label, messages::kNotOnThisComputer));
+    core::Result<Decoded> decoded =
+        forms::OffThread([&] { return ReadDropped(name, output, read_through); });
+    if (!decoded)
+        return decoded.error();
     // The bytes stay with a picture held at a reduced scale, for a later use that needs
     // its full size.
-    if (core::Status held =
-            Picture1.SetPicture(std::move(picture.value()), std::move(bytes.value()), options);
+    if (core::Status held = Picture1.SetPicture(std::move(decoded->picture),
+                                                std::move(decoded->bytes), decoded->options);
         !held)
         return core::Fail(messages::CannotOpen(label, held.reason()));
     return core::Status::Ok();
@@ -115,15 +174,20 @@ core::Status Form1::AutoSizeFoto(forms::PictureBox& f) {
     if (core::Status top = f.SetTop(fit->top); !top)
         return top;
 
-    // A picture held too small for this surface is decoded in full; failing that, the
-    // preview is drawn from what is held.
-    (void)Picture1.EnsurePixelsFor(fit->width, fit->height);
     gdi::HDC preview = f.hDC();
+    const int width = core::RoundHalfEven(f.Width());
+    const int height = core::RoundHalfEven(f.Height());
     gdi::HDC holder = Picture1.hDC();
-    flow::UseHalftone(preview);
-    (void)gdi::StretchBlt(preview, 0, 0, core::RoundHalfEven(f.Width()),
-                          core::RoundHalfEven(f.Height()), holder, 0, 0, source.width,
-                          source.height, gdi::SRCCOPY);
+    forms::RunOffThread(
+        [&] {
+            // A picture held too small for this surface is decoded in full; failing that,
+            // the preview is drawn from what is held.
+            (void)Picture1.EnsurePixelsFor(fit->width, fit->height);
+            flow::UseHalftone(preview);
+            (void)gdi::StretchBlt(preview, 0, 0, width, height, holder, 0, 0, source.width,
+                                  source.height, gdi::SRCCOPY);
+        },
+        {&f, &Picture1});
     f.Refresh();
     return core::Status::Ok();
 }

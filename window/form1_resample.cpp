@@ -2,6 +2,7 @@
 
 #include "core/rounding.h"
 #include "platform/forms/message_box.h"
+#include "platform/forms/off_thread.h"
 #include "window/flow.h"
 #include "window/flow_messages.h"
 #include "window/form1.h"
@@ -26,18 +27,23 @@ SaveReport Form1::FormatFoto(const std::int32_t& W, const std::int32_t& H, const
         !placed)
         return failed(placed.reason());
     picBack.Cls();
-    // A picture held too small for this box is decoded in full; failing that, it is drawn
-    // from what is held, which still gives the output its size.
-    (void)Picture1.EnsurePixelsFor(fit->width, fit->height);
     gdi::HDC canvas = picBack.hDC();
     gdi::HDC holder = Picture1.hDC();
     if (!canvas || !holder)
         return failed("нет поверхности для рисования");
-    flow::UseHalftone(canvas);
+    const int width = core::RoundHalfEven(picBack.Width());
+    const int height = core::RoundHalfEven(picBack.Height());
     const core::Box source = flow::HolderSource(Picture1);
-    (void)gdi::StretchBlt(canvas, 0, 0, core::RoundHalfEven(picBack.Width()),
-                          core::RoundHalfEven(picBack.Height()), holder, 0, 0, source.width,
-                          source.height, gdi::SRCCOPY);
+    forms::RunOffThread(
+        [&] {
+            // A picture held too small for this box is decoded in full; failing that, it
+            // is drawn from what is held, which still gives the output its size.
+            (void)Picture1.EnsurePixelsFor(fit->width, fit->height);
+            flow::UseHalftone(canvas);
+            (void)gdi::StretchBlt(canvas, 0, 0, width, height, holder, 0, 0, source.width,
+                                  source.height, gdi::SRCCOPY);
+        },
+        {&picBack, &Picture1});
     picBack.Refresh();
     return WriteImage(picBack.Image(), to);
 }

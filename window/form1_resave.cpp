@@ -11,6 +11,7 @@
 namespace window {
 
 void Form1::PicRaz_MouseDown(std::int16_t Index) {
+    const forms::WorkQueue::InHand in_hand(work());
     (void)Resave(Index);
 }
 
@@ -43,7 +44,7 @@ SaveReport Form1::Resave(std::int16_t Index) {
     } else if (row.kind == core::TargetKind::Custom) {
         // The canvas as the last resampling left it; the two size fields are not read.
         written = WriteImage(picBack.Image(), to);
-    } else if (core::Status full = Picture1.EnsureFullPixels(); !full) {
+    } else if (core::Status full = HolderAtFullSize(); !full) {
         forms::MsgBox(messages::SaveFailed(to.path, full.reason()));
         written.path = to.path;
         written.reason = full.reason();

@@ -7,6 +7,7 @@
 #include "imaging/save_bitmap_as.h"
 #include "platform/forms/folders.h"
 #include "platform/forms/message_box.h"
+#include "platform/forms/off_thread.h"
 #include "platform/forms/services.h"
 #include "platform/shell/shell.h"
 #include "window/flow.h"
@@ -30,6 +31,7 @@ SaveReport Refusal(SaveReport::Outcome outcome, std::string reason) {
 }  // namespace
 
 void Form1::Command1_Click() {
+    const forms::WorkQueue::InHand in_hand(work());
     (void)SaveCommand(NameOrigin::Typed);
 }
 
@@ -101,7 +103,7 @@ SaveReport Form1::WriteForSizeIndex(const WriteTo& to) {
             return FormatFoto(box->width, box->height, to);
         }
         case core::TargetKind::KeepSize:
-            if (core::Status full = Picture1.EnsureFullPixels(); !full) {
+            if (core::Status full = HolderAtFullSize(); !full) {
                 forms::MsgBox(messages::SaveFailed(to.path, full.reason()));
                 SaveReport report = Refusal(SaveReport::Outcome::Failed, full.reason());
                 report.path = to.path;
@@ -115,7 +117,10 @@ SaveReport Form1::WriteForSizeIndex(const WriteTo& to) {
 }
 
 SaveReport Form1::WriteImage(gdi::HBITMAP image, const WriteTo& to) {
-    const kernel::FileWrite write = SaveBitmapAs::WriteBitmapFile(image, to.path, to.publish);
+    // The image is the holder's picture or the canvas.
+    const kernel::FileWrite write =
+        forms::OffThread([&] { return SaveBitmapAs::WriteBitmapFile(image, to.path, to.publish); },
+                         {&Picture1, &picBack});
     SaveReport report;
     report.path = to.path;
     switch (write.end) {
@@ -146,6 +151,10 @@ SaveReport Form1::Told(SaveReport report) const {
     if (on_saved)
         on_saved(report);
     return report;
+}
+
+core::Status Form1::HolderAtFullSize() {
+    return forms::OffThread([this] { return Picture1.EnsureFullPixels(); }, {&Picture1});
 }
 
 std::string Form1::FilingFolder() const {

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 
@@ -238,7 +239,7 @@ core::Status PictureBox::EnsureFullPixels() {
     picture_->pixels = std::move(decoded->pixels);
     source_bytes_ = std::vector<std::uint8_t>();
     SelectDrawingTarget();
-    update();
+    Changed();
     return core::Status::Ok();
 }
 
@@ -256,16 +257,29 @@ core::Status PictureBox::ClearPicture() {
     return core::Status::Ok();
 }
 
+void PictureBox::SetLent(bool lent) {
+    lent_ = lent;
+    if (!lent)
+        update();
+}
+
+void PictureBox::Changed() {
+    if (QThread::currentThread() == thread())
+        update();
+}
+
 void PictureBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const int border = BorderWidth();
     const QRect inner(border, border, InnerWidth(), InnerHeight());
     painter.fillRect(inner, detail::ToQColor(back_colour_));
-    if (picture_) {
+    // A lent box's pixels are being drawn by a job; only its background is shown.
+    const bool own = !lent_;
+    if (own && picture_) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(QRect(border, border, picture_->width, picture_->height),
                           WrapPixels(picture_->pixels));
-    } else if (persistent_) {
+    } else if (own && persistent_) {
         painter.drawImage(QPoint(border, border), WrapPixels(*persistent_));
     }
     if (border_)

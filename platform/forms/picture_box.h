@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -102,6 +103,10 @@ public:
     int PictureWidth() const { return picture_ ? picture_->width : 0; }
     int PictureHeight() const { return picture_ ? picture_->height : 0; }
 
+    // While lent to a job that draws into it off the window's thread (forms::RunOffThread),
+    // the box paints only its background; it repaints when it is given back.
+    void SetLent(bool lent);
+
     // Accepts dropped files; without a handler, a drop is taken and ignored.
     void SetAcceptsDrops(bool on) { setAcceptDrops(on); }
     DropHandler on_drop;
@@ -120,6 +125,8 @@ private:
     core::Status Resize(int width, int height);
     core::Status MakePersistent(int inner_width, int inner_height);
     void SelectDrawingTarget();
+    // Asks for a repaint; off the window's thread nothing, as the box is lent then.
+    void Changed();
 
     bool border_ = false;
     bool auto_redraw_ = false;
@@ -131,6 +138,7 @@ private:
     std::vector<std::uint8_t> source_bytes_;
     codecs::DecodeOptions source_options_;
     gdi::DeviceContext dc_;
+    std::atomic<bool> lent_ = false;
 };
 
 }  // namespace forms

@@ -14,11 +14,13 @@ Window::Window(int client_width, int client_height, std::string_view title)
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       menu_bar_(this),
       client_(this),
+      status_line_(this),
       client_width_(client_width),
       client_height_(client_height) {
     setWindowTitle(detail::Qs(title));
     menu_bar_.setNativeMenuBar(false);
     client_.setAutoFillBackground(true);
+    work_.on_busy = [this](bool busy) { WorkBusy(busy); };
     FitFrame();
 }
 
@@ -42,9 +44,22 @@ void Window::SetBackColor(gdi::Pixel colour) {
 
 void Window::FitFrame() {
     const int menu_height = menu_bar_.sizeHint().height();
+    const int status_height = status_line_.fontMetrics().height() + 6;
     menu_bar_.setGeometry(0, 0, client_width_, menu_height);
     client_.setGeometry(0, menu_height, client_width_, client_height_);
-    setFixedSize(client_width_, menu_height + client_height_);
+    status_line_.setGeometry(0, menu_height + client_height_, client_width_, status_height);
+    setFixedSize(client_width_, menu_height + client_height_ + status_height);
+}
+
+void Window::WorkBusy(bool busy) {
+    if (busy) {
+        setCursor(Qt::BusyCursor);
+        return;
+    }
+    unsetCursor();
+    if (close_requested_)
+        QMetaObject::invokeMethod(
+            this, [this] { close(); }, Qt::QueuedConnection);
 }
 
 void Window::Show() {
@@ -57,6 +72,13 @@ void Window::Show() {
 }
 
 void Window::closeEvent(QCloseEvent* event) {
+    if (work_.Working()) {
+        close_requested_ = true;
+        work_.DropWaiting();
+        event->ignore();
+        return;
+    }
+    work_.DropWaiting();
     if (on_unload)
         on_unload();
     event->accept();

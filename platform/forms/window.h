@@ -5,6 +5,8 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/forms/status_line.h"
+#include "platform/forms/work_queue.h"
 #include "platform/gdi/bitmap.h"
 
 class QAction;
@@ -13,7 +15,10 @@ class QIcon;
 namespace forms {
 
 // A top-level window of fixed size: a menu bar of plain commands above a client area of
-// exactly the given size, no maximise or minimise button, centred on the screen when shown.
+// exactly the given size and a one-line status bar below it, no maximise or minimise
+// button, centred on the screen when shown. Its event work runs through one queue; while
+// work is in hand the pointer shows that the window is busy, and a close waits for the
+// work in hand and forgets what waits.
 class Window : public QWidget {
 public:
     Window(int client_width, int client_height, std::string_view title);
@@ -22,6 +27,10 @@ public:
     // Where the controls go; places are measured from its top-left corner.
     QWidget& client() { return client_; }
     QMenuBar& menu_bar() { return menu_bar_; }
+    StatusLine& status_line() { return status_line_; }
+    WorkQueue& work() { return work_; }
+    // Whether a close came while work was in hand; the window closes once it has ended.
+    bool CloseRequested() const { return close_requested_; }
 
     // A top-level menu command without a submenu.
     QAction* AddMenuCommand(std::string_view caption, std::function<void()> on_click);
@@ -39,8 +48,13 @@ protected:
 private:
     void FitFrame();
 
+    void WorkBusy(bool busy);
+
     QMenuBar menu_bar_;
     QWidget client_;
+    StatusLine status_line_;
+    WorkQueue work_;
+    bool close_requested_ = false;
     int client_width_;
     int client_height_;
 };

@@ -103,18 +103,48 @@ TEST_F(BadInputTest, AFileThatIsNoPictureIsNamedInOneMessageAndNothingChanges) {
     }
 }
 
-TEST_F(BadInputTest, ABadFileAmongSeveralStopsTheDropAtIt) {
+TEST_F(BadInputTest, BadFilesAmongSeveralAreSkippedAndNamedInOneMessage) {
     const fs::path first = MakePicture("first.png", 500, 500, "PNG");
     const fs::path bad = MakeFile("bad.png", "PNG? no");
     const fs::path last = MakePicture("last.png", 1000, 900, "PNG");
-    ASSERT_TRUE(DropOnTarget(4, {first, bad, last}));
-    EXPECT_EQ(Boxes(), std::vector<forms::MessageBoxCall>{Warning(
-                           "Не удалось открыть рисунок «bad.png»: Это не рисунок или формат "
-                           "не поддерживается")});
+    const fs::path empty = MakeFile("empty.jpg", "");
+    const std::string not_a_picture = "Это не рисунок или формат не поддерживается";
+    environment_.tick = 1;
+    ASSERT_TRUE(DropOnTarget(4, {first, bad, last, empty}));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].icon, forms::MsgIcon::Warning);
+    const std::string& text = Boxes()[0].text;
+    EXPECT_EQ(text.substr(0, text.find('\n')), "Не преобразованы 2 из 4 файлов:");
+    EXPECT_NE(text.find("«bad.png»: " + not_a_picture), std::string::npos) << text;
+    EXPECT_NE(text.find("«empty.jpg»"), std::string::npos) << text;
+    EXPECT_EQ(ListFiles(Dated()).size(), 2u);
+    EXPECT_EQ(ReadWithQt(Dated() / "50600.JPG").image.size(), QSize(600, 600));
+    EXPECT_EQ(ReadWithQt(Dated() / "50601.JPG").image.size(), QSize(800, 720));
+    EXPECT_EQ(Form().Picture1.PictureWidth(), 1000);
+    EXPECT_EQ(TargetColours(), ColoursMarking(4));
+
+    // Without auto-save the last file that reads is held and previewed; those after it
+    // that do not read are named, those before it are not read.
+    boxes_.clear();
+    TurnAutoSaveOff();
+    ASSERT_TRUE(DropOnTarget(6, {bad, first, empty}));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text.rfind("Не удалось открыть рисунок «empty.jpg»: ", 0), 0u)
+        << Boxes()[0].text;
     EXPECT_EQ(Form().Picture1.PictureWidth(), 500);
-    EXPECT_TRUE(ListFiles(program_).empty());
+    EXPECT_FALSE(PreviewCleared());
+    EXPECT_EQ(ListFiles(Dated()).size(), 2u);
+    EXPECT_EQ(TargetColours(), ColoursMarking(6));
+
+    // When none reads, nothing changes but the cleared preview.
+    boxes_.clear();
+    ASSERT_TRUE(DropOnTarget(5, {bad, empty}));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text.substr(0, Boxes()[0].text.find('\n')),
+              "Не преобразованы 2 из 2 файлов:");
+    EXPECT_EQ(Form().Picture1.PictureWidth(), 500);
     EXPECT_TRUE(PreviewCleared());
-    EXPECT_EQ(TargetColours(), ColoursMarking(-1));
+    EXPECT_EQ(TargetColours(), ColoursMarking(6));
 }
 
 TEST_F(BadInputTest, FilesOfAnotherComputerAreRefusedByTheirAddress) {

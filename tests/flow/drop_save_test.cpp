@@ -153,15 +153,28 @@ TEST_F(DropTest, ThePreviewShowsThePictureWithoutTheHoldersBackground) {
               gdi::Rgb(kInside.red(), kInside.green(), kInside.blue()));
 }
 
-TEST_F(DropTest, SeveralFilesAtOnceSaveTheLastOneOnce) {
-    const fs::path first = MakePicture("first.png", 600, 800, "PNG");
-    const fs::path last = MakePicture("last.png", 500, 500, "PNG");
-    ASSERT_TRUE(DropOnTarget(4, {first, last}));
+TEST_F(DropTest, EveryPictureOfADropIsSavedInTurnAndTheOthersAreNamedOnce) {
+    environment_.tick = 1;  // each file's auto-name is read a second after the one before
+    const fs::path portrait = MakePicture("portrait.png", 600, 800, "PNG");
+    const fs::path photo = MakePicture("photo.jpg", 1024, 768);
+    const fs::path text = MakeFile("notes.txt", "not a picture at all");
+    const fs::path square = MakePicture("square.bmp", 500, 500, "BMP");
+    ASSERT_TRUE(DropOnTarget(6, {portrait, photo, text, square}));
     const Listing filed = ListFiles(program_);
-    ASSERT_EQ(filed.size(), 1u);
-    EXPECT_EQ(filed.begin()->first, "Pic04.05.2008/50600.JPG");
-    EXPECT_EQ(ReadWithQt(Dated() / "50600.JPG").image.size(), QSize(600, 600));
+    EXPECT_EQ(filed.size(), 3u);
+    const std::vector<std::pair<std::string, QSize>> expected = {
+        {"50600.JPG", {225, 300}}, {"50601.JPG", {400, 300}}, {"50602.JPG", {300, 300}}};
+    for (const auto& [name, size] : expected)
+        EXPECT_EQ(ReadWithQt(Dated() / name).image.size(), size) << name;
+    const std::vector<forms::MessageBoxCall> refused = {
+        {"Не удалось открыть рисунок «notes.txt»: Это не рисунок или формат не поддерживается",
+         forms::MsgIcon::Warning, "Ужимчик"}};
+    EXPECT_EQ(Boxes(), refused);
+    // The preview and the holder end on the last file, and the target is marked.
     EXPECT_EQ(Form().Picture1.PictureWidth(), 500);
+    EXPECT_EQ(Form().picMove.geometry(), QRect(392, 8, 180, 180));
+    EXPECT_EQ(Form().Text1.Text(), "50602");
+    EXPECT_EQ(TargetColours(), ColoursMarking(6));
 }
 
 TEST_F(DropTest, ADropWithoutFilesSavesTheHeldPictureAgainAtTheNewSize) {

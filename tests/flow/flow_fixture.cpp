@@ -98,6 +98,8 @@ bool FlowTest::DropUriList(QWidget& target, QPoint at, const std::string& uri_li
     QCoreApplication::sendEvent(handle, &move);
     QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(handle, &drop);
+    // The drop event only queues the drop; it runs after it.
+    Form().WaitUntilIdle();
     return drop.isAccepted();
 }
 

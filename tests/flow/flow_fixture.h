@@ -35,7 +35,12 @@ public:
             on_date(date_readings);
         return date;
     }
-    float TimeOfDay() const override { return time; }
+    // Each reading moves the clock on by `tick` seconds.
+    float TimeOfDay() const override {
+        const float now = time;
+        time += tick;
+        return now;
+    }
     // The test's own picture folder; empty: the desktop's, found as the program finds it.
     std::string PicturesFolder() const override {
         return pictures_folder.empty() ? forms::Environment::PicturesFolder() : pictures_folder;
@@ -44,7 +49,8 @@ public:
     std::string program_folder;
     std::string pictures_folder;
     std::string date = "04.05.2008";
-    float time = kStartTime;
+    mutable float time = kStartTime;
+    float tick = 0;
     std::function<void(int)> on_date;
     mutable int date_readings = 0;
 };

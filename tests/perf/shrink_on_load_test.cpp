@@ -203,15 +203,17 @@ TEST_F(ShrinkOnLoadTest, KeepSizeDropsAndSavesWithoutAutoSaveMatchTheFullDecode)
 }
 
 TEST_F(ShrinkOnLoadTest, AFileLoadedEarlierInADropStaysWhole) {
-    // The files before the last are read at the smallest scale; when the last one fails,
-    // the one before stays in the holder and keeps its full size for every later use.
+    // Without auto-save, when the last file fails the one before is held, reduced for its
+    // target, and keeps its full size for every later use.
+    Form().Check1.SetValue(0);
+    Form().Check1_Click();
     const fs::path photo = MakePhoto("photo.jpg", 3200, 2400);
     ASSERT_TRUE(DropOnTarget(4, {photo, MakeFile("broken.jpg", "\xFF\xD8\xFF not a picture")}));
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_FALSE(Form().Picture1.HoldsFullPixels());
     EXPECT_FALSE(fs::exists(Dated() / "50600.BMP"));
 
-    Form().Text1.SetText("kept");  // the failed drop set no auto-name
+    Form().Text1.SetText("kept");
     Press(Form().PicRaz[1], QPoint(Form().PicRaz[1].width() - 4, Form().PicRaz[1].height() - 4));
     EXPECT_EQ(Psnr(ReadOutput(program_ / "kept.BMP"), DecodeFull(photo).pixels.view()),
               std::numeric_limits<double>::infinity());

@@ -52,6 +52,7 @@ TEST_F(WindowDropsTest, DropsOnATargetOrItsCaptionReachTheHandlerWithTheIndex) {
         expected.push_back({"PicRaz_OLEDragDrop", i, names});
         expected.push_back({"Label4_OLEDragDrop", i, names});
     }
+    form.WaitUntilIdle();
     EXPECT_EQ(form.events, expected);
 }
 
@@ -69,6 +70,7 @@ TEST_F(WindowDropsTest, DropsWhereNoHandlerIsAttachedDoNothing) {
         test_support::DropAt(size, QPoint(20, 9), data);
         EXPECT_EQ(size.Text(), "100");
     }
+    form.WaitUntilIdle();
     EXPECT_TRUE(form.events.empty());
     EXPECT_EQ(form.SizeIndex, 0);
 }
@@ -80,6 +82,7 @@ TEST_F(WindowDropsTest, PressesOnATargetButNotOnWhatItHolds) {
     QTest::mousePress(&form.Text2[1], Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
     QTest::mousePress(&form.PicRaz[0], Qt::MiddleButton, Qt::NoModifier, QPoint(150, 45));
     const std::vector<Event> expected = {{"PicRaz_MouseDown", 4, {}}, {"PicRaz_MouseDown", 0, {}}};
+    form.WaitUntilIdle();
     EXPECT_EQ(form.events, expected);
 }
 

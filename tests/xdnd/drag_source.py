@@ -1,7 +1,13 @@
 #!/usr/bin/python3
 """A drag source written with another toolkit (GTK 3), offering files as text/uri-list
-exactly as file managers do. Usage: drag_source.py FILE... ; prints READY x y when its
-window is mapped, with the screen position of the point to start dragging from."""
+exactly as file managers do. Usage: drag_source.py FILE...
+
+Prints, one line each, flushed:
+  READY x y      its window is mapped; (x, y) is the screen point to start dragging from
+  BEGIN          the drag has started
+  ACCEPTED       the window under the pointer has said it takes the drop
+  DRAG-END       the drag has ended
+"""
 import sys
 
 import gi
@@ -23,6 +29,19 @@ box.drag_source_set(Gdk.ModifierType.BUTTON1_MASK, [], Gdk.DragAction.COPY)
 box.drag_source_add_uri_targets()
 
 
+def on_drag_begin(_widget, context):
+    print("BEGIN", flush=True)
+
+    accepted = []
+
+    def on_action_changed(ctx, action):
+        if action and not accepted:
+            accepted.append(action)
+            print("ACCEPTED", flush=True)
+
+    context.connect("action-changed", on_action_changed)
+
+
 def on_drag_data_get(_widget, _context, data, _info, _time):
     data.set_uris(uris)
 
@@ -31,18 +50,19 @@ def on_drag_end(_widget, _context):
     print("DRAG-END", flush=True)
 
 
+box.connect("drag-begin", on_drag_begin)
 box.connect("drag-data-get", on_drag_data_get)
 box.connect("drag-end", on_drag_end)
 window.connect("destroy", Gtk.main_quit)
 
 
-def report_ready():
+def report_ready(*_):
     origin = box.get_window().get_origin()
     alloc = box.get_allocation()
     print(f"READY {origin.x + alloc.width // 2} {origin.y + alloc.height // 2}", flush=True)
     return False
 
 
-window.connect("map-event", lambda *_: GLib.timeout_add(200, report_ready) and False)
+window.connect("map-event", lambda *_: GLib.idle_add(report_ready) and False)
 window.show_all()
 Gtk.main()

@@ -1,0 +1,46 @@
+#include "platform/forms/off_thread.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <atomic>
+#include <exception>
+#include <thread>
+
+#include "platform/forms/picture_box.h"
+
+namespace forms {
+
+void RunOffThread(const std::function<void()>& job, std::initializer_list<PictureBox*> lent) {
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        job();
+        return;
+    }
+    for (PictureBox* box : lent)
+        box->SetLent(true);
+    std::exception_ptr failure;
+    {
+        QEventLoop loop;
+        std::atomic<bool> done = false;
+        std::jthread worker([&] {
+            try {
+                job();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            done = true;
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        // The loop also ends early when the application quits; the worker is then waited
+        // for here, so the file in hand is still finished.
+        if (!done)
+            loop.exec();
+    }
+    for (PictureBox* box : lent)
+        box->SetLent(false);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+}  // namespace forms

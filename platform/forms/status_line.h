@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QLabel>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace forms {
+
+// A one-line bar along the bottom of a window: text the user can select, of which one part
+// may be a link that a click opens.
+class StatusLine : public QLabel {
+public:
+    explicit StatusLine(QWidget* parent = nullptr);
+
+    // Shows `text`; where it holds `link` (the first time), that part is drawn as a link,
+    // and a click on it hands `target` to on_open. An empty link: plain text.
+    void Show(std::string_view text, std::string_view link = {}, std::string_view target = {});
+    // The text shown, without the link's markup.
+    std::string Text() const { return text_; }
+    // What a click on the link opens; empty when there is no link.
+    std::string Target() const { return target_; }
+    // Where the link lies, in the bar's own pixels; empty when there is none.
+    QRect LinkRect() const;
+
+    std::function<void(const std::string& target)> on_open;
+
+private:
+    std::string text_;
+    std::string link_;
+    std::string target_;
+    std::size_t link_at_ = 0;
+};
+
+}  // namespace forms

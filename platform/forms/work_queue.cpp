@@ -1,0 +1,81 @@
+#include "platform/forms/work_queue.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QObject>
+#include <utility>
+
+namespace forms {
+
+WorkQueue::WorkQueue() : context_(std::make_unique<QObject>()) {}
+WorkQueue::~WorkQueue() = default;
+
+WorkQueue::InHand::InHand(WorkQueue& queue) : queue_(queue) {
+    queue_.Enter();
+}
+WorkQueue::InHand::~InHand() {
+    queue_.Leave();
+}
+
+void WorkQueue::Post(std::function<void()> work) {
+    waiting_.push_back(std::move(work));
+    ScheduleNext();
+    NotifyBusy();
+}
+
+void WorkQueue::RunOrPost(std::function<void()> work) {
+    if (!Idle()) {
+        Post(std::move(work));
+        return;
+    }
+    const InHand in_hand(*this);
+    work();
+}
+
+void WorkQueue::WaitUntilIdle() {
+    if (depth_ > 0)
+        return;
+    while (!Idle())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void WorkQueue::Enter() {
+    ++depth_;
+    NotifyBusy();
+}
+
+void WorkQueue::Leave() {
+    --depth_;
+    if (depth_ == 0)
+        ScheduleNext();
+    NotifyBusy();
+}
+
+void WorkQueue::ScheduleNext() {
+    if (scheduled_ || depth_ > 0 || waiting_.empty())
+        return;
+    scheduled_ = true;
+    QMetaObject::invokeMethod(
+        context_.get(), [this] { RunNext(); }, Qt::QueuedConnection);
+}
+
+void WorkQueue::RunNext() {
+    scheduled_ = false;
+    if (depth_ > 0 || waiting_.empty())
+        return;
+    std::function<void()> work = std::move(waiting_.front());
+    waiting_.pop_front();
+    const InHand in_hand(*this);
+    work();
+}
+
+void WorkQueue::NotifyBusy() {
+    const bool busy = !Idle();
+    if (busy == busy_)
+        return;
+    busy_ = busy;
+    if (on_busy)
+        on_busy(busy);
+}
+
+}  // namespace forms

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+class QObject;
+
+namespace forms {
+
+// The window's event work, run one piece at a time on the window's thread, in the order it
+// came, and never inside another piece: an event that arrives while work is in hand (its
+// pixels computed off the thread, the events running meanwhile) waits its turn here.
+class WorkQueue {
+public:
+    WorkQueue();
+    ~WorkQueue();
+    WorkQueue(const WorkQueue&) = delete;
+    WorkQueue& operator=(const WorkQueue&) = delete;
+
+    // Runs `work` after the event that posts it has returned, behind what already waits.
+    void Post(std::function<void()> work);
+    // Runs `work` at once when nothing is in hand or waiting, else posts it.
+    void RunOrPost(std::function<void()> work);
+
+    // Nothing in hand and nothing waiting.
+    bool Idle() const { return depth_ == 0 && waiting_.empty(); }
+    // Whether work is in hand: a posted piece, or a handler called directly.
+    bool Working() const { return depth_ > 0; }
+    // Forgets what waits; what is in hand goes on to its end.
+    void DropWaiting() { waiting_.clear(); }
+    // Runs events until the queue is idle. Called from inside a piece of work, it returns at
+    // once, since the queue cannot empty before that piece ends.
+    void WaitUntilIdle();
+
+    // Marks work in hand for as long as it lives, so that a handler called directly keeps
+    // posted work from starting inside it.
+    class InHand {
+    public:
+        explicit InHand(WorkQueue& queue);
+        ~InHand();
+        InHand(const InHand&) = delete;
+        InHand& operator=(const InHand&) = delete;
+
+    private:
+        WorkQueue& queue_;
+    };
+
+    // Told when the queue turns busy (true) and when it is idle again (false).
+    std::function<void(bool busy)> on_busy;
+
+private:
+    void Enter();
+    void Leave();
+    void ScheduleNext();
+    void RunNext();
+    void NotifyBusy();
+
+    std::deque<std::function<void()>> waiting_;
+    int depth_ = 0;
+    bool scheduled_ = false;
+    bool busy_ = false;
+    // The receiver of the posted calls; they die with it.
+    std::unique_ptr<QObject> context_;
+};
+
+}  // namespace forms
