@@ -1,6 +1,7 @@
 #include "platform/codecs/encode_dither.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -160,6 +161,34 @@ struct DitherJob {
     }
 };
 
+// Sums of the pixels nearest to each entry, over one band.
+struct Sums {
+    std::array<std::int64_t, 256> red{}, green{}, blue{}, count{};
+};
+
+struct MeanJob {
+    gdi::ConstBitmapView pixels;
+    const NearestColour* nearest;
+    RowBands bands;
+    std::vector<Sums>* sums;
+
+    void operator()(int band) const {
+        Sums& mine = (*sums)[std::size_t(band)];
+        for (int y = bands.first(band); y < bands.end(band); ++y) {
+            const gdi::Pixel* row = pixels.row(y);
+            for (int x = 0; x < pixels.width; ++x) {
+                const int red = gdi::RedOf(row[x]), green = gdi::GreenOf(row[x]),
+                          blue = gdi::BlueOf(row[x]);
+                const std::uint8_t index = nearest->Find(red, green, blue);
+                mine.red[index] += red;
+                mine.green[index] += green;
+                mine.blue[index] += blue;
+                ++mine.count[index];
+            }
+        }
+    }
+};
+
 }  // namespace
 
 bool DitherToPalette(gdi::ConstBitmapView pixels, std::span<const PaletteColour> palette,
@@ -172,6 +201,45 @@ bool DitherToPalette(gdi::ConstBitmapView pixels, std::span<const PaletteColour>
                       RowBands::Of(pixels.height, std::size_t(pixels.width), kBandPixels),
                       indices.data()};
         return RunBands(job.bands.count(), job);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+}  // namespace codecs::encode
+
+namespace codecs::encode {
+
+bool RefinePalette(gdi::ConstBitmapView pixels, std::span<PaletteColour> palette) {
+    try {
+        NearestColour nearest(palette);
+        if (!nearest.Build())
+            return false;
+        MeanJob job{pixels, &nearest,
+                    RowBands::Of(pixels.height, std::size_t(pixels.width), kBandPixels), nullptr};
+        std::vector<Sums> sums(static_cast<std::size_t>(job.bands.count()));
+        job.sums = &sums;
+        if (!RunBands(job.bands.count(), job))
+            return false;
+        // Integer sums, added in band order: the same palette on any number of cores.
+        Sums total;
+        for (const Sums& band : sums)
+            for (std::size_t i = 0; i < palette.size(); ++i) {
+                total.red[i] += band.red[i];
+                total.green[i] += band.green[i];
+                total.blue[i] += band.blue[i];
+                total.count[i] += band.count[i];
+            }
+        for (std::size_t i = 0; i < palette.size(); ++i) {
+            const std::int64_t count = total.count[i];
+            if (count == 0)
+                continue;
+            auto mean = [count](std::int64_t sum) {
+                return std::uint8_t((2 * sum + count) / (2 * count));
+            };
+            palette[i] = {mean(total.red[i]), mean(total.green[i]), mean(total.blue[i])};
+        }
+        return true;
     } catch (const std::bad_alloc&) {
         return false;
     }

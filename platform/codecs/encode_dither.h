@@ -15,6 +15,11 @@ namespace codecs::encode {
 // shared workers; each band starts with no error carried in, and the cut depends on the
 // picture alone, so the result is the same on any number of cores. False when memory ran
 // out.
+// Moves each entry of `palette` to the mean of the pixels nearest to it (one step of
+// k-means over the whole picture, where the palette was chosen from a sample), in bands on
+// the shared workers. Entries no pixel is nearest to stay. False when memory ran out.
+bool RefinePalette(gdi::ConstBitmapView pixels, std::span<PaletteColour> palette);
+
 bool DitherToPalette(gdi::ConstBitmapView pixels, std::span<const PaletteColour> palette,
                      std::span<std::uint8_t> indices);
 

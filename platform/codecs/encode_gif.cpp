@@ -12,10 +12,12 @@ namespace codecs::encode {
 
 namespace {
 
-// libimagequant's speed only sets how hard it works on the palette. On the 800 × 600 photo
-// of bench/micro_encoders.cpp, speed 7 gives a mean error of 3.18 levels after dithering
-// against 3.41 at speed 8, for 110 ms of work against 52 ms; speeds 9 and 10 equal 8.
-constexpr int kDefaultSpeed = 7;
+// libimagequant's speed only sets how hard it works on the palette, which it chooses from
+// a sample of at most 60,000 pixels, so its cost does not grow with the picture. On the
+// 800 × 600 photo of bench/micro_encoders.cpp, speed 8 takes 65 ms for a mean error of 3.22
+// levels after dithering, speed 7 131 ms for 3.14, speed 4 343 ms for 3.09; 9 and 10 give
+// the same palette as 8.
+constexpr int kDefaultSpeed = 8;
 
 void PutLe16(Bytes& out, int value) {
     out.push_back(std::uint8_t(value));

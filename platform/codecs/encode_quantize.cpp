@@ -170,6 +170,8 @@ core::Result<IndexedPicture> QuantizeTo256(gdi::ConstBitmapView pixels, int spee
     for (int i = 0; i < out.colours; ++i)
         out.palette[std::size_t(i)] = {palette->entries[i].r, palette->entries[i].g,
                                        palette->entries[i].b};
+    if (!RefinePalette(pixels, std::span(out.palette.data(), std::size_t(out.colours))))
+        return PaletteFailure(LIQ_OUT_OF_MEMORY);
     out.indices.resize(std::size_t(pixels.width) * std::size_t(pixels.height));
     if (!DitherToPalette(pixels, std::span(out.palette.data(), std::size_t(out.colours)),
                          out.indices))
