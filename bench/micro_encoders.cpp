@@ -3,7 +3,8 @@
 // TIFF's predictor. Sizes and errors are reported as counters beside the times;
 // `bench/run-bench.sh BUILD micro` repeats each 5 times and the median is the figure to
 // read. libimagequant spreads over OpenMP threads, so OMP_NUM_THREADS=1 gives steadier GIF
-// times on a busy machine.
+// times on a busy machine. BM_EncodeBig writes a 48 MP picture, as a keep-size conversion
+// of a big photo does, on one core, two, and all the shared workers.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -15,6 +16,7 @@
 
 #include "platform/codecs/codecs.h"
 #include "platform/codecs/encode_formats.h"
+#include "platform/kernel/worker_pool.h"
 
 namespace {
 
@@ -22,23 +24,25 @@ constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 
 // Soft blobs of colour with a little grain, like a downscaled photo.
+std::vector<gdi::Pixel> MakePhoto(int width, int height) {
+    std::vector<gdi::Pixel> out(std::size_t(width) * std::size_t(height));
+    std::uint32_t noise = 12345;
+    auto clamp = [](double v) { return std::clamp(int(std::lround(v)), 0, 255); };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double u = double(x) / width, v = double(y) / height;
+            noise = noise * 1664525u + 1013904223u;
+            const double grain = double(int(noise >> 28) - 8) * 0.5;
+            out[std::size_t(y) * std::size_t(width) + std::size_t(x)] = gdi::Rgb(
+                clamp(120 + 90 * std::sin(3.1 * u + 1.3 * v) + grain),
+                clamp(110 + 70 * std::cos(2.3 * v - 1.7 * u) + grain),
+                clamp(100 + 80 * std::sin(1.9 * (u + v) + 0.5) * std::cos(2.9 * u) + grain));
+        }
+    return out;
+}
+
 const std::vector<gdi::Pixel>& Photo() {
-    static const std::vector<gdi::Pixel> pixels = [] {
-        std::vector<gdi::Pixel> out(std::size_t(kWidth) * kHeight);
-        std::uint32_t noise = 12345;
-        auto clamp = [](double v) { return std::clamp(int(std::lround(v)), 0, 255); };
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
-                const double u = double(x) / kWidth, v = double(y) / kHeight;
-                noise = noise * 1664525u + 1013904223u;
-                const double grain = double(int(noise >> 28) - 8) * 0.5;
-                out[std::size_t(y) * kWidth + x] = gdi::Rgb(
-                    clamp(120 + 90 * std::sin(3.1 * u + 1.3 * v) + grain),
-                    clamp(110 + 70 * std::cos(2.3 * v - 1.7 * u) + grain),
-                    clamp(100 + 80 * std::sin(1.9 * (u + v) + 0.5) * std::cos(2.9 * u) + grain));
-            }
-        return out;
-    }();
+    static const std::vector<gdi::Pixel> pixels = MakePhoto(kWidth, kHeight);
     return pixels;
 }
 
@@ -119,5 +123,27 @@ void BM_TiffPredictor(benchmark::State& state) {
         state, [&] { return codecs::encode::TiffWith(PhotoView(), predictor); }, false);
 }
 BENCHMARK(BM_TiffPredictor)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+// 8000 × 6000, the size of a 48 MP photo.
+void BM_EncodeBig(benchmark::State& state) {
+    constexpr int kBigWidth = 8000, kBigHeight = 6000;
+    static const std::vector<gdi::Pixel> big = MakePhoto(kBigWidth, kBigHeight);
+    const auto format = codecs::Format(state.range(0));
+    const kernel::ScopedWorkerCount workers(int(state.range(1)));
+    static const char* const kNames[] = {"bmp", "jpeg", "gif", "tiff", "png"};
+    state.SetLabel(kNames[state.range(0)]);
+    Run(
+        state,
+        [&] {
+            return codecs::EncodeToMemory(format, {big.data(), kBigWidth, kBigHeight, kBigWidth});
+        },
+        false);
+}
+// Arguments: format (2 GIF, 3 TIFF, 4 PNG) and workers (0: one per processor).
+BENCHMARK(BM_EncodeBig)
+    ->ArgNames({"format", "workers"})
+    ->ArgsProduct({{2, 3, 4}, {1, 2, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
