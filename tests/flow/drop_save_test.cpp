@@ -136,6 +136,60 @@ TEST_F(DropTest, OutputAndPreviewFollowThePicturesShape) {
     EXPECT_TRUE(Boxes().empty());
 }
 
+TEST_F(DropTest, PicturesOnePixelThickConvertWithASideOfAtLeastOne) {
+    struct Row {
+        QSize picture;
+        int target;
+        QSize output;
+        QRect preview;
+    };
+    const std::vector<Row> rows = {
+        {{2000, 1}, 1, {2000, 1}, {362, 98, 240, 1}},  // 97.5 made whole to even
+        {{1, 400}, 1, {1, 400}, {482, 8, 1, 180}},     // 481.5 likewise
+        // 800 ÷ 2000 = 0.4 high becomes 1; 0.0025 × 600 = 1.5 wide is 2, and 2 ÷ 0.0025
+        // high, as for any picture.
+        {{2000, 1}, 4, {800, 1}, {362, 98, 240, 1}},
+        {{1, 400}, 4, {2, 800}, {482, 8, 1, 180}},
+    };
+    for (const Row& row : rows) {
+        const std::string name =
+            std::to_string(row.picture.width()) + "x" + std::to_string(row.picture.height());
+        SCOPED_TRACE(name + " on " + std::to_string(row.target));
+        environment_.time += 1;
+        ASSERT_TRUE(DropOnTarget(row.target, {MakePicture(name + ".png", row.picture.width(),
+                                                          row.picture.height(), "PNG")}));
+        EXPECT_EQ(ReadWithQt(Dated() / (Form().Text1.Text() + ".JPG")).image.size(), row.output);
+        EXPECT_EQ(Form().picMove.geometry(), row.preview);
+        EXPECT_EQ(TargetColours(), ColoursMarking(row.target));
+    }
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(DropTest, EachSaveReportsWhatItDid) {
+    std::vector<window::SaveReport> reports;
+    Form().on_saved = [&reports](const window::SaveReport& report) { reports.push_back(report); };
+    const fs::path photo = MakePicture("photo.jpg", 1024, 768);
+    ASSERT_TRUE(DropOnTarget(4, {photo}));
+    ASSERT_TRUE(DropOnTarget(6, {photo}));
+    QTest::mouseClick(&Form().Check1, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+    Form().Text1.SetText("50600");
+    QTest::mouseClick(&Form().Command1, Qt::LeftButton);
+    Form().Text1.SetText("a/b");
+    QTest::mouseClick(&Form().Command1, Qt::LeftButton);
+    ASSERT_EQ(reports.size(), 4u);
+    EXPECT_EQ(reports[0].path, (Dated() / "50600.JPG").string());
+    EXPECT_EQ(reports[0].folder, program_.string());
+    EXPECT_FALSE(reports[0].resave);
+    const std::vector<std::string> lines = {
+        "Сохранено: Pic04.05.2008/50600.JPG — 800 × 600",
+        "Сохранено: Pic04.05.2008/50600-2.JPG — 400 × 300",
+        "Не сохранено: имя Pic04.05.2008/50600.JPG уже занято",
+        "Не сохранено: В имени файла не может быть знака «/»: он разделяет папки. Уберите его.",
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(window::Summary(reports[i]), lines[i]);
+}
+
 TEST_F(DropTest, ThePreviewShowsThePictureWithoutTheHoldersBackground) {
     ASSERT_TRUE(DropOnTarget(6, {MakePicture("photo.png", 1000, 900, "PNG")}));
     gdi::ConstBitmapView preview;
@@ -310,6 +364,20 @@ TEST_F(DropTest, WithAutoSaveOffADropOnlyLoadsPreviewsAndMarks) {
     QTest::mouseClick(&Form().Command1, Qt::LeftButton);
     EXPECT_EQ(ReadWithQt(Dated() / "Ёлка зимой.JPG").image.size(), QSize(600, 450));
     EXPECT_FALSE(fs::exists(program_ / "Ёлка зимой.JPG"));
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(DropTest, AnotherCopyMakingTheDatedFolderFirstIsNoFailure) {
+    // Start-up tests for the folder, then makes it; the other copy makes it in between.
+    environment_.on_date = [this](int reading) {
+        if (reading == 2)
+            fs::create_directory(Dated());
+    };
+    Form();
+    environment_.on_date = nullptr;
+    EXPECT_TRUE(Boxes().empty());
+    ASSERT_TRUE(DropOnTarget(4, {MakePicture("photo.jpg", 1024, 768)}));
+    EXPECT_EQ(ReadWithQt(Dated() / "50600.JPG").image.size(), QSize(800, 600));
     EXPECT_TRUE(Boxes().empty());
 }
 

@@ -4,8 +4,10 @@
 
 #include <QTest>
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -325,6 +327,71 @@ TEST_F(DiskFaultTest, AProgramFolderThatTurnsReadOnlyShowsTheSaveFailureOnEveryP
         ExpectNothingChanged(
             [&] { PressOn(i); },
             [&] { return std::vector{SaveFailed(program_ / "manual.JPG", refused)}; });
+}
+
+// Sets an environment variable for one scope.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name))
+            saved_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() {
+        if (saved_)
+            ::setenv(name_, saved_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+TEST_F(DiskFaultTest, AnInstalledCopyFilesIntoTheUsersPictureFolderWithoutAWord) {
+    const fs::path home = root_ / "home";
+    const ScopedVariable home_variable("HOME", home.string());
+    const ScopedVariable config("XDG_CONFIG_HOME", (home / ".config").string());
+    environment_.pictures_folder.clear();  // found as the program finds it
+    const Mount read_only = Mount::ReadOnlyBind(program_);
+    if (!read_only.mounted())
+        GTEST_SKIP() << "no right to mount a read-only file system here";
+    struct Desktop {
+        const char* user_dirs;  // the desktop's user-dirs.dirs; null for none
+        fs::path pictures;
+    };
+    const std::vector<Desktop> desktops = {
+        {nullptr, home / "Pictures"},
+        {"XDG_PICTURES_DIR=\"$HOME/Картинки\"\n", home / "Картинки"},
+    };
+    const fs::path photo = MakePicture("photo.jpg", 1024, 768);
+    const Snapshot program = TakeSnapshot(program_);
+    for (const Desktop& desktop : desktops) {
+        SCOPED_TRACE(desktop.pictures.string());
+        if (desktop.user_dirs) {
+            fs::create_directories(home / ".config");
+            std::ofstream(home / ".config" / "user-dirs.dirs") << desktop.user_dirs;
+        }
+        form_.reset();
+        boxes_.clear();
+        Form();
+        EXPECT_TRUE(Boxes().empty());
+        const fs::path own = desktop.pictures / "Ужимчик";
+        EXPECT_EQ(Form().FilingFolder(), own.string());
+        EXPECT_EQ(fs::current_path(), own);
+
+        ASSERT_TRUE(DropOnTarget(4, {photo}));
+        EXPECT_EQ(flow_test::ReadWithQt(own / "Pic04.05.2008" / "50600.JPG").image.size(),
+                  QSize(800, 600));
+        PressOn(6);
+        EXPECT_EQ(flow_test::ReadWithQt(own / "50600.JPG").image.size(), QSize(400, 300));
+        EXPECT_TRUE(Boxes().empty());
+        EXPECT_EQ(TakeSnapshot(program_), program);
+        fs::current_path(root_);
+    }
 }
 
 }  // namespace

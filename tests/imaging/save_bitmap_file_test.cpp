@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -105,6 +106,75 @@ TEST_F(SaveBitmapFileTest, ARelativeNameLandsInTheCurrentFolder) {
 TEST_F(SaveBitmapFileTest, WritesNothingBeforeStartUp) {
     SaveBitmapAs::StopImaging();
     EXPECT_FALSE(SaveBitmapAs::SaveBitmapFile(picture_.handle(), "a.png"));
+    EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+std::string Bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+using kernel::FileWrite;
+using kernel::Publish;
+
+TEST_F(SaveBitmapFileTest, EachPublishRuleTreatsAFileOfTheSameNameAsItSays) {
+    const FileWrite first =
+        SaveBitmapAs::WriteBitmapFile(picture_.handle(), "a.bmp", Publish::NeverReplacing());
+    ASSERT_TRUE(first.written()) << first.reason;
+    struct stat info {};
+    ASSERT_EQ(::stat("a.bmp", &info), 0);
+    EXPECT_EQ(first.identity, kernel::IdentityOf(info));
+    const std::string ours = Bytes("a.bmp");
+    const gdi::Bitmap other = Picture(20, 10);
+
+    // A file of the name that nobody may replace, or that is no longer the one we wrote.
+    EXPECT_EQ(SaveBitmapAs::WriteBitmapFile(other.handle(), "a.bmp", Publish::NeverReplacing()).end,
+              FileWrite::End::NameTaken);
+    EXPECT_EQ(Bytes("a.bmp"), ours);
+    kernel::FileIdentity stale = first.identity;
+    stale.modified_ns += 1;
+    EXPECT_EQ(
+        SaveBitmapAs::WriteBitmapFile(other.handle(), "a.bmp", Publish::ReplacingOnly(stale)).end,
+        FileWrite::End::NameTaken);
+    EXPECT_EQ(Bytes("a.bmp"), ours);
+
+    // Our own file may go, and the new one is then ours.
+    const FileWrite again = SaveBitmapAs::WriteBitmapFile(other.handle(), "a.bmp",
+                                                          Publish::ReplacingOnly(first.identity));
+    ASSERT_TRUE(again.written()) << again.reason;
+    EXPECT_NE(Bytes("a.bmp"), ours);
+    EXPECT_NE(again.identity, first.identity);
+    // Own, but gone: the name is free.
+    fs::remove("a.bmp");
+    EXPECT_TRUE(SaveBitmapAs::WriteBitmapFile(picture_.handle(), "a.bmp",
+                                              Publish::ReplacingOnly(again.identity))
+                    .written());
+    EXPECT_EQ(Bytes("a.bmp"), ours);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(SaveBitmapFileTest, AFailedWriteGivesTheReasonAndThePath) {
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"a.webp", "имя файла не кончается на .bmp, .gif, .jpg, .png или .tif"},
+        {"missing/a.png", "папка недоступна: файл или папка не найдены"},
+    };
+    for (const auto& c : cases) {
+        const FileWrite write =
+            SaveBitmapAs::WriteBitmapFile(picture_.handle(), c.name, Publish::NeverReplacing());
+        EXPECT_EQ(write.end, FileWrite::End::Failed) << c.name;
+        EXPECT_EQ(write.path, c.name);
+        EXPECT_EQ(write.reason, c.reason);
+    }
+    EXPECT_EQ(SaveBitmapAs::WriteBitmapFile(nullptr, "a.png", Publish::NeverReplacing()).reason,
+              "нет рисунка для записи");
+    SaveBitmapAs::StopImaging();
+    EXPECT_EQ(
+        SaveBitmapAs::WriteBitmapFile(picture_.handle(), "a.png", Publish::NeverReplacing()).reason,
+        "библиотека записи рисунков не запущена");
+    SaveBitmapAs::StartImaging(1);
     EXPECT_TRUE(fs::is_empty(dir_));
 }
 

@@ -1,5 +1,6 @@
 #include "platform/kernel/move_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -109,6 +110,24 @@ TEST_F(MoveFileTest, LinkFallbackMovesAndRefusesATakenName) {
     EXPECT_FALSE(fs::exists(dir_ / "a.tif"));
     EXPECT_EQ(ReadFile(dir_ / "c.tif"), "a");
     EXPECT_EQ(fs::hard_link_count(dir_ / "c.tif"), 1u);
+}
+
+TEST_F(MoveFileTest, RenamingWithinFolderDescriptorsNeverReplaces) {
+    fs::create_directory(dir_ / "Pic");
+    WriteFile(dir_ / ".x.part", "new");
+    WriteFile(dir_ / "Pic" / "taken.jpg", "old");
+    const int here = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
+    const int dated = ::open((dir_ / "Pic").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(here, 0);
+    ASSERT_GE(dated, 0);
+    EXPECT_EQ(kernel::RenameWithoutReplacing(here, ".x.part", dated, "taken.jpg"), EEXIST);
+    EXPECT_EQ(ReadFile(dir_ / "Pic" / "taken.jpg"), "old");
+    EXPECT_EQ(kernel::RenameWithoutReplacing(here, ".x.part", dated, "free.jpg"), 0);
+    EXPECT_EQ(ReadFile(dir_ / "Pic" / "free.jpg"), "new");
+    EXPECT_EQ(kernel::RenameWithoutReplacing(here, ".x.part", dated, "again.jpg"), ENOENT);
+    EXPECT_EQ(EntriesIn(dir_), 1);
+    ::close(here);
+    ::close(dated);
 }
 
 TEST_F(MoveFileTest, CopyFallbackKeepsContentsAndModeAndLeavesNoTemporary) {
