@@ -38,6 +38,9 @@ void DropQtDiagnostics(QtMsgType type, const QMessageLogContext&, const QString&
 
 int Convert(const ConvertRequest& request, const forms::Environment& environment, std::ostream& out,
             std::ostream& err) {
+    // Before start-up: an installed copy enters its folder for pictures there, and a
+    // relative name is the caller's.
+    const std::vector<std::string> names = AsDroppedNames(request.files);
     forms::MessageBoxRecorder boxes;
     window::Form1 form(environment);
     form.Form_Load();
@@ -51,7 +54,6 @@ int Convert(const ConvertRequest& request, const forms::Environment& environment
     form.on_saved = [&saved](const window::SaveReport& report) { saved = report; };
 
     int status = kExitConverted;
-    const std::vector<std::string> names = AsDroppedNames(request.files);
     for (std::size_t i = 0; i < names.size(); ++i) {
         saved.reset();
         form.PicRaz_OLEDragDrop(std::int16_t(request.target), {names[i]});
