@@ -44,6 +44,7 @@ void Form1::WireEvents() {
         Image2[i].on_click = [this, i] { work().RunOrPost([this, i] { Image2_Click(i); }); };
     Command1.on_click = [this] { work().RunOrPost([this] { Command1_Click(); }); };
     Check1.on_click = [this] { work().RunOrPost([this] { Check1_Click(); }); };
+    status_line().on_open = [this](const std::string& folder) { StatusBar_Click(folder); };
     help = AddMenuCommand("Справка", [this] { help_Click(); });
     proga = AddMenuCommand("О программе", [this] { proga_Click(); });
     Home = AddMenuCommand("Домашняя страница программы", [this] { Home_Click(); });

@@ -172,15 +172,21 @@ private:
     // could not be made, which the user was told.
     bool ChooseFilingFolder();
     // Hands the report to on_saved and gives it back.
-    SaveReport Told(SaveReport report) const;
+    SaveReport Told(SaveReport report);
     // Steps 5 and 6 of a drop for the picture in the holder: the preview, and with
     // auto-save the auto-name and the save command. False when the drop ends there.
     [[nodiscard]] bool PreviewAndSave(bool auto_save);
     // Decodes the holder's picture at its own size when it is held reduced, off the
     // window's thread.
     core::Status HolderAtFullSize();
-    // Shows how far a drop has come in the status line; empty: nothing.
+    // Shows how far a drop has come in the status line; empty: what the drop's last save
+    // did, or nothing.
     void ShowProgress(const std::string& text);
+    // Shows in the status line what a save or a re-save did, the written file as a link
+    // to its folder.
+    void ShowSaved(const SaveReport& report);
+    // A click on the status line's link: the folder opens in the desktop's file manager.
+    void StatusBar_Click(const std::string& folder);
 
     const forms::Environment& environment_;
     bool loaded_ = false;
@@ -189,6 +195,8 @@ private:
     // re-save may replace.
     std::map<std::string, kernel::FileIdentity> resaved_;
     kernel::FileIdentity last_written_;  // of the latest write that succeeded
+    // What the latest save of the drop in hand did, shown again when the drop ends.
+    std::optional<SaveReport> last_report_;
 };
 
 }  // namespace window

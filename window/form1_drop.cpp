@@ -25,6 +25,7 @@ void Form1::PicRaz_OLEDragDrop(std::int16_t Index, const forms::DropNames& names
         return;
     SizeIndex = std::uint8_t(Index);
     picMove.Cls();
+    last_report_.reset();
     // With auto-save on, every file is converted in turn; otherwise the last readable one
     // is held. Files that cannot be read are skipped and named in one message at the end.
     const bool auto_save = Check1.Value() == 1;
@@ -60,17 +61,17 @@ void Form1::PicRaz_OLEDragDrop(std::int16_t Index, const forms::DropNames& names
         }
     }
     ShowProgress("");
-    if (!refusals.empty())
-        forms::MsgBox(drop_report::NotConverted(refusals, names.size()), forms::MsgIcon::Warning);
+    if (!refusals.empty()) {
+        const std::string refused = drop_report::NotConverted(refusals, names.size());
+        if (!converted)
+            status_line().Show(refused.substr(0, refused.find('\n')));
+        forms::MsgBox(refused, forms::MsgIcon::Warning);
+    }
     if (!converted)
         return;
     for (std::uint8_t i = 0; i < core::kTargetCount; ++i)
         PicRaz[i].SetBackColor(colours::kLightGreen);
     PicRaz[std::size_t(Index)].SetBackColor(colours::kLightRed);
-}
-
-void Form1::ShowProgress(const std::string& text) {
-    status_line().Show(text);
 }
 
 void Form1::Label4_OLEDragDrop(std::int16_t Index, const forms::DropNames& names) {

@@ -147,7 +147,8 @@ SaveReport Form1::WriteImage(gdi::HBITMAP image, const WriteTo& to) {
     return report;
 }
 
-SaveReport Form1::Told(SaveReport report) const {
+SaveReport Form1::Told(SaveReport report) {
+    ShowSaved(report);
     if (on_saved)
         on_saved(report);
     return report;

@@ -2,9 +2,7 @@
 
 namespace window {
 
-namespace {
-
-std::string Shown(const SaveReport& report) {
+std::string ShownPath(const SaveReport& report) {
     const std::string& folder = report.folder;
     if (!folder.empty() && report.path.size() > folder.size() + 1 &&
         report.path.compare(0, folder.size(), folder) == 0 && report.path[folder.size()] == '/')
@@ -12,15 +10,13 @@ std::string Shown(const SaveReport& report) {
     return report.path;
 }
 
-}  // namespace
-
 std::string Summary(const SaveReport& report) {
     switch (report.outcome) {
         case SaveReport::Outcome::Written:
-            return "Сохранено: " + Shown(report) + " — " + std::to_string(report.size.width) +
+            return "Сохранено: " + ShownPath(report) + " — " + std::to_string(report.size.width) +
                    " × " + std::to_string(report.size.height);
         case SaveReport::Outcome::NameTaken:
-            return "Не сохранено: имя " + Shown(report) + " уже занято";
+            return "Не сохранено: имя " + ShownPath(report) + " уже занято";
         case SaveReport::Outcome::NameRefused:
         case SaveReport::Outcome::SizeRefused:
             return "Не сохранено: " + report.reason;
@@ -29,7 +25,7 @@ std::string Summary(const SaveReport& report) {
     }
     if (report.path.empty())
         return "Не сохранено: " + report.reason;
-    return "Не сохранено: " + Shown(report) + ": " + report.reason;
+    return "Не сохранено: " + ShownPath(report) + ": " + report.reason;
 }
 
 }  // namespace window

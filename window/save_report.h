@@ -30,6 +30,9 @@ struct SaveReport {
     bool written() const noexcept { return outcome == Outcome::Written; }
 };
 
+// The written path as the user is shown it: relative to `folder` when it lies inside it.
+std::string ShownPath(const SaveReport& report);
+
 // One line in Russian: "Сохранено: Pic04.05.2008/50600.JPG — 800 × 600", or what kept the
 // picture from being saved.
 std::string Summary(const SaveReport& report);

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <QEvent>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QTimer>
+#include <stdexcept>
+
+#include "platform/forms/off_thread.h"
+#include "platform/forms/work_queue.h"
+#include "platform/gdiplus/started.h"
+#include "tests/flow/flow_fixture.h"
+
+namespace flow_test {
+namespace {
+
+// Counts the paint events of a widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+class WorkTest : public FlowTest {
+protected:
+    // Noise, which a GIF's palette search and compression find hard.
+    fs::path MakeNoise(const std::string& name, int width, int height) {
+        QImage image(width, height, QImage::Format_RGB32);
+        QRandomGenerator random(7);
+        for (int y = 0; y < height; ++y)
+            random.fillRange(reinterpret_cast<quint32*>(image.scanLine(y)), width);
+        const fs::path path = input_ / name;
+        EXPECT_TRUE(image.save(QString::fromStdString(path.string()), "PNG", 100));
+        return path;
+    }
+    int Filed() { return int(ListFiles(Dated()).size()); }
+};
+
+TEST_F(WorkTest, ADropDuringAConversionIsQueuedAndRunsAfterItWhileTheWindowPaints) {
+    const fs::path large = MakeNoise("large.png", 1600, 1200);
+    const fs::path small = MakePicture("small.png", 640, 480, "PNG");
+    ChooseFormat(1);  // GIF
+    PaintCounter status_paints(Form().status_line());
+    int saved = 0, paints_at_preview = -1, paints_at_save = -1, filed_when_dropped = -1;
+    bool nested_drop_taken = false;
+    Qt::CursorShape cursor_during_work = Qt::ArrowCursor;
+    Form().on_drop_phase = [&](window::Form1::DropPhase phase) {
+        if (phase == window::Form1::DropPhase::Saved && ++saved == 1)
+            paints_at_save = status_paints.paints;
+        if (phase != window::Form1::DropPhase::Previewed || saved > 0)
+            return;
+        paints_at_preview = status_paints.paints;
+        Form().status_line().update();
+        // Runs while the large picture is written, from the events the window keeps handling.
+        QTimer::singleShot(0, &Form(), [&] {
+            cursor_during_work = Form().cursor().shape();
+            nested_drop_taken = DropOnTarget(6, {small});
+            filed_when_dropped = Filed();
+        });
+    };
+    ASSERT_TRUE(DropOnTarget(1, {large}));
+    EXPECT_TRUE(nested_drop_taken);
+    EXPECT_EQ(filed_when_dropped, 0);
+    EXPECT_EQ(cursor_during_work, Qt::BusyCursor);
+    EXPECT_GT(paints_at_save, paints_at_preview);
+    EXPECT_EQ(saved, 2);
+    EXPECT_EQ(Form().cursor().shape(), Qt::ArrowCursor);
+    // In the order of the drops: the same second's second name is numbered.
+    EXPECT_EQ(ReadWithQt(Dated() / "50600.GIF").image.size(), QSize(1600, 1200));
+    EXPECT_EQ(ReadWithQt(Dated() / "50600-2.GIF").image.size(), QSize(400, 300));
+    EXPECT_EQ(TargetColours(), ColoursMarking(6));
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(WorkTest, ABatchShowsItsProgressAndAClosingFinishesTheFileInHand) {
+    environment_.tick = 1;
+    const std::vector<fs::path> files = {MakePicture("a.png", 640, 480, "PNG"),
+                                         MakePicture("b.png", 640, 480, "PNG"),
+                                         MakePicture("c.png", 640, 480, "PNG")};
+    std::vector<std::string> progress;
+    bool closed_at_once = true;
+    Form().on_drop_phase = [&](window::Form1::DropPhase phase) {
+        if (phase != window::Form1::DropPhase::Loaded)
+            return;
+        progress.push_back(Form().status_line().Text());
+        if (progress.size() == 2)
+            QTimer::singleShot(0, &Form(), [&] { closed_at_once = Form().close(); });
+    };
+    Form().QueueDrop(4, {files[0].string(), files[1].string(), files[2].string()});
+    Form().QueueDrop(6, {files[0].string()});
+    Form().WaitUntilIdle();
+    const std::vector<std::string> expected = {"Обработка 1 из 3: «a.png»",
+                                               "Обработка 2 из 3: «b.png»"};
+    EXPECT_EQ(progress, expected);
+    // The second file was in hand: it is finished, the third and the queued drop are not.
+    EXPECT_FALSE(closed_at_once);
+    EXPECT_EQ(Filed(), 2);
+    QTRY_VERIFY(!Form().isVisible());
+    EXPECT_FALSE(gdiplus::Started());
+}
+
+TEST(WorkQueueTest, RunsEachPieceInTurnAndNeverInsideAnother) {
+    test_support::AppReady app;
+    forms::WorkQueue queue;
+    std::vector<std::string> ran;
+    std::vector<bool> busy;
+    queue.on_busy = [&](bool now) { busy.push_back(now); };
+    // Nothing waits: runs at once.
+    queue.RunOrPost([&] { ran.push_back("at once"); });
+    EXPECT_EQ(ran, std::vector<std::string>{"at once"});
+    queue.Post([&] {
+        ran.push_back("first");
+        // Arrives while work is in hand: waits, also when asked to run at once.
+        queue.RunOrPost([&] { ran.push_back("third"); });
+        queue.Post([&] { ran.push_back("fourth"); });
+        queue.WaitUntilIdle();  // from inside: returns at once
+        forms::RunOffThread([] {});
+        ran.push_back("first ends");
+    });
+    queue.Post([&] { ran.push_back("second"); });
+    EXPECT_FALSE(queue.Idle());
+    queue.WaitUntilIdle();
+    const std::vector<std::string> expected = {"at once", "first", "first ends",
+                                               "second",  "third", "fourth"};
+    EXPECT_EQ(ran, expected);
+    EXPECT_EQ(busy, (std::vector<bool>{true, false, true, false}));
+
+    queue.Post([&] { ran.push_back("dropped"); });
+    queue.DropWaiting();
+    queue.WaitUntilIdle();
+    EXPECT_EQ(ran.back(), "fourth");
+}
+
+TEST(OffThreadTest, AnswersTheJobsValueAndPassesItsExceptionOn) {
+    test_support::AppReady app;
+    EXPECT_EQ(forms::OffThread([] { return 6 * 7; }), 42);
+    EXPECT_THROW(forms::RunOffThread([] { throw std::runtime_error("job"); }), std::runtime_error);
+    // The events keep running meanwhile: a timer fires before the job, which waits for it,
+    // ends.
+    std::atomic<bool> fired = false;
+    QTimer::singleShot(0, [&] { fired = true; });
+    const bool seen = forms::OffThread([&] {
+        for (int i = 0; i < 10000 && !fired; ++i)
+            QThread::msleep(1);
+        return bool(fired);
+    });
+    EXPECT_TRUE(seen);
+}
+
+}  // namespace
+}  // namespace flow_test
