@@ -13,6 +13,10 @@ inline constexpr std::int64_t kMaxPixels = 100'000'000;
 // Progressive JPEGs keep all coefficients in memory while they decode.
 inline constexpr std::int64_t kMaxProgressivePixels = 64'000'000;
 inline constexpr int kMaxJpegScans = 500;
+// Each scan of a progressive JPEG passes over the blocks of its components: this bounds the
+// sum of those passes, in pixels, so that a file of many full-size scans is refused before
+// it costs seconds (ordinary files of 64 MP need 500 to 900 million).
+inline constexpr std::int64_t kMaxJpegScanPixels = 4'000'000'000;
 // A dropped file is read into memory whole.
 inline constexpr std::int64_t kMaxInputBytes = 256LL * 1024 * 1024;
 // A custom target side: far above any screen, and a canvas of two of them stays a few GB.

@@ -20,6 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!small.ok() || small->width != p.width || small->height != p.height ||
             small->pixels.width() > p.width || small->pixels.height() > p.height)
             std::abort();
+        // The smallest scale: a progressive JPEG then goes without the scans it does not
+        // read, and must still decode.
+        codecs::DecodeOptions smallest;
+        smallest.min_width = smallest.min_height = 1;
+        auto least = codecs::DecodeMemory(bytes, smallest);
+        if (!least.ok() || least->width != p.width || least->height != p.height)
+            std::abort();
     }
     return 0;
 }

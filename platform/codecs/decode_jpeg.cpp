@@ -1,11 +1,7 @@
-#include <cstdio>  // jpeglib.h needs FILE declared first
-
-#include <jpeglib.h>
-
-#include <jerror.h>  // after jpeglib.h, whose types its macros use
-
-#include <csetjmp>
+#include <cstdint>
 #include <memory>
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,117 +10,87 @@
 #include "platform/codecs/decode_formats.h"
 #include "platform/codecs/decode_orientation.h"
 #include "platform/codecs/decode_support.h"
+#include "platform/codecs/jpeg_bands.h"
+#include "platform/codecs/jpeg_decode.h"
+#include "platform/codecs/jpeg_markers.h"
+#include "platform/codecs/jpeg_prune.h"
+#include "platform/codecs/jpeg_session.h"
+#include "platform/kernel/worker_pool.h"
 
 namespace codecs::decode {
 
 namespace {
 
-enum class JpegFailure { Damaged, TooManyScans };
+using jpeg::Failure;
+using jpeg::Layout;
+using jpeg::Session;
 
-struct JpegErrors {
-    jpeg_error_mgr manager;  // first, so that libjpeg's pointer to it leads back here
-    std::jmp_buf jump;
-    JpegFailure failure;
-};
-
-// Everything libjpeg's steps touch. Trivial types only: a libjpeg error longjmps out of
-// the steps, past anything that would need a destructor.
-struct JpegSession {
-    jpeg_decompress_struct info;
-    JpegErrors errors;
-    jpeg_progress_mgr progress;
-    const std::uint8_t* data;
-    std::size_t size;
-    bool multiple_scans;
-    gdi::Pixel* pixels;  // the first output row
-    int stride;          // pixels from one output row to the next
-    JSAMPLE* cmyk_row;   // one row of four-channel samples, for CMYK files only
-};
-
-struct JpegDestroy {
-    void operator()(jpeg_decompress_struct* info) const noexcept { jpeg_destroy_decompress(info); }
-};
-using JpegOwner = std::unique_ptr<jpeg_decompress_struct, JpegDestroy>;
-
-[[noreturn]] void Abort(j_common_ptr info, JpegFailure failure) {
-    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
-    errors->failure = failure;
-    std::longjmp(errors->jump, 1);
+std::string Size(std::int64_t width, std::int64_t height) {
+    return std::to_string(width) + " × " + std::to_string(height) + " точек";
 }
 
-void OnError(j_common_ptr info) {
-    Abort(info, JpegFailure::Damaged);
-}
-
-// A warning means damaged data that libjpeg would paper over (a premature end is filled
-// with grey); a picture made of that is refused instead. Stray bytes between two segments
-// are the exception: some cameras write them, and they harm no pixel (damage inside the
-// coded data raises another warning first).
-void OnMessage(j_common_ptr info, int level) {
-    if (level < 0 && info->err->msg_code != JWRN_EXTRANEOUS_DATA)
-        Abort(info, JpegFailure::Damaged);
-}
-
-void Silent(j_common_ptr) {}
-
-// Called at every scan start and row while the input is consumed, so a file of
-// thousands of tiny scans is stopped before it costs minutes.
-void OnProgress(j_common_ptr info) {
-    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > core::limits::kMaxJpegScans)
-        Abort(info, JpegFailure::TooManyScans);
-}
-
-// Runs one libjpeg step, turning its error exit into false. This frame and the step's
-// own may hold nothing with a destructor.
-bool Guarded(JpegSession& s, void (*step)(JpegSession&)) {
-    if (setjmp(s.errors.jump))
-        return false;
-    step(s);
-    return true;
-}
-
-void ReadHeader(JpegSession& s) {
-    jpeg_create_decompress(&s.info);
-    s.info.progress = &s.progress;
-    jpeg_mem_src(&s.info, s.data, static_cast<unsigned long>(s.size));
-    jpeg_save_markers(&s.info, JPEG_APP0 + 1, 0xFFFF);
-    jpeg_save_markers(&s.info, JPEG_APP0 + 2, 0xFFFF);  // ICC profile pieces
-    jpeg_read_header(&s.info, TRUE);
-    s.multiple_scans = jpeg_has_multiple_scans(&s.info);
-}
-
-void CalcOutputSize(JpegSession& s) {
-    jpeg_calc_output_dimensions(&s.info);
-}
-
-// Adobe's CMYK files store every channel inverted (0 is full ink).
-void CmykToPixels(const JSAMPLE* in, gdi::Pixel* out, JDIMENSION width, bool inverted) {
-    for (JDIMENSION x = 0; x < width; ++x, in += 4) {
-        int c = in[0], m = in[1], y = in[2], k = in[3];
-        if (!inverted) {
-            c = 255 - c;
-            m = 255 - m;
-            y = 255 - y;
-            k = 255 - k;
-        }
-        out[x] = gdi::Rgb((c * k + 127) / 255, (m * k + 127) / 255, (y * k + 127) / 255);
+std::string ProcessName(int frame_marker) {
+    switch (frame_marker) {
+        case 0xC3:
+        case 0xC7:
+        case 0xCB:
+        case 0xCF:
+            return "JPEG без потерь";
+        case 0xC5:
+        case 0xC6:
+        case 0xCD:
+        case 0xCE:
+            return "иерархический JPEG";
+        default:
+            return "процесс сжатия SOF" + std::to_string(frame_marker - 0xC0);
     }
 }
 
-void ReadPixels(JpegSession& s) {
-    jpeg_start_decompress(&s.info);
-    while (s.info.output_scanline < s.info.output_height) {
-        gdi::Pixel* row = s.pixels + std::ptrdiff_t(s.info.output_scanline) * s.stride;
-        if (s.cmyk_row) {
-            JSAMPROW target = s.cmyk_row;
-            if (jpeg_read_scanlines(&s.info, &target, 1) == 1)
-                CmykToPixels(s.cmyk_row, row, s.info.output_width, s.info.saw_Adobe_marker);
-        } else {
-            JSAMPROW target = reinterpret_cast<JSAMPROW>(row);
-            jpeg_read_scanlines(&s.info, &target, 1);
-        }
+core::Error FailureReason(const Session& s, const std::optional<Layout>& layout) {
+    switch (s.errors.failure) {
+        case Failure::TooManyScans:
+            return core::Fail("Слишком много проходов в прогрессивном JPEG (больше " +
+                              std::to_string(core::limits::kMaxJpegScans) + ")");
+        case Failure::Precision:
+            return core::Fail(Unsupported("JPEG").reason + ": " +
+                              std::to_string(s.info.data_precision) + " бит на канал (" +
+                              s.errors.text + ")");
+        case Failure::Process:
+            return core::Fail(Unsupported("JPEG").reason + ": " +
+                              (layout ? ProcessName(layout->frame_marker) : "другой процесс") +
+                              " (" + s.errors.text + ")");
+        case Failure::TooWide:
+            return core::Fail(
+                "JPEG слишком большой: " + Size(s.info.image_width, s.info.image_height) +
+                " (libjpeg читает не больше " + std::to_string(JPEG_MAX_DIMENSION) +
+                " точек по стороне)");
+        case Failure::Damaged:
+        case Failure::None:
+            break;
     }
-    jpeg_finish_decompress(&s.info);
+    return Corrupt();
+}
+
+// What the markers tell before anything is decoded: too many scans, or scans whose passes
+// over the picture add up past the bound.
+core::Status CheckScans(const Layout& layout) {
+    if (layout.scans_cut)
+        return core::Fail("Слишком много проходов в прогрессивном JPEG (больше " +
+                          std::to_string(core::limits::kMaxJpegScans) + ")");
+    const int max_h = layout.MaxH(), max_v = layout.MaxV();
+    std::int64_t passes = 0;
+    for (const jpeg::Scan& scan : layout.scans)
+        for (int index : scan.components) {
+            const jpeg::Component& c = layout.components[std::size_t(index)];
+            passes += std::int64_t(layout.width) * c.h / max_h * layout.height * c.v / max_v;
+        }
+    if (passes > core::limits::kMaxJpegScanPixels)
+        return core::Fail(
+            "Прогрессивный JPEG слишком сложный: " + std::to_string(layout.scans.size()) +
+            " проходов по " + Size(layout.width, layout.height) + " (не больше " +
+            std::to_string(core::limits::kMaxJpegScanPixels / 1'000'000) +
+            " мегапикселей на все проходы)");
+    return core::Status::Ok();
 }
 
 int OrientationOf(const jpeg_decompress_struct& info) {
@@ -163,68 +129,240 @@ unsigned ScaleDenominator(int width, int height, int orientation, const DecodeOp
     return 1;
 }
 
-core::Error Failure(const JpegSession& s) {
-    if (s.errors.failure == JpegFailure::TooManyScans)
-        return core::Fail("Слишком много проходов в прогрессивном JPEG (больше " +
-                          std::to_string(core::limits::kMaxJpegScans) + ")");
-    return Corrupt();
+// The zero bytes to put after a scan of arithmetic-coded data. Its decoder reads zeros past
+// the end of a scan's data anyway (that is how every such scan ends: the coder drops the
+// zero bytes its last symbols would make), so the pixels stay the same; but a scan cut
+// short needs far more of them, and reaching the marker then tells the cut. How many the
+// dropped bytes of a whole scan can be grows with its blocks of one colour: measured, up to
+// 2 bits a block for a progressive scan and an eighth of a bit for a sequential one. A cut
+// needs a hundred times that in a sequential file, a few times in a progressive one (one
+// cut in the last percent of its data can pass).
+std::size_t ZeroPadding(const Layout& layout, const jpeg::Scan& scan) {
+    const int max_h = layout.MaxH(), max_v = layout.MaxV();
+    std::int64_t blocks = 0;
+    for (int index : scan.components) {
+        const jpeg::Component& c = layout.components[std::size_t(index)];
+        const std::int64_t width = (std::int64_t(layout.width) * c.h + max_h - 1) / max_h;
+        const std::int64_t height = (std::int64_t(layout.height) * c.v + max_v - 1) / max_v;
+        blocks += (width + 7) / 8 * ((height + 7) / 8);
+    }
+    return std::size_t(64 + (layout.Progressive() ? blocks / 4 : blocks / 64));
+}
+
+// The file with ZeroPadding zero bytes after the data of every scan that a marker follows.
+std::vector<std::uint8_t> WithZeroPadding(std::span<const std::uint8_t> bytes,
+                                          const Layout& layout) {
+    std::vector<std::uint8_t> padded;
+    std::size_t from = 0;
+    for (const jpeg::Scan& scan : layout.scans) {
+        if (scan.end >= bytes.size())
+            break;
+        padded.insert(padded.end(), bytes.begin() + std::ptrdiff_t(from),
+                      bytes.begin() + std::ptrdiff_t(scan.end));
+        padded.insert(padded.end(), ZeroPadding(layout, scan), 0);
+        from = scan.end;
+    }
+    padded.insert(padded.end(), bytes.begin() + std::ptrdiff_t(from), bytes.end());
+    return padded;
+}
+
+// The decoder settings every session of one picture shares.
+struct Settings {
+    unsigned scale_denom = 1;
+    bool fancy = true;
+    bool cmyk = false;
+    bool smoothing = true;
+};
+
+void Apply(Session& s, const Settings& settings) {
+    s.info.scale_num = 1;
+    s.info.scale_denom = settings.scale_denom;
+    s.info.dct_method = JDCT_ISLOW;
+    s.info.do_fancy_upsampling = settings.fancy ? TRUE : FALSE;
+    s.info.do_block_smoothing = settings.smoothing ? TRUE : FALSE;
+    s.info.out_color_space = settings.cmyk ? JCS_CMYK : JCS_EXT_BGRX;
+}
+
+// Where a session's rows go, and how CMYK samples become pixels.
+struct Target {
+    gdi::Bitmap* pixels;
+    bool cmyk_to_pixels;
+};
+
+// Decodes a whole stream into `target`, whose size must be the stream's output size.
+bool DecodeWhole(std::span<const std::uint8_t> bytes, const Settings& settings, Target target) {
+    const jpeg::SessionOwner session = jpeg::Open(bytes);
+    if (!session || !jpeg::ReadHeader(*session))
+        return false;
+    Session& s = *session;
+    Apply(s, settings);
+    if (!jpeg::CalcOutputSize(s) || int(s.info.output_width) != target.pixels->width() ||
+        int(s.info.output_height) != target.pixels->height())
+        return false;
+    std::vector<JSAMPLE> scratch(std::size_t(s.info.output_width) * 4);
+    s.pixels = target.pixels->row(0);
+    s.stride = target.pixels->view().stride;
+    s.skip_rows = 0;
+    s.rows = int(s.info.output_height);
+    s.scratch_row = scratch.data();
+    s.cmyk_to_pixels = target.cmyk_to_pixels;
+    return jpeg::ReadRows(s, true);
+}
+
+// Decodes one band of a band plan into its rows of `target`.
+bool DecodeBand(std::span<const std::uint8_t> bytes, const Layout& layout,
+                const jpeg::BandPlan& plan, const jpeg::Band& band, const Settings& settings,
+                Target target) {
+    const std::vector<std::uint8_t> stream = jpeg::BandStream(bytes, layout, plan, band);
+    const jpeg::SessionOwner session = jpeg::Open(stream);
+    if (!session || !jpeg::ReadHeader(*session))
+        return false;
+    Session& s = *session;
+    Apply(s, settings);
+    if (!jpeg::CalcOutputSize(s) || int(s.info.output_width) != target.pixels->width())
+        return false;
+    // Each MCU row is a whole number of output rows at every scale.
+    const int rows_per_mcu = plan.mcu_height / int(settings.scale_denom);
+    const int first = band.first_row * rows_per_mcu;
+    const int skip = (band.first_row - band.stream_first_row) * rows_per_mcu;
+    const int rows = std::min(band.rows * rows_per_mcu, target.pixels->height() - first);
+    if (rows <= 0 || skip + rows > int(s.info.output_height))
+        return false;
+    std::vector<JSAMPLE> scratch(std::size_t(s.info.output_width) * 4);
+    s.pixels = target.pixels->row(first);
+    s.stride = target.pixels->view().stride;
+    s.skip_rows = skip;
+    s.rows = rows;
+    s.scratch_row = scratch.data();
+    s.cmyk_to_pixels = target.cmyk_to_pixels;
+    // A band that ends where its stream ends reads on to the end marker, as a check that
+    // its last interval holds exactly its MCUs.
+    const bool to_end = band.stream_first_row + band.stream_rows == band.first_row + band.rows;
+    return jpeg::ReadRows(s, to_end);
+}
+
+// Decodes a file with restart markers in bands on the worker pool; false when the file
+// does not split or any band fails, and the caller decodes it whole instead.
+bool DecodeInBands(std::span<const std::uint8_t> bytes, const Layout& layout,
+                   const Settings& settings, Target target, std::int64_t min_pixels) {
+    const int workers = kernel::WorkerCount();
+    if (workers < 2 || std::int64_t(target.pixels->width()) * target.pixels->height() < min_pixels)
+        return false;
+    bool subsampled_rows = false;
+    for (const jpeg::Component& c : layout.components)
+        subsampled_rows |= c.v < layout.MaxV();
+    const std::optional<jpeg::BandPlan> plan =
+        jpeg::PlanBands(layout, workers * 2, settings.fancy && subsampled_rows);
+    if (!plan)
+        return false;
+    std::vector<char> ok(plan->bands.size(), 0);
+    auto task = [&](int index, int) {
+        try {
+            ok[std::size_t(index)] =
+                DecodeBand(bytes, layout, *plan, plan->bands[std::size_t(index)], settings, target);
+        } catch (const std::bad_alloc&) {
+            ok[std::size_t(index)] = 0;
+        }
+    };
+    kernel::RunTasks(int(plan->bands.size()), workers, task);
+    for (char band_ok : ok)
+        if (!band_ok)
+            return false;
+    return true;
 }
 
 }  // namespace
 
 core::Result<Picture> Jpeg(Bytes bytes, const DecodeOptions& options) {
-    auto session = std::make_unique<JpegSession>();
-    JpegSession& s = *session;
-    s.info.err = jpeg_std_error(&s.errors.manager);
-    s.errors.manager.error_exit = OnError;
-    s.errors.manager.emit_message = OnMessage;
-    s.errors.manager.output_message = Silent;
-    s.progress.progress_monitor = OnProgress;
-    s.data = bytes.data();
-    s.size = bytes.size();
-    // Safe even if creation fails half-way: destroying frees only what was made.
-    JpegOwner owner(&s.info);
+    return jpeg::Decode(bytes, options, {}, nullptr);
+}
 
-    if (!Guarded(s, ReadHeader))
-        return Failure(s);
+}  // namespace codecs::decode
+
+namespace codecs::jpeg {
+
+core::Result<Picture> Decode(std::span<const std::uint8_t> bytes, const DecodeOptions& options,
+                             const Ways& ways, Way* used) {
+    using namespace decode;
+    if (used)
+        *used = Way::Whole;
+    const std::optional<Layout> layout = jpeg::Walk(bytes, core::limits::kMaxJpegScans);
+    const std::vector<std::uint8_t> padded = layout && layout->Arithmetic()
+                                                 ? WithZeroPadding(bytes, *layout)
+                                                 : std::vector<std::uint8_t>();
+    const jpeg::SessionOwner session = jpeg::Open(padded.empty() ? bytes : padded);
+    if (!session)
+        throw std::bad_alloc();
+    Session& s = *session;
+    if (!padded.empty()) {
+        s.zero_padded = true;
+        s.zero_padded_scans = int(layout->scans.size());
+    }
+    if (!jpeg::ReadHeader(s))
+        return FailureReason(s, layout);
     const auto width = std::int64_t(s.info.image_width);
     const auto height = std::int64_t(s.info.image_height);
     if (auto size = CheckSize(width, height); !size)
         return size.error();
+    const bool progressive = jpeg_has_multiple_scans(&s.info);
     // Every scan but the last keeps the whole picture's coefficients in memory.
-    if (s.multiple_scans && width * height > core::limits::kMaxProgressivePixels)
-        return core::Fail("Прогрессивный JPEG слишком большой: " + std::to_string(width) + " × " +
-                          std::to_string(height) + " точек (не больше " +
-                          std::to_string(core::limits::kMaxProgressivePixels / 1'000'000) +
-                          " мегапикселей)");
+    if (progressive && width * height > core::limits::kMaxProgressivePixels)
+        return core::Fail(
+            "Прогрессивный JPEG слишком большой: " + Size(width, height) + " (не больше " +
+            std::to_string(core::limits::kMaxProgressivePixels / 1'000'000) + " мегапикселей)");
+    if (layout)
+        if (core::Status scans = CheckScans(*layout); !scans)
+            return scans.error();
 
     const int orientation = OrientationOf(s.info);
-    s.info.scale_num = 1;
-    s.info.scale_denom = ScaleDenominator(int(width), int(height), orientation, options);
-    s.info.dct_method = JDCT_ISLOW;
+    Settings settings;
+    settings.scale_denom = ScaleDenominator(int(width), int(height), orientation, options);
     // A reduced decode is shrunk further anyway: smooth chroma upsampling changes nothing
     // visible there (46 dB either way after the shrink to 800 × 600) and costs a quarter of
     // the decoding time.
-    s.info.do_fancy_upsampling = s.info.scale_denom == 1 ? TRUE : FALSE;
-    const bool cmyk = s.info.jpeg_color_space == JCS_CMYK || s.info.jpeg_color_space == JCS_YCCK;
-    s.info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
-    if (!Guarded(s, CalcOutputSize))
-        return Failure(s);
-    const SrgbConverter converter = ConverterFor(s.info, cmyk);
+    settings.fancy = settings.scale_denom == 1;
+    settings.cmyk = s.info.jpeg_color_space == JCS_CMYK || s.info.jpeg_color_space == JCS_YCCK;
+    Apply(s, settings);
+    if (!jpeg::CalcOutputSize(s))
+        return FailureReason(s, layout);
+    const SrgbConverter converter = ConverterFor(s.info, settings.cmyk);
 
     auto pixels = gdi::Bitmap::Create(int(s.info.output_width), int(s.info.output_height));
     if (!pixels)
         return pixels.error();
-    std::vector<JSAMPLE> cmyk_row(cmyk ? std::size_t(s.info.output_width) * 4 : 0);
-    s.pixels = pixels->row(0);
-    s.stride = pixels->view().stride;
     // With a CMYK profile the four samples go straight into the pixels, which the
     // profile then turns into colour in place.
-    s.cmyk_row = cmyk && !converter ? cmyk_row.data() : nullptr;
-    if (!Guarded(s, ReadPixels))
-        return Failure(s);
+    const Target target{&pixels.value(), settings.cmyk && !converter};
+
+    bool decoded = false;
+    if (ways.prune && layout && settings.scale_denom == 8 && layout->Progressive())
+        if (const auto pruned = jpeg::PrunedForEighth(bytes, *layout)) {
+            Settings unsmoothed = settings;
+            unsmoothed.smoothing = false;
+            decoded = DecodeWhole(*pruned, unsmoothed, target);
+            if (decoded && used)
+                *used = Way::Pruned;
+        }
+    if (!decoded && ways.bands && layout && !layout->Progressive()) {
+        decoded = DecodeInBands(bytes, *layout, settings, target, ways.band_min_pixels);
+        if (decoded && used)
+            *used = Way::Bands;
+    }
+    if (!decoded) {
+        // The whole file, serially: the reference every faster way must equal, and the
+        // one whose verdict on damage stands.
+        std::vector<JSAMPLE> scratch(std::size_t(s.info.output_width) * 4);
+        s.pixels = target.pixels->row(0);
+        s.stride = target.pixels->view().stride;
+        s.skip_rows = 0;
+        s.rows = int(s.info.output_height);
+        s.scratch_row = scratch.data();
+        s.cmyk_to_pixels = target.cmyk_to_pixels;
+        if (!jpeg::ReadRows(s, true))
+            return FailureReason(s, layout);
+    }
     converter.Convert(pixels->view());
     return MakeUpright(std::move(pixels.value()), orientation, int(width), int(height));
 }
 
-}  // namespace codecs::decode
+}  // namespace codecs::jpeg

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "jpeg_fixtures.h"
+#include "platform/codecs/jpeg_markers.h"
+
+namespace {
+
+using fixtures::Bytes;
+
+// The offset of the frame marker's FF, from the markers.
+std::size_t FrameAt(const Bytes& bytes) {
+    const auto layout = codecs::jpeg::Walk(bytes, 500);
+    return layout ? layout->frame_begin : 0;
+}
+
+Bytes Baseline() {
+    return jpeg_fixtures::Make({"kind_base", 64, 48, "-sample 2x2"});
+}
+
+Bytes WithFrameMarker(int marker) {
+    Bytes bytes = Baseline();
+    bytes[FrameAt(bytes) + 1] = std::uint8_t(marker);
+    return bytes;
+}
+
+Bytes WithPrecision(int bits) {
+    Bytes bytes = Baseline();
+    bytes[FrameAt(bytes) + 4] = std::uint8_t(bits);
+    return bytes;
+}
+
+Bytes Claiming(int width, int height) {
+    Bytes bytes = Baseline();
+    const std::size_t at = FrameAt(bytes);
+    bytes[at + 5] = std::uint8_t(height >> 8);
+    bytes[at + 6] = std::uint8_t(height);
+    bytes[at + 7] = std::uint8_t(width >> 8);
+    bytes[at + 8] = std::uint8_t(width);
+    return bytes;
+}
+
+// Kinds of JPEG that libjpeg does not decode are named as such, not called damaged, and a
+// side past libjpeg's maximum names that maximum.
+TEST(JpegKinds, UnsupportedKindsSaySo) {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"12-bit", WithPrecision(12), "Этот вид JPEG не поддерживается: 12 бит на канал"},
+        {"16-bit", WithPrecision(16), "Этот вид JPEG не поддерживается: 16 бит на канал"},
+        {"lossless", WithFrameMarker(0xC3), "Этот вид JPEG не поддерживается: JPEG без потерь"},
+        {"lossless arithmetic", WithFrameMarker(0xCB),
+         "Этот вид JPEG не поддерживается: JPEG без потерь"},
+        {"hierarchical", WithFrameMarker(0xC5),
+         "Этот вид JPEG не поддерживается: иерархический JPEG"},
+        {"65501 wide", Claiming(65501, 16),
+         "JPEG слишком большой: 65501 × 16 точек (libjpeg читает не больше 65500 точек"},
+        {"65535 high", Claiming(16, 65535),
+         "JPEG слишком большой: 16 × 65535 точек (libjpeg читает не больше 65500 точек"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_GT(c.bytes.size(), 100u) << c.name;
+        const auto decoded = codecs::DecodeMemory(c.bytes, {});
+        ASSERT_FALSE(decoded.ok()) << c.name;
+        EXPECT_EQ(decoded.reason().rfind(c.reason, 0), 0u) << c.name << ": " << decoded.reason();
+    }
+    // 65500 is within libjpeg's reach: that file fails only for its missing data.
+    const auto at_the_limit = codecs::DecodeMemory(Claiming(65500, 16), {});
+    ASSERT_FALSE(at_the_limit.ok());
+    EXPECT_EQ(at_the_limit.reason(), "Файл обрезан или повреждён");
+}
+
+// An arithmetic-coded scan ends by hitting a marker, so its decoder fills in zeros where
+// the data stops; a file cut short and closed with an end marker must still be refused.
+TEST(JpegKinds, ArithmeticCodedFileCutShortIsRefused) {
+    struct Case {
+        const char* name;
+        jpeg_fixtures::Recipe recipe;
+        bool cut_is_refused = true;
+    };
+    // A cut that leaves off fewer bytes than the decoder may read past a scan cannot be
+    // told, nor one that leaves off rows of one colour: the cuts are well inside the data.
+    const Case cases[] = {
+        {"sequential", {"arith", 256, 200, "-arithmetic -sample 2x2"}},
+        {"sequential 4:4:4", {"arith_444", 640, 480, "-arithmetic -sample 1x1 -quality 95"}},
+        {"progressive", {"arith_p", 256, 200, "-arithmetic -progressive -sample 2x2"}},
+        {"sequential grey", {"arith_g", 256, 200, "-arithmetic -grayscale"}},
+        // The last rows are one colour and cost the coder next to nothing: the intact
+        // file's marker comes early in them, and it must still decode.
+        {"flat bottom", {"arith_flat", 256, 200, "-arithmetic -sample 2x2", "", false, "", 40}},
+        {"progressive, mostly flat",
+         {"arith_flat_p", 1600, 400, "-arithmetic -progressive", "", false, "", 390},
+         false},
+    };
+    for (const Case& c : cases) {
+        const Bytes whole = jpeg_fixtures::Make(c.recipe);
+        ASSERT_FALSE(whole.empty()) << c.name;
+        for (int min : {0, 1}) {
+            codecs::DecodeOptions options;
+            options.min_width = options.min_height = min;
+            EXPECT_TRUE(codecs::DecodeMemory(whole, options).ok()) << c.name;
+            if (!c.cut_is_refused)
+                continue;
+            for (int percent : {40, 75, 95}) {
+                Bytes cut(whole.begin(),
+                          whole.begin() + std::ptrdiff_t(whole.size() * percent / 100));
+                cut.insert(cut.end(), {0xFF, 0xD9});
+                const auto decoded = codecs::DecodeMemory(cut, options);
+                EXPECT_FALSE(decoded.ok()) << c.name << " cut at " << percent << " %";
+                if (!decoded.ok()) {
+                    EXPECT_EQ(decoded.reason(), "Файл обрезан или повреждён") << c.name;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
