@@ -229,6 +229,30 @@ TEST_F(DiskFaultTest, ASmallFileSystemThatFillsUpShowsTheSaveFailureAndKeepsNoPa
                          [&] { return std::vector{SaveFailed(program_ / "manual.BMP", full)}; });
 }
 
+TEST_F(DiskFaultTest, AFailedReSaveOverItsOwnEarlierFileKeepsThatFileWhole) {
+    PrepareAPicture();
+    TurnAutoSaveOff();
+    Form().Text1.SetText("own");
+    for (int format = 0; format < 5; ++format) {
+        ChooseFormat(format);
+        SCOPED_TRACE(Ext());
+        boxes_.clear();
+        PressOn(6);  // this run's own file, which the next press may replace
+        ASSERT_TRUE(Boxes().empty());
+        ExpectNothingChanged(
+            [&] {
+                const FileSizeLimit full(256);
+                ASSERT_TRUE(full.set());
+                PressOn(4);
+            },
+            [&]() -> std::vector<forms::MessageBoxCall> {
+                return {SaveFailed(LeftAt("own"),
+                                   "ошибка записи: файл слишком большой для этого диска")};
+            });
+        EXPECT_EQ(flow_test::ReadWithQt(LeftAt("own")).image.size(), QSize(400, 300));
+    }
+}
+
 // The disk changes at the last reading of the date by the save command, which comes after
 // the name test and right before the write into the dated folder.
 class PublishRaceTest : public DiskFaultTest {
