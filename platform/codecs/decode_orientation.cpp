@@ -1,10 +1,14 @@
 #include "platform/codecs/decode_orientation.h"
 
 #include <libexif/exif-data.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace codecs::decode {
@@ -23,30 +27,89 @@ bool HasPrefix(std::span<const std::uint8_t> bytes) {
            std::equal(kExifPrefix.begin(), kExifPrefix.end(), bytes.begin());
 }
 
-// Where the stored pixel of the upright pixel (x, y) lies; `w` × `h` is the stored size.
-struct Source {
-    int x, y;
-};
-Source StoredPixel(int orientation, int x, int y, int w, int h) {
-    switch (orientation) {
-        case 2:
-            return {w - 1 - x, y};
-        case 3:
-            return {w - 1 - x, h - 1 - y};
-        case 4:
-            return {x, h - 1 - y};
-        case 5:
-            return {y, x};
-        case 6:
-            return {y, h - 1 - x};
-        case 7:
-            return {w - 1 - y, h - 1 - x};
-        case 8:
-            return {w - 1 - y, x};
-        default:
-            return {x, y};
-    }
+void MirrorRows(gdi::Bitmap& pixels) noexcept {
+    for (int y = 0; y < pixels.height(); ++y)
+        std::reverse(pixels.row(y), pixels.row(y) + pixels.width());
 }
+
+void MirrorColumns(gdi::Bitmap& pixels) noexcept {
+    for (int top = 0, bottom = pixels.height() - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(pixels.row(top), pixels.row(top) + pixels.width(), pixels.row(bottom));
+}
+
+// Gives the whole pages inside [begin, end) back to the system: the stored pixels there
+// are never read again, and the memory counts for the upright picture that grows beside.
+void Release(const gdi::Pixel* begin, const gdi::Pixel* end) noexcept {
+    static const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) / page * page;
+    const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(end) / page * page;
+    if (to > from)
+        (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
+// A quarter turn (orientations 5 to 8): the upright pixel (x, y) is the stored one in
+// column `y` (counted from the right when `from_right`) of row `x` (from the bottom when
+// `from_bottom`).
+class QuarterTurn {
+public:
+    QuarterTurn(const gdi::Bitmap& stored, gdi::Bitmap& upright, bool from_right, bool from_bottom)
+        : stored_(stored),
+          upright_(upright),
+          stride_(stored.view().stride),
+          from_right_(from_right),
+          from_bottom_(from_bottom) {}
+
+    // Fills the upright picture band by band, giving back the stored pixels each band has
+    // used up, so that the two together stay near the size of one: along the longer side
+    // of the stored picture, whose rows (or columns) then span whole pages.
+    void Run() noexcept {
+        const int w = stored_.width(), h = stored_.height();
+        if (w >= h) {
+            for (int y0 = 0; y0 < w; y0 += kBand) {
+                const int y1 = std::min(w, y0 + kBand);
+                Copy(0, h, y0, y1);
+                const int done_from = from_right_ ? w - y1 : 0, done_to = from_right_ ? w : y1;
+                for (int r = 0; r < h; ++r)
+                    Release(stored_.row(r) + done_from, stored_.row(r) + done_to);
+            }
+        } else {
+            for (int x0 = 0; x0 < h; x0 += kBand) {
+                const int x1 = std::min(h, x0 + kBand);
+                Copy(x0, x1, 0, w);
+                const int first = from_bottom_ ? h - x1 : x0, last = from_bottom_ ? h - x0 : x1;
+                Release(stored_.row(first), stored_.row(last - 1) + w);
+            }
+        }
+    }
+
+private:
+    static constexpr int kBand = 1024;  // 4 KB of a stored row: a page
+    static constexpr int kTile = 64;
+
+    int Column(int y) const { return from_right_ ? stored_.width() - 1 - y : y; }
+
+    // The upright pixels [x0, x1) × [y0, y1), in tiles that stay in the cache.
+    void Copy(int x0, int x1, int y0, int y1) noexcept {
+        for (int ty = y0; ty < y1; ty += kTile)
+            for (int tx = x0; tx < x1; tx += kTile)
+                for (int y = ty; y < std::min(y1, ty + kTile); ++y) {
+                    gdi::Pixel* out = upright_.row(y);
+                    const gdi::Pixel* in = stored_.row(0) + Column(y);
+                    const int last = std::min(x1, tx + kTile);
+                    if (from_bottom_)
+                        for (int x = tx; x < last; ++x)
+                            out[x] = in[std::ptrdiff_t(stored_.height() - 1 - x) * stride_];
+                    else
+                        for (int x = tx; x < last; ++x)
+                            out[x] = in[std::ptrdiff_t(x) * stride_];
+                }
+    }
+
+    const gdi::Bitmap& stored_;
+    gdi::Bitmap& upright_;
+    std::ptrdiff_t stride_;
+    bool from_right_, from_bottom_;
+};
 
 }  // namespace
 
@@ -77,21 +140,33 @@ core::Result<Picture> MakeUpright(gdi::Bitmap stored, int orientation, int store
     const bool swap = SwapsSides(orientation);
     const int full_width = swap ? stored_height : stored_width;
     const int full_height = swap ? stored_width : stored_height;
-    if (orientation < 2 || orientation > 8)
-        return Picture{std::move(stored), full_width, full_height};
-    const int w = stored.width();
-    const int h = stored.height();
-    auto upright = gdi::Bitmap::Create(swap ? h : w, swap ? w : h);
-    if (!upright)
-        return upright.error();
-    for (int y = 0; y < upright->height(); ++y) {
-        gdi::Pixel* out = upright->row(y);
-        for (int x = 0; x < upright->width(); ++x) {
-            const Source from = StoredPixel(orientation, x, y, w, h);
-            out[x] = stored.row(from.y)[from.x];
+    switch (orientation) {
+        case 2:
+            MirrorRows(stored);
+            break;
+        case 3:
+            MirrorRows(stored);
+            MirrorColumns(stored);
+            break;
+        case 4:
+            MirrorColumns(stored);
+            break;
+        case 5:
+        case 6:
+        case 7:
+        case 8: {
+            auto upright = gdi::Bitmap::Create(stored.height(), stored.width());
+            if (!upright)
+                return upright.error();
+            QuarterTurn(stored, upright.value(), orientation == 7 || orientation == 8,
+                        orientation == 6 || orientation == 7)
+                .Run();
+            return Picture{std::move(upright.value()), full_width, full_height};
         }
+        default:
+            break;
     }
-    return Picture{std::move(upright.value()), full_width, full_height};
+    return Picture{std::move(stored), full_width, full_height};
 }
 
 }  // namespace codecs::decode

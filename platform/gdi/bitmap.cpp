@@ -10,7 +10,9 @@
 namespace gdi {
 
 struct Bitmap::Storage {
-    std::unique_ptr<Pixel[]> pixels;
+    std::unique_ptr<Pixel[]> own;
+    std::shared_ptr<void> adopted;  // keeps memory of another owner alive
+    Pixel* pixels = nullptr;        // in one of the two
     int width = 0;
     int height = 0;
 };
@@ -37,7 +39,8 @@ core::Result<Bitmap> Bitmap::Create(int width, int height) {
     std::unique_ptr<Storage> storage;
     try {
         storage = std::make_unique<Storage>();
-        storage->pixels = std::make_unique_for_overwrite<Pixel[]>(std::size_t(width) * height);
+        storage->own = std::make_unique_for_overwrite<Pixel[]>(std::size_t(width) * height);
+        storage->pixels = storage->own.get();
         storage->width = width;
         storage->height = height;
         std::lock_guard guard(RegistryLock());
@@ -47,6 +50,37 @@ core::Result<Bitmap> Bitmap::Create(int width, int height) {
                           std::to_string(height));
     }
     return Bitmap(std::move(storage));
+}
+
+core::Result<Bitmap> Bitmap::Adopt(std::shared_ptr<void> owner, Pixel* pixels, int width,
+                                   int height) {
+    if (!core::limits::SizeAllowed(width, height) || !pixels)
+        return core::Fail("Размер рисунка " + std::to_string(width) + " × " +
+                          std::to_string(height) + " вне допустимых пределов");
+    std::unique_ptr<Storage> storage;
+    try {
+        storage = std::make_unique<Storage>();
+        storage->adopted = std::move(owner);
+        storage->pixels = pixels;
+        storage->width = width;
+        storage->height = height;
+        std::lock_guard guard(RegistryLock());
+        Registry().insert(storage.get());
+    } catch (const std::bad_alloc&) {
+        return core::Fail("Не хватает памяти для рисунка " + std::to_string(width) + " × " +
+                          std::to_string(height));
+    }
+    return Bitmap(std::move(storage));
+}
+
+bool Bitmap::Reshape(int width, int height) noexcept {
+    if (!storage_ || width < 1 || height < 1 ||
+        std::int64_t(width) * height != std::int64_t(storage_->width) * storage_->height)
+        return false;
+    std::lock_guard guard(RegistryLock());  // a lookup reads the sides
+    storage_->width = width;
+    storage_->height = height;
+    return true;
 }
 
 Bitmap::Bitmap(std::unique_ptr<Storage> storage) : storage_(std::move(storage)) {}
@@ -74,24 +108,24 @@ int Bitmap::height() const noexcept {
     return storage_ ? storage_->height : 0;
 }
 Pixel* Bitmap::row(int y) noexcept {
-    return storage_->pixels.get() + std::ptrdiff_t(y) * width();
+    return storage_->pixels + std::ptrdiff_t(y) * width();
 }
 const Pixel* Bitmap::row(int y) const noexcept {
-    return storage_->pixels.get() + std::ptrdiff_t(y) * width();
+    return storage_->pixels + std::ptrdiff_t(y) * width();
 }
 BitmapView Bitmap::view() noexcept {
     if (!storage_)
         return {};
-    return {storage_->pixels.get(), width(), height(), width()};
+    return {storage_->pixels, width(), height(), width()};
 }
 ConstBitmapView Bitmap::view() const noexcept {
     if (!storage_)
         return {};
-    return {storage_->pixels.get(), width(), height(), width()};
+    return {storage_->pixels, width(), height(), width()};
 }
 void Bitmap::Fill(Pixel colour) noexcept {
     if (storage_)
-        std::fill_n(storage_->pixels.get(), std::size_t(width()) * height(), colour);
+        std::fill_n(storage_->pixels, std::size_t(width()) * height(), colour);
 }
 HBITMAP Bitmap::handle() const noexcept {
     return reinterpret_cast<HBITMAP>(storage_.get());
@@ -104,7 +138,7 @@ bool LookupBitmap(HBITMAP handle, ConstBitmapView* out) {
     if (!Registry().contains(handle))
         return false;
     const auto* storage = reinterpret_cast<const Bitmap::Storage*>(handle);
-    *out = {storage->pixels.get(), storage->width, storage->height, storage->width};
+    *out = {storage->pixels, storage->width, storage->height, storage->width};
     return true;
 }
 

@@ -52,6 +52,10 @@ class Bitmap {
 public:
     // Refuses a side below 1 and sizes past core::limits before allocating.
     static core::Result<Bitmap> Create(int width, int height);
+    // Pixels in memory that `owner` keeps alive (rows `width` apart), taken over without
+    // a copy; the owner is released with the bitmap.
+    static core::Result<Bitmap> Adopt(std::shared_ptr<void> owner, Pixel* pixels, int width,
+                                      int height);
 
     Bitmap(Bitmap&&) noexcept;
     Bitmap& operator=(Bitmap&&) noexcept;
@@ -64,6 +68,9 @@ public:
     BitmapView view() noexcept;
     ConstBitmapView view() const noexcept;
     void Fill(Pixel colour) noexcept;
+    // Gives the same pixels, in the same order, other sides of the same product; false
+    // (and nothing changed) when the product differs.
+    bool Reshape(int width, int height) noexcept;
 
     HBITMAP handle() const noexcept;
 
