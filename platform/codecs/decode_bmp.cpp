@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/codecs/decode_bmp_rle.h"
 #include "platform/codecs/decode_formats.h"
 #include "platform/codecs/decode_orientation.h"
 #include "platform/codecs/decode_support.h"
@@ -12,7 +13,8 @@ namespace {
 
 constexpr std::size_t kFileHeaderBytes = 14;
 constexpr std::uint32_t kCoreHeaderBytes = 12;  // OS/2 1.x: 16-bit sides, 3-byte palette
-constexpr std::uint32_t kRgb = 0, kBitfields = 3, kAlphaBitfields = 6;
+constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kEmbeddedJpeg = 4,
+                        kEmbeddedPng = 5, kAlphaBitfields = 6;
 
 std::uint32_t Le16(Bytes b, std::size_t at) {
     return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8;
@@ -108,6 +110,12 @@ bool ReadLayout(Bytes b, Layout* out) {
 }
 
 bool BitsAllowed(const Layout& l) {
+    if (l.compression == kEmbeddedJpeg || l.compression == kEmbeddedPng)
+        return true;  // the file inside says
+    if (l.compression == kRle8)
+        return l.bits == 8;
+    if (l.compression == kRle4)
+        return l.bits == 4;
     if (l.compression == kRgb)
         return l.bits == 1 || l.bits == 4 || l.bits == 8 || l.bits == 16 || l.bits == 24 ||
                l.bits == 32;
@@ -164,8 +172,47 @@ bool BmpReadsVariant(Bytes bytes) {
         // Unknown header sizes may be a variant Qt knows; a known one cut short is ours
         // to refuse.
         return bytes.size() >= kFileHeaderBytes + 4 && KnownHeaderSize(Le32(bytes, 14));
-    return l.compression == kRgb || l.compression == kBitfields || l.compression == kAlphaBitfields;
+    return l.compression == kRgb || l.compression == kBitfields ||
+           l.compression == kAlphaBitfields || l.compression == kRle8 || l.compression == kRle4 ||
+           l.compression == kEmbeddedJpeg || l.compression == kEmbeddedPng;
 }
+
+namespace {
+
+// A JPEG or PNG file in place of the pixel data: decoded as what it is.
+core::Result<Picture> Embedded(Bytes bytes, const Layout& l, const DecodeOptions& options) {
+    if (l.pixels_at >= bytes.size())
+        return Corrupt();
+    const Bytes inside = bytes.subspan(l.pixels_at);
+    const bool png = l.compression == kEmbeddedPng;
+    const bool signed_right = png ? inside.size() > 8 && inside[0] == 0x89 && inside[1] == 'P'
+                                  : inside.size() > 3 && inside[0] == 0xFF && inside[1] == 0xD8;
+    if (!signed_right)
+        return Corrupt(png ? "no PNG inside" : "no JPEG inside");
+    return png ? Png(inside, options) : Jpeg(inside, options);
+}
+
+core::Result<Picture> Rle(Bytes bytes, const Layout& l, const DecodeOptions& options) {
+    const std::size_t palette_end = l.palette_at + l.palette_count * l.palette_entry;
+    if (palette_end > bytes.size() || l.pixels_at > bytes.size())
+        return Corrupt();
+    const bmp::RleImage image{bytes.subspan(l.pixels_at), l.bits, int(l.width), int(l.height),
+                              l.bottom_up};
+    const core::Result<std::int64_t> held = bmp::CountRlePixels(image);
+    if (!held)
+        return held.error();
+    if (auto filled = CheckFilled(l.width, l.height, held.value()); !filled)
+        return filled.error();
+    auto pixels = gdi::Bitmap::Create(int(l.width), int(l.height));
+    if (!pixels)
+        return pixels.error();
+    // What no run sets shows the background, as a transparent pixel would.
+    pixels->Fill(options.background);
+    bmp::DecodeRle(image, ReadPalette(bytes, l), pixels.value());
+    return MakeUpright(std::move(pixels.value()), 1, int(l.width), int(l.height));
+}
+
+}  // namespace
 
 core::Result<Picture> Bmp(Bytes bytes, const DecodeOptions& options) {
     Layout l;
@@ -175,6 +222,10 @@ core::Result<Picture> Bmp(Bytes bytes, const DecodeOptions& options) {
         return Unsupported("BMP");
     if (auto size = CheckSize(l.width, l.height); !size)
         return size.error();
+    if (l.compression == kEmbeddedJpeg || l.compression == kEmbeddedPng)
+        return Embedded(bytes, l, options);
+    if (l.compression == kRle8 || l.compression == kRle4)
+        return Rle(bytes, l, options);
     // Rows are padded to whole 32-bit words; the sides are limited, so nothing overflows.
     l.stride = std::size_t((l.width * l.bits + 31) / 32 * 4);
     const std::size_t palette_end = l.palette_at + l.palette_count * l.palette_entry;

@@ -24,8 +24,8 @@ core::Result<Picture> Heif(Bytes bytes, const DecodeOptions& options);
 // from the content.
 core::Result<Picture> WithQt(Bytes bytes, const DecodeOptions& options);
 
-// True when Bmp reads this variant itself; the others (RLE, embedded JPEG or PNG, OS/2
-// 2.x headers) go to Qt.
+// True when Bmp reads this variant itself (plain, bit fields, RLE8 and RLE4, an embedded
+// JPEG or PNG); the others (OS/2 2.x headers and the like) go to Qt.
 bool BmpReadsVariant(Bytes bytes);
 
 }  // namespace codecs::decode

@@ -16,9 +16,21 @@ namespace {
 struct DemuxDelete {
     void operator()(WebPDemuxer* demux) const noexcept { WebPDemuxDelete(demux); }
 };
-struct AnimDecoderDelete {
-    void operator()(WebPAnimDecoder* decoder) const noexcept { WebPAnimDecoderDelete(decoder); }
-};
+
+const char* StatusName(VP8StatusCode status) {
+    switch (status) {
+        case VP8_STATUS_OUT_OF_MEMORY:
+            return "VP8_STATUS_OUT_OF_MEMORY";
+        case VP8_STATUS_INVALID_PARAM:
+            return "VP8_STATUS_INVALID_PARAM";
+        case VP8_STATUS_BITSTREAM_ERROR:
+            return "VP8_STATUS_BITSTREAM_ERROR";
+        case VP8_STATUS_NOT_ENOUGH_DATA:
+            return "VP8_STATUS_NOT_ENOUGH_DATA";
+        default:
+            return "";
+    }
+}
 
 int OrientationOf(const WebPData& data) {
     std::unique_ptr<WebPDemuxer, DemuxDelete> demux(WebPDemux(&data));
@@ -45,28 +57,39 @@ SrgbConverter ConverterFor(const WebPData& data) {
     return converter;
 }
 
-// An animation's first frame, composed on its canvas by libwebp.
+struct FrameRelease {
+    void operator()(WebPIterator* frame) const noexcept { WebPDemuxReleaseIterator(frame); }
+};
+
+// An animation's first frame on its canvas. libwebp's animation decoder would hold two
+// canvases of its own beside ours; the first frame needs neither, as it meets only the
+// canvas's transparent start: it is decoded straight into its place in `pixels`.
 core::Status DecodeFirstFrame(const WebPData& data, gdi::Bitmap& pixels) {
-    WebPAnimDecoderOptions options{};
-    if (!WebPAnimDecoderOptionsInit(&options))
+    std::unique_ptr<WebPDemuxer, DemuxDelete> demux(WebPDemux(&data));
+    if (!demux)
+        return Corrupt("WebPDemux");
+    if (int(WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_WIDTH)) != pixels.width() ||
+        int(WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_HEIGHT)) != pixels.height())
+        return Corrupt("canvas size");
+    WebPIterator frame{};
+    if (!WebPDemuxGetFrame(demux.get(), 1, &frame))
+        return Corrupt("no frame");
+    const std::unique_ptr<WebPIterator, FrameRelease> frame_owner(&frame);
+    if (frame.x_offset < 0 || frame.y_offset < 0 || frame.width < 1 || frame.height < 1 ||
+        frame.x_offset + frame.width > pixels.width() ||
+        frame.y_offset + frame.height > pixels.height())
+        return Corrupt("frame outside the canvas");
+    if (auto filled =
+            CheckFilled(pixels.width(), pixels.height(), std::int64_t(frame.width) * frame.height);
+        !filled)
+        return filled;
+    pixels.Fill(0);  // transparent
+    const gdi::BitmapView view = pixels.view();
+    const std::size_t stride = std::size_t(view.stride) * 4;
+    auto* at = reinterpret_cast<std::uint8_t*>(view.row(frame.y_offset) + frame.x_offset);
+    const std::size_t size = stride * std::size_t(frame.height - 1) + std::size_t(frame.width) * 4;
+    if (!WebPDecodeBGRAInto(frame.fragment.bytes, frame.fragment.size, at, size, int(stride)))
         return Corrupt();
-    options.color_mode = MODE_BGRA;
-    options.use_threads = 0;
-    std::unique_ptr<WebPAnimDecoder, AnimDecoderDelete> decoder(
-        WebPAnimDecoderNew(&data, &options));
-    if (!decoder)
-        return Corrupt();
-    WebPAnimInfo info{};
-    if (!WebPAnimDecoderGetInfo(decoder.get(), &info) || int(info.canvas_width) != pixels.width() ||
-        int(info.canvas_height) != pixels.height())
-        return Corrupt();
-    std::uint8_t* frame = nullptr;
-    int timestamp = 0;
-    if (!WebPAnimDecoderGetNext(decoder.get(), &frame, &timestamp) || !frame)
-        return Corrupt();
-    const std::size_t row_bytes = std::size_t(pixels.width()) * 4;
-    for (int y = 0; y < pixels.height(); ++y)
-        std::memcpy(pixels.row(y), frame + row_bytes * std::size_t(y), row_bytes);
     return core::Status::Ok();
 }
 
@@ -78,7 +101,7 @@ core::Result<Picture> Webp(Bytes bytes, const DecodeOptions& options) {
     if (status == VP8_STATUS_UNSUPPORTED_FEATURE)
         return Unsupported("WebP");
     if (status != VP8_STATUS_OK)
-        return Corrupt();
+        return Corrupt(StatusName(status));
     if (auto size = CheckSize(features.width, features.height); !size)
         return size.error();
     auto pixels = gdi::Bitmap::Create(features.width, features.height);

@@ -183,3 +183,145 @@ INSTANTIATE_TEST_SUITE_P(Variants, DecodeBmp, testing::ValuesIn(kVariants),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A 40-byte-header BMP of `compression` (1 RLE8, 2 RLE4, 5 an embedded PNG) whose palette
+// is red, green, blue, white, and whose pixel data is `data` as given.
+Bytes CompressedBmp(int width, int height, int bits, int compression, const Bytes& data) {
+    const std::uint32_t palette = compression == 5 ? 0 : 4 * 4;
+    const std::uint32_t pixels_at = 14 + 40 + palette;
+    Bytes b = {'B', 'M'};
+    Put32(b, pixels_at + std::uint32_t(data.size()));
+    Put32(b, 0);
+    Put32(b, pixels_at);
+    Put32(b, 40);
+    Put32(b, std::uint32_t(width));
+    Put32(b, std::uint32_t(height));
+    Put16(b, 1);
+    Put16(b, std::uint32_t(bits));
+    Put32(b, std::uint32_t(compression));
+    Put32(b, std::uint32_t(data.size()));
+    Put32(b, 2835);
+    Put32(b, 2835);
+    Put32(b, compression == 5 ? 0 : 4);
+    Put32(b, 0);
+    if (compression != 5)
+        for (const std::uint32_t bgr : {0xFF0000u, 0x00FF00u, 0x0000FFu, 0xFFFFFFu})
+            Put32(b, bgr);
+    b.insert(b.end(), data.begin(), data.end());
+    return b;
+}
+
+// `pair` `times` over, then `end`.
+Bytes Repeat(std::size_t times, const Bytes& pair, const Bytes& end = {}) {
+    Bytes out;
+    for (std::size_t i = 0; i < times; ++i)
+        out.insert(out.end(), pair.begin(), pair.end());
+    out.insert(out.end(), end.begin(), end.end());
+    return out;
+}
+
+const gdi::Pixel kRed = gdi::Rgb(255, 0, 0), kGreen = gdi::Rgb(0, 255, 0),
+                 kBlue = gdi::Rgb(0, 0, 255), kWhite = gdi::Rgb(255, 255, 255),
+                 kHolder = gdi::Rgb(128, 255, 255);
+
+struct CompressedCase {
+    const char* name;
+    int width, height, bits, compression;
+    Bytes data;
+    // Decoded: the rows top-down; refused: the start of the reason.
+    std::vector<std::vector<gdi::Pixel>> rows;
+    const char* refusal = nullptr;
+};
+
+class CompressedBmpTest : public testing::TestWithParam<CompressedCase> {};
+
+TEST_P(CompressedBmpTest, DecodesWhatTheRunsSetAndRefusesWhatTheyCannotFill) {
+    const CompressedCase& c = GetParam();
+    const auto picture =
+        codecs::DecodeMemory(CompressedBmp(c.width, c.height, c.bits, c.compression, c.data), {});
+    if (c.refusal) {
+        ASSERT_FALSE(picture);
+        EXPECT_EQ(picture.reason().rfind(c.refusal, 0), 0u) << picture.reason();
+        return;
+    }
+    ASSERT_TRUE(picture) << picture.reason();
+    ASSERT_EQ(picture->pixels.height(), int(c.rows.size()));
+    for (std::size_t y = 0; y < c.rows.size(); ++y) {
+        ASSERT_EQ(picture->pixels.width(), int(c.rows[y].size()));
+        for (std::size_t x = 0; x < c.rows[y].size(); ++x)
+            EXPECT_EQ(picture->pixels.row(int(y))[x] | 0xFF000000u, c.rows[y][x])
+                << "at " << x << ", " << y;
+    }
+}
+
+// Rows are stored bottom-up: the first run is the picture's last row.
+INSTANTIATE_TEST_SUITE_P(
+    Runs, CompressedBmpTest,
+    testing::Values(
+        CompressedCase{"rle8_runs_and_literal",
+                       4,
+                       2,
+                       8,
+                       1,
+                       {2, 0, 2, 1, 0, 0, 0, 4, 2, 3, 2, 3, 0, 1},
+                       {{kBlue, kWhite, kBlue, kWhite}, {kRed, kRed, kGreen, kGreen}}},
+        // A jump right 2 and down 1 skips pixels, which show the background.
+        CompressedCase{"rle8_jump",
+                       4,
+                       2,
+                       8,
+                       1,
+                       {1, 2, 0, 2, 2, 1, 2, 3, 0, 1},
+                       {{
+                            kHolder,
+                            kHolder,
+                            kHolder,
+                            kWhite,
+                        },
+                        {kBlue, kHolder, kHolder, kHolder}}},
+        CompressedCase{"rle4_nibbles", 3, 1, 4, 2, {3, 0x12, 0, 1}, {{kGreen, kBlue, kGreen}}},
+        // Writers may leave the end mark out once every row is given.
+        CompressedCase{"rle8_without_end_mark", 2, 1, 8, 1, {2, 3}, {{kWhite, kWhite}}},
+        CompressedCase{
+            "rle8_truncated", 4, 3, 8, 1, {4, 1, 0, 0, 4}, {}, "Файл обрезан или повреждён"},
+        CompressedCase{
+            "rle8_literal_cut_short", 4, 1, 8, 1, {0, 4, 1, 2}, {}, "Файл обрезан или повреждён"},
+        // 100 megapixels claimed by a few kilobytes that end the bitmap at once, or set a
+        // row and a half: refused before anything is allocated.
+        CompressedCase{"rle8_end_at_once_65535x1525",
+                       65535,
+                       1525,
+                       8,
+                       1,
+                       Repeat(1600, {0, 1}),
+                       {},
+                       "В файле точек намного меньше заявленного размера"},
+        CompressedCase{"rle8_few_runs_65535x1525",
+                       65535,
+                       1525,
+                       8,
+                       1,
+                       Repeat(400, {255, 1}, {0, 1}),
+                       {},
+                       "В файле точек намного меньше заявленного размера"},
+        CompressedCase{
+            "png_without_png", 2, 2, 0, 5, {1, 2, 3, 4}, {}, "Файл обрезан или повреждён"}),
+    [](const testing::TestParamInfo<CompressedCase>& info) {
+        return std::string(info.param.name);
+    });
+
+// A PNG in place of the pixel data is decoded as the PNG it is.
+TEST(CompressedBmp, EmbeddedPngIsDecoded) {
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(QColor(10, 200, 30));
+    ASSERT_TRUE(Save(image, PathFor("inside.png"), "png"));
+    const auto picture =
+        codecs::DecodeMemory(CompressedBmp(3, 2, 0, 5, ReadAll(PathFor("inside.png"))), {});
+    ASSERT_TRUE(picture) << picture.reason();
+    EXPECT_EQ(picture->width, 3);
+    EXPECT_EQ(picture->pixels.row(1)[2] | 0xFF000000u, gdi::Rgb(10, 200, 30));
+}
+
+}  // namespace
