@@ -56,7 +56,9 @@ int Convert(const ConvertRequest& request, const forms::Environment& environment
     int status = kExitConverted;
     for (std::size_t i = 0; i < names.size(); ++i) {
         saved.reset();
-        form.PicRaz_OLEDragDrop(std::int16_t(request.target), {names[i]});
+        // One drop for each file, so that each save's report and messages are its own.
+        form.QueueDrop(std::int16_t(request.target), {names[i]});
+        form.WaitUntilIdle();
         std::string why = TakeMessages(boxes);
         if (saved && saved->written()) {
             out << saved->path << std::endl;

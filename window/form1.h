@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/result.h"
 #include "core/tables.h"
@@ -63,10 +64,11 @@ public:
     virtual void Label4_OLEDragDrop(std::int16_t Index, const forms::DropNames& names);
     virtual void PicRaz_MouseDown(std::int16_t Index);
     virtual void Command1_Click();
-    // Loads files handed over by the desktop as a drop with auto-save off loads them, on no
-    // target: each unreadable one is reported, the last readable one is previewed and held
-    // for the save button or a press on a target. No target is marked.
-    void OpenFiles(const forms::DropNames& names);
+    // Queues files handed over by the desktop, to be loaded as a drop with auto-save off
+    // loads them, but on no target: the last readable one is previewed and held for the
+    // save button or a press on a target, those after it that cannot be read are reported,
+    // and no target is marked.
+    void OpenFiles(forms::DropNames names);
 
     // Where the name of a save came from: a typed name that is taken gets the warning; a
     // taken auto-name becomes the next free one, "N-2", "N-3", ...
@@ -173,6 +175,12 @@ private:
     bool ChooseFilingFolder();
     // Hands the report to on_saved and gives it back.
     SaveReport Told(SaveReport report);
+    // With auto-save off, the last of `names` that reads is held and previewed; the
+    // reasons why those after it did not read are added to `refusals`. False when none
+    // was held and previewed.
+    [[nodiscard]] bool HoldLastReadable(const forms::DropNames& names,
+                                        std::optional<core::Box> output,
+                                        std::vector<std::string>& refusals);
     // Steps 5 and 6 of a drop for the picture in the holder: the preview, and with
     // auto-save the auto-name and the save command. False when the drop ends there.
     [[nodiscard]] bool PreviewAndSave(bool auto_save);

@@ -48,17 +48,7 @@ void Form1::PicRaz_OLEDragDrop(std::int16_t Index, const forms::DropNames& names
             converted = true;
         }
     } else {
-        // The last file that reads is the one held: from the last back, and the files
-        // before it are not read at all.
-        for (std::size_t i = names.size(); i-- > 0;) {
-            if (core::Status loaded = LoadIntoHolder(names[i], output); !loaded) {
-                refusals.insert(refusals.begin(), loaded.reason());
-                continue;
-            }
-            Passed(DropPhase::Loaded);
-            converted = PreviewAndSave(false);
-            break;
-        }
+        converted = HoldLastReadable(names, output, refusals);
     }
     ShowProgress("");
     if (!refusals.empty()) {
@@ -76,6 +66,20 @@ void Form1::PicRaz_OLEDragDrop(std::int16_t Index, const forms::DropNames& names
 
 void Form1::Label4_OLEDragDrop(std::int16_t Index, const forms::DropNames& names) {
     PicRaz_OLEDragDrop(Index, names);
+}
+
+bool Form1::HoldLastReadable(const forms::DropNames& names, std::optional<core::Box> output,
+                             std::vector<std::string>& refusals) {
+    // From the last back: the files before the one that reads are not read at all.
+    for (std::size_t i = names.size(); i-- > 0;) {
+        if (core::Status loaded = LoadIntoHolder(names[i], output); !loaded) {
+            refusals.insert(refusals.begin(), loaded.reason());
+            continue;
+        }
+        Passed(DropPhase::Loaded);
+        return PreviewAndSave(false);
+    }
+    return false;
 }
 
 bool Form1::PreviewAndSave(bool auto_save) {

@@ -18,6 +18,7 @@ protected:
             names.push_back(file.string());
         form_ = std::make_unique<window::Form1>(environment_);
         app::StartWindow(*form_, names);
+        form_->WaitUntilIdle();
         return *form_;
     }
 
@@ -66,23 +67,26 @@ TEST_F(OpenTest, TheHeldPictureIsReadyForTheSaveButtonAndForAPressOnATarget) {
 struct OpenCase {
     const char* what;
     std::vector<std::string> files;       // names in the input folder; "bad" is not a picture
-    std::vector<std::string> unreadable;  // the files named by a message, in order
+    std::vector<std::string> unreadable;  // the files the one message names, in order
     QRect preview;                        // where the preview is; empty: none is drawn
     QColor inside;                        // the colour in the middle of the preview
 };
 
-TEST_F(OpenTest, TheLastReadableFileIsPreviewedAndEachUnreadableOneIsReported) {
+TEST_F(OpenTest, TheLastReadableFileIsHeldAndTheUnreadableOnesAfterItAreReported) {
     MakePicture("wide.png", 1024, 768, "PNG");
     MakePicture("tall.jpg", 600, 900);
     MakeFile("bad.jpg", "not a picture at all");
+    const QRect wide(362, 8, 240, 180);
+    const QRect tall(422, 8, 120, 180);
+    // As a drop with auto-save off: the files before the one held are not read at all.
     const std::vector<OpenCase> cases = {
-        {"the last of two", {"wide.png", "tall.jpg"}, {}, QRect(422, 8, 120, 180), kInside},
-        {"a bad one first", {"bad.jpg", "wide.png"}, {"bad.jpg"}, QRect(362, 8, 240, 180), kInside},
-        {"a bad one last", {"tall.jpg", "bad.jpg"}, {"bad.jpg"}, QRect(422, 8, 120, 180), kInside},
-        {"between two missing ones",
-         {"missing.jpg", "wide.png", "gone.png"},
-         {"missing.jpg", "gone.png"},
-         QRect(362, 8, 240, 180),
+        {"the last of two", {"wide.png", "tall.jpg"}, {}, tall, kInside},
+        {"a bad one first", {"bad.jpg", "wide.png"}, {}, wide, kInside},
+        {"a bad one last", {"tall.jpg", "bad.jpg"}, {"bad.jpg"}, tall, kInside},
+        {"two after it",
+         {"wide.png", "missing.jpg", "bad.jpg"},
+         {"missing.jpg", "bad.jpg"},
+         wide,
          kInside},
         {"none readable", {"bad.jpg", "missing.png"}, {"bad.jpg", "missing.png"}, QRect(), kNavy},
     };
@@ -92,10 +96,12 @@ TEST_F(OpenTest, TheLastReadableFileIsPreviewedAndEachUnreadableOneIsReported) {
         for (const std::string& name : c.files)
             files.push_back(input_ / name);
         window::Form1& form = Start(files);
-        ASSERT_EQ(Boxes().size(), c.unreadable.size()) << c.what;
-        for (std::size_t i = 0; i < c.unreadable.size(); ++i)
-            EXPECT_NE(Boxes()[i].text.find("«" + c.unreadable[i] + "»"), std::string::npos)
-                << c.what << ": " << Boxes()[i].text;
+        ASSERT_EQ(Boxes().size(), c.unreadable.empty() ? 0u : 1u) << c.what;
+        std::size_t at = 0;
+        for (const std::string& name : c.unreadable) {
+            at = Boxes().empty() ? std::string::npos : Boxes()[0].text.find("«" + name + "»", at);
+            EXPECT_NE(at, std::string::npos) << c.what << ": " << name;
+        }
         if (!c.preview.isEmpty()) {
             EXPECT_EQ(form.picMove.geometry(), c.preview) << c.what;
         }
@@ -103,6 +109,7 @@ TEST_F(OpenTest, TheLastReadableFileIsPreviewedAndEachUnreadableOneIsReported) {
         EXPECT_LE(Distance(shown.pixelColor(shown.width() / 2, shown.height() / 2), c.inside), 12)
             << c.what;
         EXPECT_EQ(TargetColours(), ColoursMarking(-1)) << c.what;
+        EXPECT_TRUE(ListFiles(program_).empty()) << c.what;
     }
 }
 
