@@ -7,9 +7,12 @@
 namespace app {
 
 void StartWindow(window::Form1& form, const std::vector<std::string>& files) {
+    // Before start-up: an installed copy enters its folder for pictures there, and a
+    // relative name is the caller's.
+    std::vector<std::string> names = AsDroppedNames(files);
     form.Form_Load();
-    if (!files.empty())
-        form.OpenFiles(AsDroppedNames(files));
+    if (!names.empty())
+        form.OpenFiles(std::move(names));
 }
 
 int RunWindow(const std::vector<std::string>& files, int& argc, char** argv) {

@@ -61,6 +61,21 @@ TEST_F(ConvertTest, FilesConvertedWithinOneSecondTakeNumberedNames) {
     EXPECT_EQ(run.err, "");
 }
 
+TEST_F(ConvertTest, AnInstalledCopyFilesIntoThePictureFolderFromRelativeNames) {
+    MakePicture("photo.jpg", 1024, 768);
+    forms::FixedEnvironment installed((root_ / "installed" / "bin").string(), {"04.05.2008"},
+                                      {kStartTime});
+    installed.set_pictures_folder((root_ / "Pictures").string());
+    fs::current_path(input_);
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = app::Convert({4, 2, {"photo.jpg"}}, installed, out, err);
+    const fs::path filed = root_ / "Pictures" / "Ужимчик" / "Pic04.05.2008" / "50600.JPG";
+    EXPECT_EQ(status, app::kExitConverted) << err.str();
+    EXPECT_EQ(out.str(), filed.string() + "\n");
+    EXPECT_EQ(ReadWithQt(filed).image.size(), QSize(800, 600));
+}
+
 struct TargetCase {
     int target;
     int format_index;

@@ -64,6 +64,19 @@ TEST_F(OpenTest, TheHeldPictureIsReadyForTheSaveButtonAndForAPressOnATarget) {
     EXPECT_TRUE(Boxes().empty());
 }
 
+TEST_F(OpenTest, AnInstalledCopyFindsARelativeNameWhereItWasStarted) {
+    MakePicture("photo.jpg", 1024, 768);
+    // A program folder it cannot write: start-up enters the user's picture folder.
+    environment_.program_folder = (root_ / "installed" / "bin").string();
+    environment_.pictures_folder = (root_ / "Pictures").string();
+    fs::current_path(input_);
+    window::Form1& form = Start({"photo.jpg"});
+    EXPECT_EQ(fs::current_path(), root_ / "Pictures" / "Ужимчик");
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0].text;
+    EXPECT_EQ(form.picMove.geometry(), QRect(362, 8, 240, 180));
+    EXPECT_LE(Distance(Shown().pixelColor(120, 90), kInside), 12);
+}
+
 struct OpenCase {
     const char* what;
     std::vector<std::string> files;       // names in the input folder; "bad" is not a picture
