@@ -14,5 +14,7 @@ inline constexpr gdi::Pixel kRed = gdi::Rgb(255, 0, 0);
 inline constexpr gdi::Pixel kCyan = gdi::Rgb(0, 255, 255);
 inline constexpr gdi::Pixel kLightCyan = gdi::Rgb(128, 255, 255);
 inline constexpr gdi::Pixel kBlue = gdi::Rgb(0, 0, 255);
+// A target under a drag of files: unlike the plain light green and the light-red mark.
+inline constexpr gdi::Pixel kDragOver = gdi::Rgb(255, 240, 120);
 
 }  // namespace window::colours

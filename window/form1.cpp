@@ -1,6 +1,7 @@
 #include "window/form1.h"
 
 #include "core/messages.h"
+#include "window/colours.h"
 
 namespace window {
 
@@ -36,6 +37,8 @@ void Form1::WireEvents() {
         PicRaz[i].on_mouse_down = [this, i] {
             work().RunOrPost([this, i] { PicRaz_MouseDown(i); });
         };
+        PicRaz[i].SetDragHighlight(colours::kDragOver);
+        Label4[i].on_drag_over = [this, i](bool over) { PicRaz[i].SetDraggedOver(over); };
         Label4[i].on_drop = [this, i](const forms::DropNames& names) {
             work().Post([this, i, names] { Label4_OLEDragDrop(i, names); });
         };
@@ -43,11 +46,13 @@ void Form1::WireEvents() {
     for (std::int16_t i = 0; i < core::kFormatCount; ++i)
         Image2[i].on_click = [this, i] { work().RunOrPost([this, i] { Image2_Click(i); }); };
     Command1.on_click = [this] { work().RunOrPost([this] { Command1_Click(); }); };
+    // Enter in the name field saves, as the button beside it does.
+    Text1.on_enter = Command1.on_click;
     Check1.on_click = [this] { work().RunOrPost([this] { Check1_Click(); }); };
     status_line().on_open = [this](const std::string& folder) { StatusBar_Click(folder); };
-    help = AddMenuCommand("Справка", [this] { help_Click(); });
-    proga = AddMenuCommand("О программе", [this] { proga_Click(); });
-    Home = AddMenuCommand("Домашняя страница программы", [this] { Home_Click(); });
+    help = AddMenuCommand("&Справка", [this] { help_Click(); });
+    proga = AddMenuCommand("&О программе", [this] { proga_Click(); });
+    Home = AddMenuCommand("&Домашняя страница программы", [this] { Home_Click(); });
     on_unload = [this] { Form_Unload(); };
 }
 

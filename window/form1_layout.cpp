@@ -205,16 +205,18 @@ void Form1::BuildLayout() {
     picBack.SetBackColor(colours::kBlue);
     (void)picBack.Place(170, 512, 82, 30);
     (void)picBack.SetAutoRedraw(true);
-    picBack.setFocusPolicy(Qt::TabFocus);
 }
 
 void Form1::SetTabOrder() {
-    std::vector<QWidget*> chain = {&picBack, &picMove, &Check1.box(), &Picture2, &Command1, &Text1};
+    // The two work surfaces out of sight take no focus; the format pictures come last.
+    std::vector<QWidget*> chain = {&picMove, &Check1.box(), &Picture2, &Command1, &Text1};
     for (int i : {3, 4, 5, 6, 7, 8, 9, 10, 2, 1, 0})
         chain.push_back(&PicRaz[std::size_t(i)]);
     chain.push_back(&Text2[0]);
     chain.push_back(&Text2[1]);
     chain.push_back(&PicRaz[11]);
+    for (forms::Image& format : Image2)
+        chain.push_back(&format);
     for (std::size_t i = 0; i + 1 < chain.size(); ++i)
         QWidget::setTabOrder(chain[i], chain[i + 1]);
 }

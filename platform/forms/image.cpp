@@ -1,11 +1,14 @@
 #include "platform/forms/image.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace forms {
 
-Image::Image(QWidget* parent) : QWidget(parent) {}
+Image::Image(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+}
 
 void Image::SetPicture(QImage picture) {
     picture_ = std::move(picture);
@@ -15,7 +18,42 @@ void Image::SetPicture(QImage picture) {
 
 void Image::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), picture_);
+    painter.drawImage(QRect(QPoint(0, 0), size()), picture_);
+    if (hasFocus()) {
+        QPen pen(Qt::black, 1, Qt::DotLine);
+        painter.setPen(pen);
+        painter.drawRect(rect().adjusted(1, 1, -2, -2));
+    }
+}
+
+void Image::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            event->accept();
+            if (on_click)
+                on_click();
+            return;
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+        case Qt::Key_Right:
+        case Qt::Key_Down: {
+            const bool forward = event->key() == Qt::Key_Right || event->key() == Qt::Key_Down;
+            QList<Image*> row = parentWidget() ? parentWidget()->findChildren<Image*>(
+                                                     QString(), Qt::FindDirectChildrenOnly)
+                                               : QList<Image*>{this};
+            const qsizetype at = row.indexOf(this);
+            const qsizetype next = (at + (forward ? 1 : row.size() - 1)) % row.size();
+            row[next]->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            if (row[next]->on_click)
+                row[next]->on_click();
+            event->accept();
+            return;
+        }
+        default:
+            QWidget::keyPressEvent(event);
+    }
 }
 
 void Image::mousePressEvent(QMouseEvent* event) {

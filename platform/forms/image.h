@@ -7,7 +7,9 @@
 namespace forms {
 
 // A picture shown at its own size, which the control takes, and clicked like a button:
-// the click comes when the left button is released over the control after a press on it.
+// the click comes when the left button is released over the control after a press on it,
+// or with Space or Enter while it has the keyboard focus, which a dotted frame shows. The
+// arrow keys move the focus to the previous or next image of the same container.
 class Image : public QWidget {
 public:
     explicit Image(QWidget* parent = nullptr);
@@ -21,6 +23,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QImage picture_;

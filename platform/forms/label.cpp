@@ -1,5 +1,6 @@
 #include "platform/forms/label.h"
 
+#include <QDragEnterEvent>
 #include <QMouseEvent>
 
 #include "platform/forms/qt_convert.h"
@@ -56,11 +57,19 @@ void Label::mousePressEvent(QMouseEvent* event) {
 }
 void Label::dragEnterEvent(QDragEnterEvent* event) {
     detail::AcceptFileDrag(event);
+    if (on_drag_over && event->isAccepted())
+        on_drag_over(true);
+}
+void Label::dragLeaveEvent(QDragLeaveEvent*) {
+    if (on_drag_over)
+        on_drag_over(false);
 }
 void Label::dragMoveEvent(QDragMoveEvent* event) {
     detail::AcceptFileDragMove(event);
 }
 void Label::dropEvent(QDropEvent* event) {
+    if (on_drag_over)
+        on_drag_over(false);
     detail::DeliverFileDrop(event, on_drop);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,11 +31,14 @@ public:
     // Accepts dropped files; without a handler, a drop is taken and ignored.
     void SetAcceptsDrops(bool on) { setAcceptDrops(on); }
     DropHandler on_drop;
+    // Told when files are dragged onto the label (true) and when they leave or drop.
+    std::function<void(bool over)> on_drag_over;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:

@@ -272,7 +272,8 @@ void PictureBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const int border = BorderWidth();
     const QRect inner(border, border, InnerWidth(), InnerHeight());
-    painter.fillRect(inner, detail::ToQColor(back_colour_));
+    const bool highlighted = dragged_over_ && drag_highlight_;
+    painter.fillRect(inner, detail::ToQColor(highlighted ? *drag_highlight_ : back_colour_));
     // A lent box's pixels are being drawn by a job; only its background is shown.
     const bool own = !lent_;
     if (own && picture_) {
@@ -284,6 +285,10 @@ void PictureBox::paintEvent(QPaintEvent*) {
     }
     if (border_)
         detail::DrawSunkenBorder(painter, rect());
+    if (hasFocus()) {
+        painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        painter.drawRect(inner.adjusted(1, 1, -2, -2));
+    }
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* event) {
@@ -292,13 +297,25 @@ void PictureBox::mousePressEvent(QMouseEvent* event) {
         on_mouse_down();
 }
 
+void PictureBox::SetDraggedOver(bool over) {
+    if (over == dragged_over_)
+        return;
+    dragged_over_ = over;
+    update();
+}
+
 void PictureBox::dragEnterEvent(QDragEnterEvent* event) {
     detail::AcceptFileDrag(event);
+    SetDraggedOver(event->isAccepted());
+}
+void PictureBox::dragLeaveEvent(QDragLeaveEvent*) {
+    SetDraggedOver(false);
 }
 void PictureBox::dragMoveEvent(QDragMoveEvent* event) {
     detail::AcceptFileDragMove(event);
 }
 void PictureBox::dropEvent(QDropEvent* event) {
+    SetDraggedOver(false);
     detail::DeliverFileDrop(event, on_drop);
 }
 

@@ -110,6 +110,11 @@ public:
     // Accepts dropped files; without a handler, a drop is taken and ignored.
     void SetAcceptsDrops(bool on) { setAcceptDrops(on); }
     DropHandler on_drop;
+    // While files are dragged over the box (or over what it holds, which says so), its
+    // background shows `colour`, its own background colour staying as it is.
+    void SetDragHighlight(gdi::Pixel colour) { drag_highlight_ = colour; }
+    void SetDraggedOver(bool over);
+    bool DraggedOver() const { return dragged_over_; }
     // Any mouse button pressed over the box's own area (not over a child that takes it).
     std::function<void()> on_mouse_down;
 
@@ -118,6 +123,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
@@ -139,6 +145,8 @@ private:
     codecs::DecodeOptions source_options_;
     gdi::DeviceContext dc_;
     std::atomic<bool> lent_ = false;
+    std::optional<gdi::Pixel> drag_highlight_;
+    bool dragged_over_ = false;
 };
 
 }  // namespace forms

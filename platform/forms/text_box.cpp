@@ -15,6 +15,10 @@ TextBox::TextBox(QWidget* parent) : QLineEdit(parent) {
     setTextMargins(detail::kSunkenBorderWidth + 1, 0, detail::kSunkenBorderWidth + 1, 0);
     setMaxLength(32767);
     SetFont(kDialogDefault);
+    connect(this, &QLineEdit::returnPressed, this, [this] {
+        if (on_enter)
+            on_enter();
+    });
 }
 
 void TextBox::SetText(std::string_view text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLineEdit>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,9 @@ public:
     std::string Text() const;
     void SetCentered(bool on);
     void SetFont(const Font& font);
+
+    // Raised by the Enter key.
+    std::function<void()> on_enter;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

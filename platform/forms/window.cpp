@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QScreen>
 
 #include "platform/forms/qt_convert.h"
@@ -15,12 +17,15 @@ Window::Window(int client_width, int client_height, std::string_view title)
       menu_bar_(this),
       client_(this),
       status_line_(this),
+      open_menu_bar_(QKeySequence(Qt::Key_F10), this),
       client_width_(client_width),
       client_height_(client_height) {
     setWindowTitle(detail::Qs(title));
     menu_bar_.setNativeMenuBar(false);
     client_.setAutoFillBackground(true);
     work_.on_busy = [this](bool busy) { WorkBusy(busy); };
+    QObject::connect(&open_menu_bar_, &QShortcut::activated, this, [this] { OpenMenuBar(); });
+    menu_bar_.installEventFilter(this);
     FitFrame();
 }
 
@@ -49,6 +54,31 @@ void Window::FitFrame() {
     client_.setGeometry(0, menu_height, client_width_, client_height_);
     status_line_.setGeometry(0, menu_height + client_height_, client_width_, status_height);
     setFixedSize(client_width_, menu_height + client_height_ + status_height);
+}
+
+void Window::OpenMenuBar() {
+    const QList<QAction*> commands = menu_bar_.actions();
+    if (commands.isEmpty())
+        return;
+    menu_bar_.setFocus(Qt::ShortcutFocusReason);
+    menu_bar_.setActiveAction(commands.first());
+}
+
+bool Window::eventFilter(QObject* watched, QEvent* event) {
+    // The menu bar moves among its commands by itself but runs only those with a submenu;
+    // ours have none.
+    if (watched == &menu_bar_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        QAction* command = menu_bar_.activeAction();
+        if (command && !command->menu() &&
+            (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+            menu_bar_.setActiveAction(nullptr);
+            menu_bar_.clearFocus();
+            command->trigger();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Window::WorkBusy(bool busy) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMenuBar>
+#include <QShortcut>
 #include <QWidget>
 #include <functional>
 #include <string_view>
@@ -32,7 +33,9 @@ public:
     // Whether a close came while work was in hand; the window closes once it has ended.
     bool CloseRequested() const { return close_requested_; }
 
-    // A top-level menu command without a submenu.
+    // A top-level menu command without a submenu. An "&" in the caption marks the letter
+    // that, with Alt, runs it; F10 takes the keyboard to the menu bar, whose arrow keys
+    // choose a command and Enter runs it.
     QAction* AddMenuCommand(std::string_view caption, std::function<void()> on_click);
 
     void SetBackColor(gdi::Pixel colour);
@@ -44,15 +47,18 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FitFrame();
 
     void WorkBusy(bool busy);
+    void OpenMenuBar();
 
     QMenuBar menu_bar_;
     QWidget client_;
     StatusLine status_line_;
+    QShortcut open_menu_bar_;
     WorkQueue work_;
     bool close_requested_ = false;
     int client_width_;

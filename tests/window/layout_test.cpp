@@ -31,9 +31,10 @@ TEST_F(LayoutTest, ClientAreaIsFixedBelowTheMenuBar) {
     EXPECT_FALSE(form.windowIcon().isNull());
     EXPECT_EQ(Background(form.client()), Colour(kNavy));
     ASSERT_EQ(form.menu_bar().actions().size(), 3);
-    EXPECT_EQ(form.help->text(), QStringLiteral("Справка"));
-    EXPECT_EQ(form.proga->text(), QStringLiteral("О программе"));
-    EXPECT_EQ(form.Home->text(), QStringLiteral("Домашняя страница программы"));
+    // The captions as shown, their access letters aside.
+    EXPECT_EQ(form.help->iconText(), QStringLiteral("Справка"));
+    EXPECT_EQ(form.proga->iconText(), QStringLiteral("О программе"));
+    EXPECT_EQ(form.Home->iconText(), QStringLiteral("Домашняя страница программы"));
     for (QAction* item : form.menu_bar().actions())
         EXPECT_EQ(item->menu(), nullptr);
 }
@@ -195,21 +196,24 @@ TEST_F(LayoutTest, TabGoesThroughTheControlsInTheirOrder) {
     form.Check1.SetValue(0);
     form.Check1_Click();  // the panel shows, so its controls take part
     form.Show();
+    // The work surfaces out of sight are no stops; the format pictures follow the targets.
     const std::vector<const QWidget*> expected = {
-        &form.picBack,   &form.picMove,   &form.Check1.box(), &form.Picture2,   &form.Command1,
-        &form.Text1,     &form.PicRaz[3], &form.PicRaz[4],    &form.PicRaz[5],  &form.PicRaz[6],
-        &form.PicRaz[7], &form.PicRaz[8], &form.PicRaz[9],    &form.PicRaz[10], &form.PicRaz[2],
-        &form.PicRaz[1], &form.PicRaz[0], &form.Text2[0],     &form.Text2[1],   &form.PicRaz[11],
+        &form.picMove,   &form.Check1.box(), &form.Picture2,   &form.Command1,   &form.Text1,
+        &form.PicRaz[3], &form.PicRaz[4],    &form.PicRaz[5],  &form.PicRaz[6],  &form.PicRaz[7],
+        &form.PicRaz[8], &form.PicRaz[9],    &form.PicRaz[10], &form.PicRaz[2],  &form.PicRaz[1],
+        &form.PicRaz[0], &form.Text2[0],     &form.Text2[1],   &form.PicRaz[11], &form.Image2[0],
+        &form.Image2[1], &form.Image2[2],    &form.Image2[3],  &form.Image2[4],
     };
     std::vector<const QWidget*> chain;
-    const QWidget* w = &form.picBack;
+    const QWidget* w = &form.picMove;
     do {
         if (w->focusPolicy() & Qt::TabFocus)
             chain.push_back(w);
         w = w->nextInFocusChain();
-    } while (w != &form.picBack && chain.size() < 40);
+    } while (w != &form.picMove && chain.size() < 40);
     EXPECT_EQ(chain, expected);
     EXPECT_EQ(form.Picture1.focusPolicy() & Qt::TabFocus, 0);
+    EXPECT_EQ(form.picBack.focusPolicy() & Qt::TabFocus, 0);
 }
 
 }  // namespace

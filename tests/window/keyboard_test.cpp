@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QTest>
+
+#include "tests/window/form_fixture.h"
+#include "window/colours.h"
+
+namespace {
+
+class KeyboardTest : public FormTest {
+protected:
+    void SetUp() override {
+        Form().Form_Load();
+        Form().activateWindow();
+        QApplication::setActiveWindow(&Form());
+    }
+    std::vector<std::string> Captions() {
+        std::vector<std::string> captions;
+        for (const forms::MessageBoxCall& call : boxes_.calls())
+            captions.push_back(call.caption);
+        return captions;
+    }
+};
+
+TEST_F(KeyboardTest, F10AndAltWithTheUnderlinedLetterRunTheMenuCommands) {
+    window::Form1& form = Form();
+    QTest::keyClick(&form, Qt::Key_F10);
+    EXPECT_EQ(form.menu_bar().activeAction(), form.help);
+    QTest::keyClick(&form.menu_bar(), Qt::Key_Right);
+    EXPECT_EQ(form.menu_bar().activeAction(), form.proga);
+    QTest::keyClick(&form.menu_bar(), Qt::Key_Return);
+    EXPECT_EQ(Captions(), std::vector<std::string>{"О проге"});
+
+    struct Letter {
+        char32_t letter;
+        const char* caption;
+    };
+    for (const Letter& l : {Letter{U'С', "Справочка"}, Letter{U'О', "О проге"}}) {
+        boxes_.clear();
+        QTest::sendKeyEvent(QTest::Click, &form, Qt::Key(l.letter), QString::fromUcs4(&l.letter, 1),
+                            Qt::AltModifier);
+        EXPECT_EQ(Captions(), std::vector<std::string>{l.caption}) << l.caption;
+    }
+}
+
+TEST_F(KeyboardTest, TabReachesTheFormatPicturesAndSpaceEnterOrArrowsChoose) {
+    window::Form1& form = Form();
+    form.PicRaz[11].setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &form.Image2[0]);
+    QTest::keyClick(&form.Image2[0], Qt::Key_Space);
+    EXPECT_EQ(form.FileExt, ".BMP");
+    QTest::keyClick(&form.Image2[0], Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), &form.Image2[1]);
+    EXPECT_EQ(form.FileExt, ".GIF");
+    QTest::keyClick(&form.Image2[1], Qt::Key_Left);
+    EXPECT_EQ(form.FileExt, ".BMP");
+    form.Image2[3].setFocus();
+    QTest::keyClick(&form.Image2[3], Qt::Key_Return);
+    EXPECT_EQ(form.FileExt, ".PNG");
+    EXPECT_EQ(form.Shape9[3].BorderColor(), window::colours::kRed);
+    EXPECT_EQ(form.Shape9[4].BorderColor(), window::colours::kCyan);
+}
+
+TEST_F(KeyboardTest, EnterInTheNameFieldRunsTheSaveCommand) {
+    window::Form1& form = Form();
+    form.Check1.SetValue(0);
+    form.Check1_Click();
+    form.SizeIndex = 4;
+    form.Text1.SetText("имя");
+    form.Text1.setFocus();
+    QTest::keyClick(&form.Text1, Qt::Key_Return);
+    // Nothing is held: the canvas's size is refused or written, either way the status says.
+    EXPECT_NE(form.status_line().Text(), "");
+}
+
+TEST_F(KeyboardTest, ATargetUnderADragOfFilesIsHighlightedAndOtherDragsAreRefused) {
+    window::Form1& form = Form();
+    QMimeData files, text;
+    test_support::UriList("file:///home/me/a.jpg\r\n", files);
+    text.setText(QStringLiteral("just text"));
+    auto enter = [](QWidget& w, const QMimeData& data) {
+        QDragEnterEvent event(QPoint(3, 3), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &event);
+        return event.isAccepted();
+    };
+    auto leave = [](QWidget& w) {
+        QDragLeaveEvent event;
+        QCoreApplication::sendEvent(&w, &event);
+    };
+    for (int i : {0, 4, 11}) {
+        forms::PictureBox& box = form.PicRaz[std::size_t(i)];
+        EXPECT_FALSE(enter(box, text)) << i;
+        EXPECT_FALSE(box.DraggedOver()) << i;
+        EXPECT_TRUE(enter(box, files)) << i;
+        EXPECT_TRUE(box.DraggedOver()) << i;
+        leave(box);
+        EXPECT_FALSE(box.DraggedOver()) << i;
+        // Over the caption, the box it names is highlighted.
+        EXPECT_TRUE(enter(form.Label4[std::size_t(i)], files)) << i;
+        EXPECT_TRUE(box.DraggedOver()) << i;
+        leave(form.Label4[std::size_t(i)]);
+        EXPECT_FALSE(box.DraggedOver()) << i;
+        EXPECT_EQ(box.BackColor(), window::colours::kLightGreen) << i;
+    }
+    // The highlight is a colour of its own, and it is what the box shows.
+    EXPECT_NE(window::colours::kDragOver, window::colours::kLightGreen);
+    EXPECT_NE(window::colours::kDragOver, window::colours::kLightRed);
+    forms::PictureBox& box = form.PicRaz[4];
+    enter(box, files);
+    const QImage shown = box.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(box.width() - 5, box.height() / 2), QColor(255, 240, 120));
+    leave(box);
+}
+
+}  // namespace
