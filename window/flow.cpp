@@ -39,34 +39,6 @@ core::Result<core::Box> CanvasFit(const forms::PictureBox& holder, std::int32_t 
     return size;
 }
 
-codecs::DecodeOptions HolderDecodeOptions(std::optional<core::Box> output,
-                                          std::optional<codecs::PictureSize> upright) {
-    codecs::DecodeOptions options;
-    options.background = colours::kLightCyan;
-    if (!output)
-        return options;
-    auto need = [](std::int64_t side, std::int64_t preview) {
-        return int(std::min<std::int64_t>(
-            std::int64_t(forms::kReducedScaleMargin) * std::max(side, preview), INT32_MAX));
-    };
-    const int width = need(output->width, core::kPreviewAreaWidth);
-    const int height = need(output->height, core::kPreviewAreaHeight);
-    // A landscape picture takes the width of the box and of the preview, a portrait or
-    // square one their height, the other side following the ratio; so the margin on that
-    // one side is the margin on both.
-    if (!upright) {
-        options.min_width = width;
-        options.min_height = height;
-    } else if (upright->width > upright->height) {
-        options.min_width = width;
-        options.min_height = 1;
-    } else {
-        options.min_width = 1;
-        options.min_height = height;
-    }
-    return options;
-}
-
 void UseHalftone(gdi::HDC dc) {
     if (gdi::GetStretchBltMode(dc) != gdi::HALFTONE)
         (void)gdi::SetStretchBltMode(dc, gdi::HALFTONE);

@@ -22,14 +22,6 @@ core::Box HolderSource(const forms::PictureBox& holder);
 // (for the user) why a canvas cannot take it: a side below 1 or past core::limits.
 core::Result<core::Box> CanvasFit(const forms::PictureBox& holder, std::int32_t W, std::int32_t H);
 
-// How a picture is decoded for the holder when the preview and an output for the box
-// `output` are what it is drawn into next: reduced as far as the pixels stay
-// kReducedScaleMargin times both drawings. `upright` is the picture's size when its header
-// told it; without it the margin is kept on both sides of the box. No box: the full size,
-// as a write of the picture itself needs.
-codecs::DecodeOptions HolderDecodeOptions(std::optional<core::Box> output,
-                                          std::optional<codecs::PictureSize> upright);
-
 // Sets HALFTONE on a context unless it has it already.
 void UseHalftone(gdi::HDC dc);
 

@@ -7,6 +7,7 @@
 #include "core/custom_size.h"
 #include "core/fitting.h"
 #include "core/rounding.h"
+#include "core/shrink_on_load.h"
 #include "platform/codecs/codecs.h"
 #include "platform/forms/message_box.h"
 #include "platform/forms/off_thread.h"
@@ -109,13 +110,20 @@ struct Decoded {
 
 // Reads and decodes a dropped file; needs no control, so it runs off the window's thread.
 core::Result<Decoded> ReadDropped(const std::string& name, std::optional<core::Box> output,
-                                  bool read_through) {
+                                  int output_margin, bool read_through) {
     const std::string label = flow::DropLabel(name);
     core::Result<std::vector<std::uint8_t>> bytes = codecs::ReadFileBytes(name);
     if (!bytes)
         return core::Fail(messages::CannotOpen(label, bytes.reason()));
-    codecs::DecodeOptions options =
-        flow::HolderDecodeOptions(output, codecs::ReducibleSize(bytes.value()));
+    std::optional<core::Box> upright;
+    if (const auto size = codecs::ReducibleSize(bytes.value()))
+        upright = core::Box{size->width, size->height};
+    const core::shrink::Minimum minimum =
+        core::shrink::DecodeMinimum(output, output_margin, upright);
+    codecs::DecodeOptions options;
+    options.background = colours::kLightCyan;
+    options.min_width = minimum.width;
+    options.min_height = minimum.height;
     if (read_through)
         options.min_width = options.min_height = 1;  // the smallest scale the decoder has
     core::Result<codecs::Picture> picture = codecs::DecodeMemory(bytes.value(), options);
@@ -132,7 +140,9 @@ core::Status Form1::LoadIntoHolder(const std::string& name, std::optional<core::
     if (!flow::IsLocalName(name))
         return core::Fail(messages::CannotOpen(label, messages::kNotOnThisComputer));
     core::Result<Decoded> decoded =
-        forms::OffThread([&] { return ReadDropped(name, output, read_through); });
+        forms::OffThread([&, margin = core::shrink::OutputMargin(FileExt)] {
+            return ReadDropped(name, output, margin, read_through);
+        });
     if (!decoded)
         return decoded.error();
     // The bytes stay with a picture held at a reduced scale, for a later use that needs
@@ -187,7 +197,7 @@ core::Status Form1::AutoSizeFoto(forms::PictureBox& f) {
         [&] {
             // A picture held too small for this surface is decoded in full; failing that,
             // the preview is drawn from what is held.
-            (void)Picture1.EnsurePixelsFor(fit->width, fit->height);
+            (void)Picture1.EnsurePixelsFor(fit->width, fit->height, core::shrink::kPreviewMargin);
             flow::UseHalftone(preview);
             (void)gdi::StretchBlt(preview, 0, 0, width, height, holder, 0, 0, source.width,
                                   source.height, gdi::SRCCOPY);

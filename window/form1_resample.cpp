@@ -1,6 +1,7 @@
 #include <string>
 
 #include "core/rounding.h"
+#include "core/shrink_on_load.h"
 #include "platform/forms/message_box.h"
 #include "platform/forms/off_thread.h"
 #include "window/flow.h"
@@ -38,7 +39,8 @@ SaveReport Form1::FormatFoto(const std::int32_t& W, const std::int32_t& H, const
         [&] {
             // A picture held too small for this box is decoded in full; failing that, it
             // is drawn from what is held, which still gives the output its size.
-            (void)Picture1.EnsurePixelsFor(fit->width, fit->height);
+            (void)Picture1.EnsurePixelsFor(fit->width, fit->height,
+                                           core::shrink::OutputMargin(FileExt));
             flow::UseHalftone(canvas);
             (void)gdi::StretchBlt(canvas, 0, 0, width, height, holder, 0, 0, source.width,
                                   source.height, gdi::SRCCOPY);

@@ -9,6 +9,7 @@
 
 #include "core/limits.h"
 #include "core/rounding.h"
+#include "core/shrink_on_load.h"
 #include "platform/forms/border.h"
 #include "platform/forms/qt_convert.h"
 
@@ -209,16 +210,10 @@ bool PictureBox::HoldsFullPixels() const {
                          picture_->pixels.height() == picture_->height);
 }
 
-core::Status PictureBox::EnsurePixelsFor(int width, int height) {
-    if (HoldsFullPixels())
-        return core::Status::Ok();
-    // A reduced decode rounds each side up on its own, while a fitted size rounds to the
-    // nearest, so the side that follows the ratio may come out a pixel or two short of the
-    // margin; that does not make the drawing any worse.
-    constexpr std::int64_t kRoundingSlack = 2;
-    const std::int64_t need_width = std::int64_t(kReducedScaleMargin) * width - kRoundingSlack;
-    const std::int64_t need_height = std::int64_t(kReducedScaleMargin) * height - kRoundingSlack;
-    if (picture_->pixels.width() >= need_width && picture_->pixels.height() >= need_height)
+core::Status PictureBox::EnsurePixelsFor(int width, int height, int margin) {
+    if (HoldsFullPixels() ||
+        core::shrink::PixelsServe({picture_->pixels.width(), picture_->pixels.height()},
+                                  {width, height}, margin))
         return core::Status::Ok();
     return EnsureFullPixels();
 }

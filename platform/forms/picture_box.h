@@ -15,10 +15,6 @@
 
 namespace forms {
 
-// How many times larger than what is drawn from them pixels held at a reduced scale stay,
-// so that drawing from them comes close to drawing from the full size.
-inline constexpr int kReducedScaleMargin = 2;
-
 // A child window that can hold a picture, be drawn on and contain other controls. Its
 // place and size are those of its outer rectangle in its container, border included.
 //
@@ -87,10 +83,9 @@ public:
     core::Status SetPicture(codecs::Picture picture, std::vector<std::uint8_t> bytes,
                             const codecs::DecodeOptions& options);
     // Makes sure the pixels serve a drawing of the whole picture into width × height: the
-    // full size, or at least kReducedScaleMargin times that size on each side (give or
-    // take the rounding of a reduced decode). Otherwise the full size is decoded from the
-    // kept bytes; on failure the pixels stay as they were.
-    core::Status EnsurePixelsFor(int width, int height);
+    // full size, or `margin` times that size (core::shrink::PixelsServe). Otherwise the
+    // full size is decoded from the kept bytes; on failure the pixels stay as they were.
+    core::Status EnsurePixelsFor(int width, int height, int margin);
     // Makes sure the pixels are the picture's own size, as a write of them needs.
     core::Status EnsureFullPixels();
     // Whether the pixels are the picture's own size (true with no picture).

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fitting.h"
 #include "platform/codecs/codecs.h"
 #include "platform/gdi/device_context.h"
 #include "tests/flow/flow_fixture.h"
@@ -116,48 +117,93 @@ protected:
     void NextSecond() { environment_.time += 1; }
 };
 
+// The held pixels' side along the side the picture fills.
+int HeldSide(const forms::PictureBox& holder) {
+    gdi::ConstBitmapView held;
+    EXPECT_TRUE(gdi::LookupBitmap(holder.Picture(), &held));
+    return holder.PictureWidth() > holder.PictureHeight() ? held.width : held.height;
+}
+
+// Each output format keeps its own margin. An exactly written one (BMP) comes within each
+// case's bound of the exact area average of the full picture: with its margin of two it
+// gives 0.7 to 1 dB above the bound, with a margin of one 1 to 3 dB below it where the box
+// decides the scale (the smallest boxes leave it to the preview). A JPEG comes within 1 dB
+// of what an encode of that exact average gives, holding pixels of about the box's size.
 TEST_F(ShrinkOnLoadTest, DropsOnBoxesGiveTheFullDecodeSizesAndNearlyItsPixels) {
     struct Case {
         const char* name;
         int width, height;  // upright
-        int target;         // 0: the custom box below
-        int custom_width = 0, custom_height = 0;
+        int target;         // 0: the custom box 500 × 400
+        double exact_psnr;  // the least PSNR of the exactly written output
         int orientation = 1;
     };
     const std::vector<Case> cases = {
-        {"landscape", 3200, 2400, 4},        {"three-two", 4000, 2667, 4},
-        {"portrait", 2400, 3200, 4},         {"odd-sides", 3001, 2001, 7},
-        {"tiny-box", 3200, 2400, 11},        {"preview-box", 3200, 2400, 8},
-        {"custom", 3200, 2400, 0, 500, 400}, {"turned-portrait", 2400, 3200, 4, 0, 0, 6},
+        {"landscape", 3200, 2400, 4, 51.5}, {"three-two", 4000, 2667, 4, 50.5},
+        {"portrait", 2400, 3200, 4, 52.7},  {"odd-sides", 3001, 2001, 7, 42.7},
+        {"tiny-box", 3200, 2400, 11, 60.7}, {"preview-box", 3200, 2400, 8, 54.2},
+        {"custom", 3200, 2400, 0, 53.9},    {"turned-portrait", 2400, 3200, 4, 52.7, 6},
     };
-    double worst = std::numeric_limits<double>::infinity();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        NextSecond();
-        const bool turned = c.orientation >= 5;
-        const fs::path photo = MakePhoto(std::string(c.name) + ".jpg", turned ? c.height : c.width,
-                                         turned ? c.width : c.height, c.orientation);
-        if (c.target == 0) {
-            Form().Text2[0].SetText(std::to_string(c.custom_width));
-            Form().Text2[1].SetText(std::to_string(c.custom_height));
-        }
-        ASSERT_TRUE(DropOnTarget(c.target, {photo}));
-        // The drop took the fast path: the holder keeps the picture's size, not its pixels.
-        EXPECT_FALSE(Form().Picture1.HoldsFullPixels());
-        EXPECT_EQ(Form().Picture1.PictureWidth(), c.width);
-        EXPECT_EQ(Form().Picture1.PictureHeight(), c.height);
+    const int custom_width = 500, custom_height = 400;
+    struct Output {
+        int format_index;
+        const char* ext;
+    };
+    for (const Output output : {Output{0, ".BMP"}, Output{2, ".JPG"}}) {
+        SCOPED_TRACE(output.ext);
+        ChooseFormat(output.format_index);
+        const bool lossy = output.format_index == 2;
+        double worst = std::numeric_limits<double>::infinity();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            NextSecond();
+            const bool turned = c.orientation >= 5;
+            const fs::path photo =
+                MakePhoto(std::string(c.name) + ".jpg", turned ? c.height : c.width,
+                          turned ? c.width : c.height, c.orientation);
+            if (c.target == 0) {
+                Form().Text2[0].SetText(std::to_string(custom_width));
+                Form().Text2[1].SetText(std::to_string(custom_height));
+            }
+            ASSERT_TRUE(DropOnTarget(c.target, {photo}));
+            // The drop took the fast path: the holder keeps the picture's size, not its
+            // pixels.
+            EXPECT_FALSE(Form().Picture1.HoldsFullPixels());
+            EXPECT_EQ(Form().Picture1.PictureWidth(), c.width);
+            EXPECT_EQ(Form().Picture1.PictureHeight(), c.height);
 
-        const core::DropTarget& row = core::DropTargets[std::size_t(c.target)];
-        const int W = c.target == 0 ? c.custom_width : row.box.width;
-        const int H = c.target == 0 ? c.custom_height : row.box.height;
-        const Reference reference = FullDecodeOutput(photo, W, H);
-        const double psnr =
-            Psnr(ReadOutput(Dated() / (Form().Text1.Text() + ".BMP")), reference.canvas.view());
-        EXPECT_GE(psnr, 38.0);
-        worst = std::min(worst, psnr);
+            const core::DropTarget& row = core::DropTargets[std::size_t(c.target)];
+            const int W = c.target == 0 ? custom_width : row.box.width;
+            const int H = c.target == 0 ? custom_height : row.box.height;
+            const Reference reference = FullDecodeOutput(photo, W, H);
+            const QImage written = ReadOutput(Dated() / (Form().Text1.Text() + output.ext));
+            const double psnr = Psnr(written, reference.canvas.view());
+            // Reduced by halves, the held side is under twice what its margin asks, but at
+            // the smallest scale.
+            const int side = c.width > c.height ? std::max(W, 2 * core::kPreviewAreaWidth)
+                                                : std::max(H, 2 * core::kPreviewAreaHeight);
+            const int full_side = std::max(c.width, c.height);
+            const int margin = lossy ? 1 : 2;
+            if (HeldSide(Form().Picture1) != (full_side + 7) / 8) {
+                EXPECT_LT(HeldSide(Form().Picture1), 2 * margin * side);
+            }
+            if (lossy) {
+                auto encoded =
+                    codecs::EncodeToMemory(codecs::Format::Jpeg, reference.canvas.view());
+                ASSERT_TRUE(encoded.ok());
+                const fs::path exact = MakeFile(std::string(c.name) + "-exact.jpg",
+                                                std::string(encoded->begin(), encoded->end()));
+                const double best = Psnr(ReadOutput(exact), reference.canvas.view());
+                EXPECT_GE(psnr, best - 1.0) << "exact average encoded: " << best << " dB";
+                worst = std::min(worst, psnr - best);
+            } else {
+                EXPECT_GE(psnr, c.exact_psnr);
+                worst = std::min(worst, psnr);
+            }
+        }
+        std::printf("%s: worst %s of a reduced-scale output against the full decode: %.2f dB\n",
+                    output.ext, lossy ? "loss to the exact average's encode" : "PSNR", worst);
     }
     EXPECT_TRUE(Boxes().empty());
-    std::printf("worst PSNR of a reduced-scale output against the full decode: %.1f dB\n", worst);
 }
 
 TEST_F(ShrinkOnLoadTest, UsesThatNeedMoreThanTheReducedCopyGetTheFullPicture) {
@@ -198,7 +244,7 @@ TEST_F(ShrinkOnLoadTest, KeepSizeDropsAndSavesWithoutAutoSaveMatchTheFullDecode)
     EXPECT_FALSE(Form().Picture1.HoldsFullPixels());
     Form().Text1.SetText("manual");
     Form().Command1_Click();
-    EXPECT_GE(Psnr(ReadOutput(Dated() / "manual.BMP"), reference.canvas.view()), 38.0);
+    EXPECT_GE(Psnr(ReadOutput(Dated() / "manual.BMP"), reference.canvas.view()), 51.5);
     EXPECT_TRUE(Boxes().empty());
 }
 
@@ -220,7 +266,7 @@ TEST_F(ShrinkOnLoadTest, AFileLoadedEarlierInADropStaysWhole) {
     Press(Form().PicRaz[4], QPoint(Form().PicRaz[4].width() - 4, Form().PicRaz[4].height() - 4));
     EXPECT_GE(
         Psnr(ReadOutput(program_ / "kept.BMP"), FullDecodeOutput(photo, 800, 600).canvas.view()),
-        38.0);
+        51.5);
 }
 
 TEST_F(ShrinkOnLoadTest, TheHeaderTellsTheUprightSizeOfAJpegOnly) {
@@ -257,8 +303,8 @@ TEST(ReducedHolderTest, APictureWithoutItsFileCannotBeMadeFullAndStaysAsItWas) {
     ASSERT_TRUE(pixels.ok());
     pixels->Fill(gdi::Rgb(1, 2, 3));
     ASSERT_TRUE(holder.SetPicture(codecs::Picture{std::move(pixels.value()), 200, 160}).ok());
-    EXPECT_TRUE(holder.EnsurePixelsFor(25, 20).ok());  // twice the drawing: enough
-    EXPECT_FALSE(holder.EnsurePixelsFor(100, 80).ok());
+    EXPECT_TRUE(holder.EnsurePixelsFor(25, 20, 2).ok());  // twice the drawing: enough
+    EXPECT_FALSE(holder.EnsurePixelsFor(100, 80, 2).ok());
     EXPECT_FALSE(holder.EnsureFullPixels().ok());
     gdi::ConstBitmapView held;
     ASSERT_TRUE(gdi::LookupBitmap(holder.Picture(), &held));
