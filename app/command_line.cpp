@@ -83,6 +83,8 @@ Request ParseCommandLine(std::span<const std::string_view> arguments) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
         if (options_ended || !argument.starts_with('-') || argument == "-") {
+            if (argument.empty())
+                return UsageError{"пустое имя файла"};
             files.emplace_back(argument);
             continue;
         }
