@@ -19,18 +19,26 @@ constexpr int kCellCount = kCellsPerSide * kCellsPerSide * kCellsPerSide;
 // Pixels per dithering band; each band starts afresh, so fewer bands show fewer seams,
 // and this many keeps every core busy from about 16 MP up.
 constexpr std::size_t kBandPixels = std::size_t(1) << 20;
+// The palette's means are taken over whole rows, evenly spaced, of about this many pixels
+// at most: more moves them by less than a level.
+constexpr std::int64_t kRefinePixels = 4'000'000;
 
 int Squared(int value) {
     return value * value;
 }
 
 class NearestColour {
+    struct Candidate {
+        int nearest;  // the squared distance from the cell to the entry
+        std::uint8_t index;
+    };
+
 public:
     explicit NearestColour(std::span<const PaletteColour> palette) : palette_(palette) {}
 
     // Lists the candidates of every cell, a slab of cells of one red level per band.
     bool Build() {
-        std::vector<std::vector<std::uint8_t>> slabs(kCellsPerSide);
+        std::vector<std::vector<Candidate>> slabs(kCellsPerSide);
         std::vector<std::uint32_t> counts(static_cast<std::size_t>(kCellCount));
         auto slab = [&](int red) { BuildSlab(red, slabs[std::size_t(red)], counts); };
         if (!RunBands(kCellsPerSide, slab))
@@ -43,24 +51,27 @@ public:
         }
         first_[std::size_t(kCellCount)] = at;
         candidates_.reserve(at);
-        for (const std::vector<std::uint8_t>& list : slabs)
+        for (const std::vector<Candidate>& list : slabs)
             candidates_.insert(candidates_.end(), list.begin(), list.end());
         return true;
     }
 
-    // The entry nearest to the colour; of equally near ones, the first.
+    // The entry nearest to the colour; of equally near ones, the first. Candidates come in
+    // order of how near their cell comes to them, so the search stops at the first one that
+    // cannot beat the best so far.
     std::uint8_t Find(int red, int green, int blue) const {
         const int cell = (red >> kCellShift) * kCellsPerSide * kCellsPerSide +
                          (green >> kCellShift) * kCellsPerSide + (blue >> kCellShift);
-        const std::uint8_t* candidate = candidates_.data() + first_[std::size_t(cell)];
-        const std::uint8_t* const end = candidates_.data() + first_[std::size_t(cell) + 1];
-        std::uint8_t best = *candidate;
+        const Candidate* candidate = candidates_.data() + first_[std::size_t(cell)];
+        const Candidate* const end = candidates_.data() + first_[std::size_t(cell) + 1];
+        std::uint8_t best = candidate->index;
         int best_distance = Distance(palette_[best], red, green, blue);
-        while (++candidate < end) {
-            const int distance = Distance(palette_[*candidate], red, green, blue);
-            if (distance < best_distance) {
+        while (++candidate < end && candidate->nearest <= best_distance) {
+            const int distance = Distance(palette_[candidate->index], red, green, blue);
+            if (distance < best_distance ||
+                (distance == best_distance && candidate->index < best)) {
                 best_distance = distance;
-                best = *candidate;
+                best = candidate->index;
             }
         }
         return best;
@@ -85,7 +96,7 @@ private:
 
     // An entry can be nearest to a point of the cell only if the cell comes closer to it
     // than the farthest corner comes to the entry that is best in the worst case.
-    void BuildSlab(int red_cell, std::vector<std::uint8_t>& list,
+    void BuildSlab(int red_cell, std::vector<Candidate>& list,
                    std::vector<std::uint32_t>& counts) const {
         const std::size_t size = palette_.size();
         std::vector<int> nearest(size);
@@ -102,12 +113,16 @@ private:
                         std::min(bound, Farthest(colour.red, red) + Farthest(colour.green, green) +
                                             Farthest(colour.blue, blue));
                 }
-                std::uint32_t count = 0;
+                const std::size_t start = list.size();
                 for (std::size_t i = 0; i < size; ++i)
-                    if (nearest[i] <= bound) {
-                        list.push_back(std::uint8_t(i));
-                        ++count;
-                    }
+                    if (nearest[i] <= bound)
+                        list.push_back({nearest[i], std::uint8_t(i)});
+                std::sort(list.begin() + std::ptrdiff_t(start), list.end(),
+                          [](const Candidate& a, const Candidate& b) {
+                              return a.nearest != b.nearest ? a.nearest < b.nearest
+                                                            : a.index < b.index;
+                          });
+                const auto count = std::uint32_t(list.size() - start);
                 counts[std::size_t((red_cell * kCellsPerSide + green_cell) * kCellsPerSide +
                                    blue_cell)] = count;
             }
@@ -115,7 +130,7 @@ private:
 
     std::span<const PaletteColour> palette_;
     std::vector<std::uint32_t> first_;
-    std::vector<std::uint8_t> candidates_;
+    std::vector<Candidate> candidates_;
 };
 
 struct DitherJob {
@@ -170,11 +185,13 @@ struct MeanJob {
     gdi::ConstBitmapView pixels;
     const NearestColour* nearest;
     RowBands bands;
+    int row_step;  // every so many rows
     std::vector<Sums>* sums;
 
     void operator()(int band) const {
         Sums& mine = (*sums)[std::size_t(band)];
-        for (int y = bands.first(band); y < bands.end(band); ++y) {
+        const int start = (bands.first(band) + row_step - 1) / row_step * row_step;
+        for (int y = start; y < bands.end(band); y += row_step) {
             const gdi::Pixel* row = pixels.row(y);
             for (int x = 0; x < pixels.width; ++x) {
                 const int red = gdi::RedOf(row[x]), green = gdi::GreenOf(row[x]),
@@ -215,8 +232,10 @@ bool RefinePalette(gdi::ConstBitmapView pixels, std::span<PaletteColour> palette
         NearestColour nearest(palette);
         if (!nearest.Build())
             return false;
+        const std::int64_t count = std::int64_t(pixels.width) * pixels.height;
         MeanJob job{pixels, &nearest,
-                    RowBands::Of(pixels.height, std::size_t(pixels.width), kBandPixels), nullptr};
+                    RowBands::Of(pixels.height, std::size_t(pixels.width), kBandPixels),
+                    int(std::max<std::int64_t>(1, count / kRefinePixels)), nullptr};
         std::vector<Sums> sums(static_cast<std::size_t>(job.bands.count()));
         job.sums = &sums;
         if (!RunBands(job.bands.count(), job))

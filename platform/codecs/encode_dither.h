@@ -16,7 +16,8 @@ namespace codecs::encode {
 // picture alone, so the result is the same on any number of cores. False when memory ran
 // out.
 // Moves each entry of `palette` to the mean of the pixels nearest to it (one step of
-// k-means over the whole picture, where the palette was chosen from a sample), in bands on
+// k-means over rows spread across the whole picture, where the palette was chosen from a
+// sample), in bands on
 // the shared workers. Entries no pixel is nearest to stay. False when memory ran out.
 bool RefinePalette(gdi::ConstBitmapView pixels, std::span<PaletteColour> palette);
 
