@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <mutex>
 #include <new>
+#include <vector>
 
 #include "platform/kernel/worker_pool.h"
 
@@ -38,6 +40,38 @@ bool RunBands(int count, Work& work) {
             work(band);
         } catch (const std::bad_alloc&) {
             out_of_memory.store(true, std::memory_order_relaxed);
+        }
+    };
+    kernel::RunTasks(count, kernel::WorkerCount(), body);
+    return !out_of_memory.load();
+}
+
+// The same, and `deliver(band)` for every band in order, each as soon as it and all before
+// it are done, one at a time: so a writer can hand each band's bytes over and free them
+// while later bands are still being encoded, and never holds them all at once. `deliver`
+// runs on whichever worker finished the band that completed the run.
+template <class Work, class Deliver>
+bool RunBandsInOrder(int count, Work& work, Deliver& deliver) {
+    std::atomic<bool> out_of_memory{false};
+    std::mutex lock;
+    std::vector<bool> done(std::size_t(count), false);
+    int next = 0;
+    auto body = [&](int band, int) {
+        try {
+            work(band);
+        } catch (const std::bad_alloc&) {
+            out_of_memory.store(true, std::memory_order_relaxed);
+        }
+        const std::lock_guard guard(lock);
+        done[std::size_t(band)] = true;
+        for (; next < count && done[std::size_t(next)]; ++next) {
+            if (out_of_memory.load(std::memory_order_relaxed))
+                continue;
+            try {
+                deliver(next);
+            } catch (const std::bad_alloc&) {
+                out_of_memory.store(true, std::memory_order_relaxed);
+            }
         }
     };
     kernel::RunTasks(count, kernel::WorkerCount(), body);

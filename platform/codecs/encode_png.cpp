@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -233,51 +234,61 @@ std::array<std::uint8_t, 2> ZlibHeader(int level) {
     return {0x78, std::uint8_t((head + (31 - head % 31) % 31) & 0xFF)};
 }
 
-Bytes Assemble(gdi::ConstBitmapView pixels, const PngSettings& settings, std::vector<Band>& bands) {
-    static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    // 96 dots per inch, in pixels per metre, for both axes.
-    static constexpr std::uint8_t kDensity[] = {0, 0, 0x0E, 0xC4, 0, 0, 0x0E, 0xC4, 1};
-    const std::array<std::uint8_t, 2> zlib_header = ZlibHeader(settings.level);
-    std::size_t size = sizeof kSignature + 25 + 21 + 12 + 2 + 4;
-    std::uint32_t adler = 1;
-    for (const Band& band : bands) {
-        size += band.deflated.size() + 12;
-        adler = std::uint32_t(adler32_combine(adler, band.adler, z_off_t(band.filtered_size)));
+// Joins the bands into the file as each is done, in order, and frees them on the way.
+class Assembler {
+public:
+    Assembler(gdi::ConstBitmapView pixels, const PngSettings& settings, std::vector<Band>& bands)
+        : bands_(bands), zlib_header_(ZlibHeader(settings.level)) {
+        static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        // 96 dots per inch, in pixels per metre, for both axes.
+        static constexpr std::uint8_t kDensity[] = {0, 0, 0x0E, 0xC4, 0, 0, 0x0E, 0xC4, 1};
+        // Room for the filtered rows as they are, which deflate never exceeds by much: room
+        // beyond what is written is only address space, while growing would copy it all.
+        out_.assign(std::begin(kSignature), std::end(kSignature));
+        out_.reserve(std::size_t(pixels.height) * (std::size_t(pixels.width) * 3 + 1) + 4096);
+        const std::array<std::uint8_t, 13> header = Header(pixels);
+        PutChunk(out_, "IHDR", header.data(), header.size());
+        PutChunk(out_, "pHYs", kDensity, sizeof kDensity);
     }
-    const std::uint8_t trailer[] = {std::uint8_t(adler >> 24), std::uint8_t(adler >> 16),
-                                    std::uint8_t(adler >> 8), std::uint8_t(adler)};
 
-    Bytes out;
-    out.reserve(size);
-    out.insert(out.end(), kSignature, kSignature + sizeof kSignature);
-    const std::array<std::uint8_t, 13> header = Header(pixels);
-    PutChunk(out, "IHDR", header.data(), header.size());
-    PutChunk(out, "pHYs", kDensity, sizeof kDensity);
     // One IDAT per band; the first carries the zlib header, the last the checksum.
-    for (std::size_t i = 0; i < bands.size(); ++i) {
-        Band& band = bands[i];
-        const bool first = i == 0, last = i + 1 == bands.size();
+    void operator()(int index) {
+        Band& band = bands_[std::size_t(index)];
+        if (!band.error.empty())
+            return;
+        adler_ = std::uint32_t(adler32_combine(adler_, band.adler, z_off_t(band.filtered_size)));
+        const bool first = index == 0, last = std::size_t(index) + 1 == bands_.size();
+        const std::uint8_t trailer[] = {std::uint8_t(adler_ >> 24), std::uint8_t(adler_ >> 16),
+                                        std::uint8_t(adler_ >> 8), std::uint8_t(adler_)};
         const std::size_t length = band.deflated.size() + (first ? 2 : 0) + (last ? 4 : 0);
-        PutBe32(out, std::uint32_t(length));
+        PutBe32(out_, std::uint32_t(length));
         std::uint32_t crc = std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>("IDAT"), 4));
-        out.insert(out.end(), {'I', 'D', 'A', 'T'});
+        out_.insert(out_.end(), {'I', 'D', 'A', 'T'});
         if (first) {
-            crc = std::uint32_t(crc32(crc, zlib_header.data(), 2));
-            out.insert(out.end(), zlib_header.begin(), zlib_header.end());
+            crc = std::uint32_t(crc32(crc, zlib_header_.data(), 2));
+            out_.insert(out_.end(), zlib_header_.begin(), zlib_header_.end());
         }
         crc = std::uint32_t(crc32_combine(crc, band.crc, z_off_t(band.deflated.size())));
-        out.insert(out.end(), band.deflated.begin(), band.deflated.end());
+        out_.insert(out_.end(), band.deflated.begin(), band.deflated.end());
         if (last) {
             crc = std::uint32_t(crc32(crc, trailer, 4));
-            out.insert(out.end(), trailer, trailer + 4);
+            out_.insert(out_.end(), trailer, trailer + 4);
         }
-        PutBe32(out, crc);
-        // Handed over band by band, so the picture is not held twice at the end.
+        PutBe32(out_, crc);
         Bytes().swap(band.deflated);
     }
-    PutChunk(out, "IEND", nullptr, 0);
-    return out;
-}
+
+    Bytes Finish() {
+        PutChunk(out_, "IEND", nullptr, 0);
+        return std::move(out_);
+    }
+
+private:
+    std::vector<Band>& bands_;
+    std::array<std::uint8_t, 2> zlib_header_;
+    std::uint32_t adler_ = 1;
+    Bytes out_;
+};
 
 core::Error PngFailure(const std::string& why) {
     return core::Fail("Не удалось записать PNG: " + why);
@@ -292,12 +303,13 @@ core::Result<Bytes> PngWith(gdi::ConstBitmapView pixels, const PngSettings& sett
         RowBands::Of(pixels.height, std::size_t(pixels.width) * 3 + 1, kBandBytes);
     std::vector<Band> bands(std::size_t(layout.count()));
     PngJob job{pixels, settings, layout, &bands};
-    if (!RunBands(layout.count(), job))
+    Assembler assembler(pixels, settings, bands);
+    if (!RunBandsInOrder(layout.count(), job, assembler))
         return PngFailure("не хватило памяти");
     for (const Band& band : bands)
         if (!band.error.empty())
             return PngFailure(band.error);
-    return Assemble(pixels, settings, bands);
+    return assembler.Finish();
 }
 
 core::Result<Bytes> Png(gdi::ConstBitmapView pixels) {

@@ -132,34 +132,39 @@ core::Result<Bytes> TiffWith(gdi::ConstBitmapView pixels, bool predictor) {
         predictor};
     const int strips = (pixels.height + layout.rows_per_strip - 1) / layout.rows_per_strip;
     const int band_count = (strips + kStripsPerBand - 1) / kStripsPerBand;
-    std::vector<StripBand> bands(static_cast<std::size_t>(band_count));
-    TiffJob job{pixels, layout, &bands};
-    if (!RunBands(band_count, job))
-        return core::Fail("Не удалось записать TIFF: не хватило памяти");
-    std::size_t total = 0;
-    for (const StripBand& band : bands) {
-        if (!band.error.empty())
-            return core::Fail("Не удалось записать TIFF: " + band.error);
-        total += band.bytes.size();
-    }
-
     TiffSink sink;
     TiffWriter tiff(OpenTiffSink(sink));
     if (!tiff || !SetTags(tiff.get(), layout))
         return TiffFailure(sink);
-    // The strips, the header and the directory: one allocation for all.
-    sink.bytes.reserve(total + 4096 + 16 * std::size_t(strips));
+    // Room for the rows as they are: LZW seldom takes more, and room beyond what is
+    // written is only address space, while growing past it would copy everything.
+    sink.bytes.reserve(row_bytes * std::size_t(pixels.height) + 4096);
+
+    std::vector<StripBand> bands(static_cast<std::size_t>(band_count));
+    TiffJob job{pixels, layout, &bands};
+    // Each band's strips go into the file, in order, as soon as they and all before them
+    // are done, and are freed on the way.
+    bool written = true;
     std::uint32_t strip = 0;
-    for (StripBand& band : bands) {
+    auto deliver = [&](int index) {
+        StripBand& band = bands[std::size_t(index)];
         std::size_t at = 0;
         for (const std::size_t size : band.sizes) {
-            if (TIFFWriteRawStrip(tiff.get(), strip++, band.bytes.data() + at, tmsize_t(size)) !=
-                tmsize_t(size))
-                return TiffFailure(sink);
+            if (!written || !band.error.empty())
+                break;
+            written = TIFFWriteRawStrip(tiff.get(), strip++, band.bytes.data() + at,
+                                        tmsize_t(size)) == tmsize_t(size);
             at += size;
         }
         Bytes().swap(band.bytes);
-    }
+    };
+    if (!RunBandsInOrder(band_count, job, deliver))
+        return core::Fail("Не удалось записать TIFF: не хватило памяти");
+    for (const StripBand& band : bands)
+        if (!band.error.empty())
+            return core::Fail("Не удалось записать TIFF: " + band.error);
+    if (!written)
+        return TiffFailure(sink);
     // Closing cannot report a failure, so the directory is flushed here, where it can.
     if (TIFFFlush(tiff.get()) != 1 || sink.out_of_memory || !sink.error.empty())
         return TiffFailure(sink);
