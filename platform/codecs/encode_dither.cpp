@@ -223,19 +223,15 @@ bool DitherToPalette(gdi::ConstBitmapView pixels, std::span<const PaletteColour>
     }
 }
 
-}  // namespace codecs::encode
-
-namespace codecs::encode {
-
 bool RefinePalette(gdi::ConstBitmapView pixels, std::span<PaletteColour> palette) {
     try {
         NearestColour nearest(palette);
         if (!nearest.Build())
             return false;
-        const std::int64_t count = std::int64_t(pixels.width) * pixels.height;
+        const std::int64_t picture_pixels = std::int64_t(pixels.width) * pixels.height;
         MeanJob job{pixels, &nearest,
                     RowBands::Of(pixels.height, std::size_t(pixels.width), kBandPixels),
-                    int(std::max<std::int64_t>(1, count / kRefinePixels)), nullptr};
+                    int(std::max<std::int64_t>(1, picture_pixels / kRefinePixels)), nullptr};
         std::vector<Sums> sums(static_cast<std::size_t>(job.bands.count()));
         job.sums = &sums;
         if (!RunBands(job.bands.count(), job))
