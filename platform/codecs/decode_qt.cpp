@@ -2,8 +2,12 @@
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string_view>
 
 #include "core/limits.h"
 #include "platform/codecs/decode_formats.h"
@@ -30,6 +34,60 @@ bool OursToRefuse(const QByteArray& format) {
     return false;
 }
 
+std::uint16_t Le16(Bytes b, std::size_t at) {
+    return std::uint16_t(b[at] | b[at + 1] << 8);
+}
+std::uint32_t Le32(Bytes b, std::size_t at) {
+    return Le16(b, at) | std::uint32_t(Le16(b, at + 2)) << 16;
+}
+
+// The data of an ICO or CUR file's first image (the one Qt would read), when the
+// directory is whole and points inside the file.
+std::optional<Bytes> FirstIcon(Bytes bytes) {
+    if (bytes.size() < 6 + 16 || Le16(bytes, 0) != 0 ||
+        (Le16(bytes, 2) != 1 && Le16(bytes, 2) != 2) || Le16(bytes, 4) == 0 ||
+        bytes.size() < 6 + 16 * std::size_t(Le16(bytes, 4)))
+        return std::nullopt;
+    const std::uint32_t size = Le32(bytes, 6 + 8), offset = Le32(bytes, 6 + 12);
+    if (offset >= bytes.size() || size > bytes.size() - offset || size < 8)
+        return std::nullopt;
+    return bytes.subspan(offset, size);
+}
+
+bool IsPng(Bytes bytes) {
+    static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    return bytes.size() > 8 &&
+           std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin());
+}
+
+// TGA has no signature; Qt's sniffing takes an uncompressed true-colour one (its first
+// bytes 0, 0, 2, 0) for a cursor. A header that is a plausible TGA, in a file that is not
+// a whole icon directory, is read as TGA.
+bool LooksLikeTga(Bytes bytes) {
+    if (bytes.size() < 18 + 1)
+        return false;
+    const int colour_map = bytes[1], kind = bytes[2], depth = bytes[16];
+    const bool kind_known =
+        kind == 1 || kind == 2 || kind == 3 || kind == 9 || kind == 10 || kind == 11;
+    const bool depth_known = depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
+    return colour_map <= 1 && kind_known && depth_known && Le16(bytes, 12) > 0 &&
+           Le16(bytes, 14) > 0;
+}
+
+// XBM is text; Qt fills the bytes a cut-short file lacks. The "bits" array must hold
+// ((width + 7) / 8) · height numbers.
+bool XbmComplete(Bytes bytes, std::int64_t width, std::int64_t height) {
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const std::size_t open = text.find('{');
+    if (open == std::string_view::npos)
+        return false;
+    std::int64_t numbers = 0;
+    for (std::size_t at = text.find("0x", open); at != std::string_view::npos;
+         at = text.find("0x", at + 2))
+        ++numbers;
+    return text.find('}', open) != std::string_view::npos && numbers >= (width + 7) / 8 * height;
+}
+
 }  // namespace
 
 core::Result<Picture> WithQt(Bytes bytes, const DecodeOptions& options) {
@@ -39,18 +97,29 @@ core::Result<Picture> WithQt(Bytes bytes, const DecodeOptions& options) {
     buffer.setData(data);
     if (!buffer.open(QIODevice::ReadOnly))
         return NotAPicture();
-    // No format name: Qt picks the reader from the content.
-    QImageReader reader(&buffer);
+    // An icon holding a PNG (up to the largest picture) is the PNG: Qt would hold it
+    // twice over.
+    if (const std::optional<Bytes> icon = FirstIcon(bytes); icon && IsPng(*icon))
+        return Png(*icon, options);
+    // No format name but for TGA: Qt picks the reader from the content.
+    const bool tga = !FirstIcon(bytes) && LooksLikeTga(bytes);
+    QImageReader reader(&buffer, tga ? QByteArray("tga") : QByteArray());
     reader.setAllocationLimit(kQtAllocationLimitMb);
     if (!reader.canRead())
-        return NotAPicture();
+        // Qt reads only TGA 2.0, whose footer names it.
+        return tga ? Unsupported("TGA", "TGA 1.0") : NotAPicture();
     if (OursToRefuse(reader.format()))
         return Corrupt();
     // A top-down BMP announces a negative height; unknown sides are -1.
     const QSize announced = reader.size();
     const std::int64_t width = std::abs(announced.width());
     const std::int64_t height = std::abs(announced.height());
-    if (width > 1 || height > 1) {
+    if (!announced.isValid()) {
+        // A size known only once read (MNG): Qt's limit is then what the bytes can fill.
+        const std::int64_t fillable_mb = std::int64_t(bytes.size()) * kMaxPixelsPerByte * 4 >> 20;
+        reader.setAllocationLimit(
+            int(std::clamp<std::int64_t>(fillable_mb, 1, kQtAllocationLimitMb)));
+    } else if (width > 1 || height > 1) {
         if (auto size = CheckSize(width, height); !size)
             return size.error();
         // Qt fills what a cut-short file lacks, so a 56-byte BMP header alone came out as a
@@ -61,26 +130,28 @@ core::Result<Picture> WithQt(Bytes bytes, const DecodeOptions& options) {
     }
 
     // One read only: for some formats canRead() stays true after the last image.
+    if (reader.format() == "xbm" && !XbmComplete(bytes, width, height))
+        return Corrupt("XBM");
     QImage image = reader.read();
     if (image.isNull())
-        return Corrupt();
+        return Corrupt(reader.errorString().toStdString());
     if (auto size = CheckSize(image.width(), image.height()); !size)
         return size.error();
     image.convertTo(QImage::Format_ARGB32);
     if (image.isNull())
-        return core::Fail("Не хватает памяти, чтобы прочитать рисунок");
-
-    auto pixels = gdi::Bitmap::Create(image.width(), image.height());
+        return OutOfMemory();
+    // Qt's 0xAARRGGBB is our pixel: composited in place, the image becomes the bitmap
+    // without a second copy of the largest picture.
+    const int w = image.width(), h = image.height();
+    auto owner = std::make_shared<QImage>(std::move(image));
+    auto* first = reinterpret_cast<gdi::Pixel*>(owner->bits());
+    if (!first || owner->bytesPerLine() != qsizetype(w) * 4)
+        return OutOfMemory();
+    CompositeInPlace({first, w, h, w}, options.background);
+    auto pixels = gdi::Bitmap::Adopt(std::move(owner), first, w, h);
     if (!pixels)
         return pixels.error();
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        gdi::Pixel* out = pixels->row(y);
-        for (int x = 0; x < image.width(); ++x)
-            out[x] =
-                Over(qRed(in[x]), qGreen(in[x]), qBlue(in[x]), qAlpha(in[x]), options.background);
-    }
-    return MakeUpright(std::move(pixels.value()), 1, image.width(), image.height());
+    return MakeUpright(std::move(pixels.value()), 1, w, h);
 }
 
 }  // namespace codecs::decode
