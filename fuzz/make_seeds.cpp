@@ -69,6 +69,13 @@ void FormatVariantSeeds(const fs::path& folder) {
     samples::WriteTiff(folder / "pages.tif", 10, 8, {red, blue});
     seed("still.webp", samples::Webp(14, 10, red));
     seed("animated.webp", samples::AnimatedWebp(8, 6, {red, blue}));
+    // Files that claim more than they hold, and the containers around other formats.
+    seed("claim-rle8.bmp", samples::BmpRle8Claiming(300, 200));
+    seed("small-frame.webp", samples::AnimatedWebpOnCanvas(64, 48, 3, 2));
+    seed("claim.mng", samples::MngClaiming(300, 200));
+    seed("png-in.ico",
+         samples::IconHolding(samples::Png({20, 20, PngKind::Rgba16, false, blue, 90}), 20));
+    samples::WriteGreyTiffOneStrip(folder / "one-strip.tif", 40, 30, 90);
 }
 
 }  // namespace

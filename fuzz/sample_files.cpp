@@ -407,3 +407,143 @@ bool WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {
 }
 
 }  // namespace samples
+
+namespace samples {
+
+namespace {
+
+void Le16(Bytes& b, std::uint32_t v) {
+    b.push_back(std::uint8_t(v));
+    b.push_back(std::uint8_t(v >> 8));
+}
+void Le32(Bytes& b, std::uint32_t v) {
+    Le16(b, v & 0xFFFF);
+    Le16(b, v >> 16);
+}
+void Be32(Bytes& b, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        b.push_back(std::uint8_t(v >> shift));
+}
+void PngChunk(Bytes& b, const char* type, const Bytes& data) {
+    Be32(b, std::uint32_t(data.size()));
+    const std::size_t start = b.size();
+    b.insert(b.end(), type, type + 4);
+    b.insert(b.end(), data.begin(), data.end());
+    Be32(b, std::uint32_t(crc32(0, b.data() + start, uInt(b.size() - start))));
+}
+
+struct MuxDelete {
+    void operator()(WebPMux* mux) const noexcept { WebPMuxDelete(mux); }
+};
+
+}  // namespace
+
+Bytes BmpRle8Claiming(std::int32_t width, std::int32_t height) {
+    const Bytes data = {0, 1};  // end of bitmap
+    const std::uint32_t pixels_at = 14 + 40 + 256 * 4;
+    Bytes b = {'B', 'M'};
+    Le32(b, pixels_at + std::uint32_t(data.size()));
+    Le32(b, 0);
+    Le32(b, pixels_at);
+    Le32(b, 40);
+    Le32(b, std::uint32_t(width));
+    Le32(b, std::uint32_t(height));
+    Le16(b, 1);
+    Le16(b, 8);
+    Le32(b, 1);  // RLE8
+    Le32(b, std::uint32_t(data.size()));
+    Le32(b, 2835);
+    Le32(b, 2835);
+    Le32(b, 256);
+    Le32(b, 0);
+    for (std::uint32_t i = 0; i < 256; ++i)
+        Le32(b, i * 0x010101u);
+    b.insert(b.end(), data.begin(), data.end());
+    return b;
+}
+
+Bytes AnimatedWebpOnCanvas(int canvas_w, int canvas_h, int frame_w, int frame_h) {
+    const std::vector<std::uint32_t> frame(std::size_t(frame_w) * std::size_t(frame_h),
+                                           0xFF2040C0u);
+    std::uint8_t* coded = nullptr;
+    const std::size_t size = WebPEncodeLosslessBGRA(
+        reinterpret_cast<const std::uint8_t*>(frame.data()), frame_w, frame_h, frame_w * 4, &coded);
+    if (size == 0)
+        return {};
+    std::unique_ptr<WebPMux, MuxDelete> mux(WebPMuxNew());
+    WebPMuxFrameInfo info{};
+    info.bitstream = {coded, size};
+    info.duration = 100;
+    info.id = WEBP_CHUNK_ANMF;
+    info.dispose_method = WEBP_MUX_DISPOSE_NONE;
+    info.blend_method = WEBP_MUX_NO_BLEND;
+    const WebPMuxAnimParams params{0, 0};
+    WebPData out{};
+    Bytes bytes;
+    if (mux && WebPMuxPushFrame(mux.get(), &info, 1) == WEBP_MUX_OK &&
+        WebPMuxSetCanvasSize(mux.get(), canvas_w, canvas_h) == WEBP_MUX_OK &&
+        WebPMuxSetAnimationParams(mux.get(), &params) == WEBP_MUX_OK &&
+        WebPMuxAssemble(mux.get(), &out) == WEBP_MUX_OK)
+        bytes.assign(out.bytes, out.bytes + out.size);
+    WebPDataClear(&out);
+    WebPFree(coded);
+    return bytes;
+}
+
+Bytes MngClaiming(std::uint32_t width, std::uint32_t height) {
+    Bytes b = {0x8A, 'M', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header;
+    for (const std::uint32_t v : {width, height, 1u, 0u, 0u, 0u, 1u})
+        Be32(header, v);
+    PngChunk(b, "MHDR", header);
+    Bytes ihdr;
+    Be32(ihdr, 1);
+    Be32(ihdr, 1);
+    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+    PngChunk(b, "IHDR", ihdr);
+    const std::uint8_t row[] = {0, 255, 0, 0};
+    Bytes packed(compressBound(sizeof row));
+    uLongf packed_size = uLongf(packed.size());
+    compress(packed.data(), &packed_size, row, sizeof row);
+    packed.resize(packed_size);
+    PngChunk(b, "IDAT", packed);
+    PngChunk(b, "IEND", {});
+    PngChunk(b, "MEND", {});
+    return b;
+}
+
+Bytes IconHolding(const Bytes& inside, int side) {
+    Bytes b;
+    Le16(b, 0);
+    Le16(b, 1);
+    Le16(b, 1);
+    b.insert(b.end(), {std::uint8_t(side), std::uint8_t(side), 0, 0});
+    Le16(b, 1);
+    Le16(b, 32);
+    Le32(b, std::uint32_t(inside.size()));
+    Le32(b, 22);
+    b.insert(b.end(), inside.begin(), inside.end());
+    return b;
+}
+
+bool WriteGreyTiffOneStrip(const std::filesystem::path& path, int width, int height,
+                           std::uint8_t grey) {
+    std::unique_ptr<TIFF, TiffClose> tiff(TIFFOpen(path.c_str(), "w"));
+    if (!tiff)
+        return false;
+    TIFF* t = tiff.get();
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, std::uint32_t(width));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, std::uint32_t(height));
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, std::uint32_t(height));
+    const Bytes row(std::size_t(width), grey);
+    for (int y = 0; y < height; ++y)
+        if (TIFFWriteScanline(t, const_cast<std::uint8_t*>(row.data()), std::uint32_t(y), 0) < 0)
+            return false;
+    return true;
+}
+
+}  // namespace samples

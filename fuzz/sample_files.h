@@ -57,6 +57,19 @@ bool WriteTiff(const std::filesystem::path& path, int width, int height,
 Bytes Webp(int width, int height, Rgb colour);
 Bytes AnimatedWebp(int width, int height, const std::vector<Rgb>& frames);
 
+// Files that claim more than they hold: an RLE8 BMP whose data ends the bitmap at once,
+// an animation whose one frame of `frame_w` × `frame_h` lies on a far larger canvas, an
+// MNG whose header claims a size its one 1 × 1 picture does not fill.
+Bytes BmpRle8Claiming(std::int32_t width, std::int32_t height);
+Bytes AnimatedWebpOnCanvas(int canvas_w, int canvas_h, int frame_w, int frame_h);
+Bytes MngClaiming(std::uint32_t width, std::uint32_t height);
+// An icon directory whose one entry holds `inside` (a PNG, say) of `side` (0 for 256 or
+// more).
+Bytes IconHolding(const Bytes& inside, int side);
+// A grey TIFF, deflated, all its rows in one strip, every pixel `grey`.
+bool WriteGreyTiffOneStrip(const std::filesystem::path& path, int width, int height,
+                           std::uint8_t grey);
+
 bool WriteBytes(const std::filesystem::path& path, const Bytes& bytes);
 
 }  // namespace samples

@@ -1,5 +1,7 @@
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,11 +50,27 @@ TEST_F(DropChild, DISABLED_OneDrop) {
     const char* case_file = std::getenv(kCaseVariable);
     ASSERT_NE(case_file, nullptr);
     std::ifstream in(case_file, std::ios::binary);
-    std::string path, target;
+    std::string path, target, limit_mb, then;
     std::getline(in, path, '\0');
     std::getline(in, target, '\0');
+    std::getline(in, limit_mb, '\0');
+    std::getline(in, then, '\0');
     ChooseFormat(3);  // PNG, so that colours come back exact
+    if (const long mb = std::stol(limit_mb); mb > 0) {
+        // The address space the window already holds, and `mb` more.
+        std::ifstream self("/proc/self/status");
+        long size_kb = 0;
+        for (std::string line; std::getline(self, line);)
+            if (line.starts_with("VmSize:"))
+                size_kb = std::stol(line.substr(7));
+        const rlim_t bytes = rlim_t(size_kb + mb * 1024) * 1024;
+        const rlimit limit{bytes, bytes};
+        ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
+    }
     ASSERT_TRUE(DropOnTarget(std::stoi(target), {fs::path(path)}));
+    // The program goes on: a later drop is filed as usual.
+    if (!then.empty())
+        ASSERT_TRUE(DropOnTarget(std::stoi(target), {fs::path(then)}));
 
     std::ofstream out(std::string(case_file) + ".report", std::ios::binary);
     out << Boxes().size() << '\n';
@@ -79,11 +97,12 @@ struct ChildEnd {
     DropReport report;
 };
 
-ChildEnd DropInAChild(const fs::path& work, const std::string& dropped, int target) {
+ChildEnd DropInAChild(const fs::path& work, const std::string& dropped, int target,
+                      long limit_mb = 0, const std::string& then = {}) {
     const fs::path case_file = work / "case";
     {
         std::ofstream out(case_file, std::ios::binary | std::ios::trunc);
-        out << dropped << '\0' << target << '\0';
+        out << dropped << '\0' << target << '\0' << limit_mb << '\0' << then << '\0';
     }
     fs::remove(case_file.string() + ".report");
     std::vector<std::string> env_texts = {std::string(kCaseVariable) + "=" + case_file.string()};
@@ -275,6 +294,33 @@ std::vector<DropCase> Cases(const fs::path& input) {
             },
             "Не удалось открыть файл: файл или папка не найдены"),
     };
+    // Files whose claimed size their data cannot fill, and the largest legal pictures of
+    // the kinds that once held two copies of themselves.
+    const auto rle_claim = [](const fs::path& p) {
+        samples::Bytes b = samples::BmpRle8Claiming(65535, 1525);
+        return Write(p, b);
+    };
+    cases.push_back(Refusal(
+        "pipe.jpg", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0600) == 0; },
+        "Это канал, а не файл"));
+    cases.push_back(Refusal("claim-65535x1525.bmp", rle_claim,
+                            "В файле точек намного меньше заявленного размера 65535 × 1525"));
+    cases.push_back(Refusal("claim-10000x10000.webp",
+                            bytes([] { return samples::AnimatedWebpOnCanvas(10000, 10000, 1, 1); }),
+                            "В файле точек намного меньше заявленного размера 10000 × 10000"));
+    cases.push_back(Refusal("claim-65535x1525.mng",
+                            bytes([] { return samples::MngClaiming(65535, 1525); }),
+                            "Файл обрезан или повреждён"));
+    cases.push_back(
+        Filed("largest-in-icon.ico", bytes([] {
+                  return samples::IconHolding(
+                      samples::Png({10000, 10000, PngKind::Palette1, false, {200, 30, 20}}), 0);
+              }),
+              11, QSize(60, 60), Colour(red), 0, 400'000'000));
+    cases.push_back(Filed(
+        "largest-one-strip.tif",
+        [=](const fs::path& p) { return samples::WriteGreyTiffOneStrip(p, 10000, 10000, 90); }, 11,
+        QSize(60, 60), QColor(90, 90, 90), 0, 400'000'000));
     for (const std::string name : {"with space.png", "quote\"and'apostrophe.png", "new\nline.png",
                                    "Фото ёжика.png", "-leading-dash.png"})
         cases.push_back(Filed(name, copy_of_plain, 1, plain, plain_colour));
@@ -321,6 +367,27 @@ TEST_F(DropTableTest, EveryKindOfFileUsersDropIsFiledOrRefusedWithinItsMemory) {
         const long allowed_kb = baseline_kb + 64 * kMb + long(c.allocates * 5 / 4 / 1024);
         EXPECT_LT(end.peak_kb, allowed_kb);
     }
+}
+
+// Out of memory while reading a picture: the one message naming the file, and the window
+// goes on to file the next drop.
+TEST_F(DropTableTest, RunningOutOfAddressSpaceIsACannotReadMessageAndTheProgramGoesOn) {
+    const fs::path big = input_ / "largest.png";
+    const fs::path small = input_ / "plain.png";
+    ASSERT_TRUE(
+        Write(big, samples::Png({10000, 10000, samples::PngKind::Palette1, false, {1, 2, 3}})));
+    ASSERT_TRUE(Write(small, samples::Png({40, 30, samples::PngKind::Rgb8, false, {30, 180, 60}})));
+    fs::remove_all(Dated());
+    // 400 MB of pixels do not fit in 200 MB more address space.
+    const ChildEnd end = DropInAChild(root_, big.string(), 1, 200, small.string());
+    ASSERT_TRUE(end.exited_cleanly) << flow_test::ReadBytes(root_ / "child.log");
+    ASSERT_EQ(end.report.boxes.size(), 1u);
+    EXPECT_EQ(
+        end.report.boxes[0].rfind("Не удалось открыть рисунок «largest.png»: Не хватает памяти", 0),
+        0u)
+        << end.report.boxes[0];
+    ASSERT_TRUE(end.report.size.has_value()) << "the next drop was not filed";
+    EXPECT_EQ(*end.report.size, QSize(40, 30));
 }
 
 }  // namespace
