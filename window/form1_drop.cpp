@@ -139,12 +139,19 @@ core::Status Form1::LoadIntoHolder(const std::string& name, std::optional<core::
     const std::string label = flow::DropLabel(name);
     if (!flow::IsLocalName(name))
         return core::Fail(messages::CannotOpen(label, messages::kNotOnThisComputer));
+    // Pixels that the held picture's kept file gives again go before the next picture
+    // decodes, so that the two are not in memory together; a load that fails decodes them
+    // back, and the holder has its picture as it was.
+    const bool released = Picture1.ReleaseReducedPixels();
     core::Result<Decoded> decoded =
         forms::OffThread([&, margin = core::shrink::OutputMargin(FileExt)] {
             return ReadDropped(name, output, margin, read_through);
         });
-    if (!decoded)
+    if (!decoded) {
+        if (released)
+            (void)forms::OffThread([&] { return Picture1.RestorePixels(); }, {&Picture1});
         return decoded.error();
+    }
     // The bytes stay with a picture held at a reduced scale, for a later use that needs
     // its full size.
     if (core::Status held = Picture1.SetPicture(std::move(decoded->picture),

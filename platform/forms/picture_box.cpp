@@ -12,6 +12,7 @@
 #include "core/shrink_on_load.h"
 #include "platform/forms/border.h"
 #include "platform/forms/qt_convert.h"
+#include "platform/kernel/idle_trim.h"
 
 namespace forms {
 
@@ -200,8 +201,41 @@ core::Status PictureBox::SetPicture(codecs::Picture picture, std::vector<std::ui
     // A full-size picture never needs its file again.
     source_bytes_ = HoldsFullPixels() ? std::vector<std::uint8_t>() : std::move(bytes);
     source_options_ = options;
+    released_ = false;
+    kernel::TrimMemoryWhenIdle();
     SelectDrawingTarget();
     update();
+    return core::Status::Ok();
+}
+
+bool PictureBox::ReleaseReducedPixels() {
+    if (released_ || !picture_ || HoldsFullPixels() || source_bytes_.empty())
+        return released_;
+    auto stand_in = gdi::Bitmap::Create(1, 1);
+    if (!stand_in)
+        return false;
+    stand_in->Fill(back_colour_);
+    picture_->pixels = std::move(stand_in.value());
+    released_ = true;
+    SelectDrawingTarget();
+    Changed();
+    return true;
+}
+
+core::Status PictureBox::RestorePixels() {
+    if (!released_)
+        return core::Status::Ok();
+    core::Result<codecs::Picture> decoded = codecs::DecodeMemory(source_bytes_, source_options_);
+    if (!decoded)
+        return decoded.error();
+    if (decoded->width != picture_->width || decoded->height != picture_->height)
+        return core::Fail("Рисунок при повторном чтении не совпал с прежним");
+    picture_->pixels = std::move(decoded->pixels);
+    released_ = false;
+    if (HoldsFullPixels())
+        source_bytes_ = std::vector<std::uint8_t>();
+    SelectDrawingTarget();
+    Changed();
     return core::Status::Ok();
 }
 
@@ -233,6 +267,7 @@ core::Status PictureBox::EnsureFullPixels() {
         return core::Fail("Рисунок в полном размере не совпал с уменьшенным");
     picture_->pixels = std::move(decoded->pixels);
     source_bytes_ = std::vector<std::uint8_t>();
+    released_ = false;
     SelectDrawingTarget();
     Changed();
     return core::Status::Ok();
@@ -243,6 +278,7 @@ core::Status PictureBox::ClearPicture() {
         return core::Status::Ok();
     picture_.reset();
     source_bytes_ = std::vector<std::uint8_t>();
+    released_ = false;
     SelectDrawingTarget();
     if (auto_redraw_) {
         if (core::Status made = MakePersistent(InnerWidth(), InnerHeight()); !made)

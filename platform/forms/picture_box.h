@@ -88,6 +88,12 @@ public:
     core::Status EnsurePixelsFor(int width, int height, int margin);
     // Makes sure the pixels are the picture's own size, as a write of them needs.
     core::Status EnsureFullPixels();
+    // Lets go of the pixels of a picture held at a reduced scale, which its kept file gives
+    // again, so that the next picture decodes without both in memory; the picture keeps
+    // its size and file. True when it did. RestorePixels decodes them again, the same
+    // pixels from the same bytes and options, for a load that failed.
+    bool ReleaseReducedPixels();
+    core::Status RestorePixels();
     // Whether the pixels are the picture's own size (true with no picture).
     bool HoldsFullPixels() const;
     // Removes the picture; with auto-redraw on, the persistent bitmap is made anew.
@@ -138,6 +144,8 @@ private:
     // The file the picture was decoded from, while its pixels are fewer than its size.
     std::vector<std::uint8_t> source_bytes_;
     codecs::DecodeOptions source_options_;
+    // The pixels were let go and stand in as one pixel until restored or replaced.
+    bool released_ = false;
     gdi::DeviceContext dc_;
     std::atomic<bool> lent_ = false;
     std::optional<gdi::Pixel> drag_highlight_;

@@ -296,6 +296,42 @@ TEST_F(ShrinkOnLoadTest, TheHeaderTellsTheUprightSizeOfAJpegOnly) {
     }
 }
 
+// The held pixels of one picture while the next decodes: let go when its file gives them
+// again, and given back pixel for pixel when the next one fails to load.
+TEST_F(ShrinkOnLoadTest, AFailedLoadGivesBackTheHeldPixelsAsTheyWere) {
+    const fs::path photo = MakePhoto("photo.jpg", 3200, 2400);
+    ASSERT_TRUE(DropOnTarget(4, {photo}));
+    ASSERT_FALSE(Form().Picture1.HoldsFullPixels());
+    auto pixels_of = [](const forms::PictureBox& holder) {
+        gdi::ConstBitmapView held;
+        EXPECT_TRUE(gdi::LookupBitmap(holder.Picture(), &held));
+        std::vector<gdi::Pixel> all;
+        for (int y = 0; y < held.height; ++y)
+            all.insert(all.end(), held.row(y), held.row(y) + held.width);
+        return std::make_pair(held.width, all);
+    };
+    const auto before = pixels_of(Form().Picture1);
+    ASSERT_EQ(before.first, 1600);  // BMP: twice the box
+
+    NextSecond();
+    ASSERT_TRUE(DropOnTarget(4, {MakeFile("broken.jpg", "\xFF\xD8\xFF not a picture")}));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(pixels_of(Form().Picture1), before);
+    EXPECT_EQ(Form().Picture1.PictureWidth(), 3200);
+
+    // Let go by hand, the pixels stand in as one; restored, they are the same again.
+    ASSERT_TRUE(Form().Picture1.ReleaseReducedPixels());
+    EXPECT_EQ(pixels_of(Form().Picture1).first, 1);
+    EXPECT_EQ(Form().Picture1.PictureWidth(), 3200);
+    ASSERT_TRUE(Form().Picture1.RestorePixels().ok());
+    EXPECT_EQ(pixels_of(Form().Picture1), before);
+    // A picture held at its own size has no file to give it again and keeps its pixels.
+    ASSERT_TRUE(DropOnTarget(1, {photo}));
+    ASSERT_TRUE(Form().Picture1.HoldsFullPixels());
+    EXPECT_FALSE(Form().Picture1.ReleaseReducedPixels());
+    EXPECT_EQ(pixels_of(Form().Picture1).first, 3200);
+}
+
 TEST(ReducedHolderTest, APictureWithoutItsFileCannotBeMadeFullAndStaysAsItWas) {
     test_support::AppReady app;
     forms::PictureBox holder;
