@@ -36,6 +36,17 @@ SaveReport Form1::Resave(std::int16_t Index) {
                kernel::Publish::NeverReplacing()};
     if (const auto own = resaved_.find(to.path); own != resaved_.end())
         to.publish = kernel::Publish::ReplacingOnly(own->second);
+    // Told before any work: the write itself refuses such a name again, should one appear
+    // meanwhile.
+    if (const std::optional<kernel::FileIdentity> there = kernel::IdentityAt(to.path);
+        there &&
+        (to.publish.rule != kernel::Publish::Rule::ReplaceOwn || *there != to.publish.own)) {
+        forms::MsgBox(core::kNameTakenMessage, forms::MsgIcon::Warning, core::kNameTakenCaption);
+        report.outcome = SaveReport::Outcome::NameTaken;
+        report.path = to.path;
+        report.reason = std::string(core::kNameTakenMessage);
+        return Told(std::move(report));
+    }
 
     const core::DropTarget& row = core::DropTargets[std::size_t(Index)];
     SaveReport written;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -23,6 +24,15 @@ struct FileIdentity {
 inline FileIdentity IdentityOf(const struct stat& info) {
     return {std::uint64_t(info.st_dev), std::uint64_t(info.st_ino), std::int64_t(info.st_size),
             std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
+// The identity of the file `path` names itself (a symbolic link is not followed), or
+// nothing when no entry bears the name or it cannot be looked at.
+inline std::optional<FileIdentity> IdentityAt(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return IdentityOf(info);
 }
 
 // What a complete new file may do to a file that already bears its name.

@@ -151,10 +151,11 @@ struct WritePath {
 
 TEST_F(DiskFaultTest, EveryWritePathOnAFullDiskShowsTheSaveFailureAndChangesNoFile) {
     PrepareAPicture();
-    // Older pictures of every name the saves use, beside the program: a failed write must
-    // leave them whole and where they are.
+    // Older pictures of the names the save command uses, beside the program: a failed
+    // write must leave them whole and where they are. (A re-save refuses a name taken
+    // there before it writes anything.)
     for (const char* ext : {".BMP", ".GIF", ".JPG", ".PNG", ".TIF"})
-        for (const char* name : {"manual", "button", "50601"})
+        for (const char* name : {"button", "50601"})
             std::ofstream(program_ / (std::string(name) + ext), std::ios::binary)
                 << "an older picture";
     const std::vector<WritePath> paths = {
@@ -348,9 +349,12 @@ TEST_F(DiskFaultTest, AProgramFolderThatTurnsReadOnlyShowsTheSaveFailureOnEveryP
         ExpectNothingChanged([&] { QTest::mouseClick(&Form().Command1, Qt::LeftButton); }, filed);
     }
     for (const int i : {0, 1, 4})
+        ExpectNothingChanged([&] { PressOn(i); }, [&] { return std::vector{kNameTaken}; });
+    Form().Text1.SetText("fresh");
+    for (const int i : {0, 1, 4})
         ExpectNothingChanged(
             [&] { PressOn(i); },
-            [&] { return std::vector{SaveFailed(program_ / "manual.JPG", refused)}; });
+            [&] { return std::vector{SaveFailed(program_ / "fresh.JPG", refused)}; });
 }
 
 // Sets an environment variable for one scope.
