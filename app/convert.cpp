@@ -43,6 +43,8 @@ int Convert(const ConvertRequest& request, const forms::Environment& environment
     const std::vector<std::string> names = AsDroppedNames(request.files);
     forms::MessageBoxRecorder boxes;
     window::Form1 form(environment);
+    // Start-up shows the window; this one is never put on any screen.
+    form.setAttribute(Qt::WA_DontShowOnScreen);
     form.Form_Load();
     form.Image2_Click(std::int16_t(request.format_index));
     if (const std::string startup = TakeMessages(boxes); !startup.empty())
