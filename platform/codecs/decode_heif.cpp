@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/limits.h"
@@ -13,6 +15,11 @@
 namespace codecs::decode {
 
 namespace {
+
+// Items (tiles, thumbnails, metadata) a file may list. libheif's set-up of a grid costs
+// the square of its tiles, on top of a decoder's start for each: 1,000 tiles of 16 × 16
+// load in 0.9 s here, 10,000 in 17 s. The largest picture in tiles of 256 × 256 has 1,526.
+constexpr std::uint32_t kMaxItems = 1600;
 
 struct ContextFree {
     void operator()(heif_context* context) const noexcept { heif_context_free(context); }
@@ -53,10 +60,11 @@ core::Error Failure(const heif_error& error) {
         return core::Fail("Рисунок HEIF/AVIF слишком большой");
     if (error.code == heif_error_Memory_allocation_error)
         return core::Fail("Не хватает памяти, чтобы прочитать HEIF/AVIF");
+    const std::string_view reason = error.message ? error.message : "";
     if (error.code == heif_error_Unsupported_feature ||
         error.code == heif_error_Unsupported_filetype)
-        return Unsupported("HEIF/AVIF");
-    return Corrupt();
+        return Unsupported("HEIF/AVIF", reason);
+    return Corrupt(reason);
 }
 
 bool Failed(const heif_error& error) {
@@ -130,9 +138,61 @@ void CopyPixels(const std::uint8_t* in, int in_stride, bool alpha, bool premulti
     }
 }
 
+std::uint32_t Be(Bytes b, std::size_t at, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = v << 8 | b[at + std::size_t(i)];
+    return v;
+}
+
+// The boxes in [from, to): each one's type and its contents, until `visit` answers true.
+template <class Visit>
+void ForEachBox(Bytes b, std::size_t from, std::size_t to, Visit visit) {
+    while (to - from >= 8) {
+        std::uint64_t size = Be(b, from, 4);
+        std::size_t header = 8;
+        if (size == 1 && to - from >= 16) {
+            size = std::uint64_t(Be(b, from + 8, 4)) << 32 | Be(b, from + 12, 4);
+            header = 16;
+        } else if (size == 0) {
+            size = to - from;
+        }
+        if (size < header || size > to - from)
+            return;
+        const std::string_view type(reinterpret_cast<const char*>(&b[from + 4]), 4);
+        if (visit(type, from + header, from + std::size_t(size)))
+            return;
+        from += std::size_t(size);
+    }
+}
+
+// The items the file's meta box lists (tiles of a grid among them), from its iinf box.
+std::uint32_t ItemCount(Bytes bytes) {
+    std::uint32_t count = 0;
+    ForEachBox(bytes, 0, bytes.size(),
+               [&](std::string_view type, std::size_t body, std::size_t end) {
+                   if (type != "meta" || end - body < 4)
+                       return false;
+                   ForEachBox(bytes, body + 4, end,
+                              [&](std::string_view inner, std::size_t at, std::size_t stop) {
+                                  if (inner != "iinf" || stop - at < 6)
+                                      return false;
+                                  count = bytes[at] == 0   ? Be(bytes, at + 4, 2)
+                                          : stop - at >= 8 ? Be(bytes, at + 4, 4)
+                                                           : 0;
+                                  return true;
+                              });
+                   return true;
+               });
+    return count;
+}
+
 }  // namespace
 
 core::Result<Picture> Heif(Bytes bytes, const DecodeOptions& options) {
+    if (const std::uint32_t items = ItemCount(bytes); items > kMaxItems)
+        return core::Fail("В HEIF/AVIF слишком много частей: " + std::to_string(items) +
+                          " (не больше " + std::to_string(kMaxItems) + ")");
     InitialiseOnce();
     std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
     if (!context)
