@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -176,6 +179,47 @@ TEST_F(SaveBitmapFileTest, AFailedWriteGivesTheReasonAndThePath) {
         "библиотека записи рисунков не запущена");
     SaveBitmapAs::StartImaging(1);
     EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SaveBitmapFileTest, AFolderWithoutTheRightToWriteGivesThatReason) {
+    // A folder nobody may write into; root would write all the same, so the write runs in
+    // a child process that has given up every capability.
+    const fs::path folder = dir_ / "theirs";
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(30);  // a watchdog, should the write ever hang
+        ::close(pipe_ends[0]);
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct none[2] = {};
+        if (::syscall(SYS_capset, &header, none) != 0)
+            ::_exit(2);
+        const FileWrite write = SaveBitmapAs::WriteBitmapFile(
+            picture_.handle(), (folder / "a.bmp").string(), Publish::NeverReplacing());
+        const std::string said = write.written() ? std::string("written") : write.reason;
+        const bool sent = ::write(pipe_ends[1], said.data(), said.size()) == ssize_t(said.size());
+        ::_exit(sent ? 0 : 3);
+    }
+    ::close(pipe_ends[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, std::size_t(got));
+    ::close(pipe_ends[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(said, "не удалось создать файл: нет прав доступа");
+    EXPECT_TRUE(fs::is_empty(folder));
+    fs::permissions(folder, fs::perms::owner_all);
 }
 
 }  // namespace
