@@ -143,13 +143,21 @@ public:
     forms::PictureBox Picture1;
     forms::PictureBox picBack;
 
-    QAction* help = nullptr;
-    QAction* proga = nullptr;
-    QAction* Home = nullptr;
+    forms::MenuCommand* help = nullptr;
+    forms::MenuCommand* proga = nullptr;
+    forms::MenuCommand* Home = nullptr;
 
 private:
     static const forms::Environment& SystemEnvironment();
+    // The layout, by area: the yellow frame and the instructions, the twelve targets, the
+    // preview with the manual-save panel and the switch, the format strip, and the two
+    // work surfaces out of sight.
     void BuildLayout();
+    void BuildInstructions();
+    void BuildTargets();
+    void BuildPreviewAndSavePanel();
+    void BuildFormatStrip();
+    void BuildWorkSurfaces();
     void SetTabOrder();
     void WireEvents();
     // Loads one dropped file into the holder, decoded for the preview and an output for

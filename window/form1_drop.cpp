@@ -189,7 +189,7 @@ core::Status Form1::AutoSizeFoto(forms::PictureBox& f) {
         core::PreviewFit(ratio->value, core::RoundHalfEven);
     if (!fit)
         return fit.error();
-    if (core::Status placed = f.Place(f.x(), f.y(), fit->width, fit->height); !placed)
+    if (core::Status placed = f.SetSize(fit->width, fit->height); !placed)
         return placed;
     if (core::Status left = f.SetLeft(fit->left); !left)
         return left;
@@ -199,15 +199,19 @@ core::Status Form1::AutoSizeFoto(forms::PictureBox& f) {
     gdi::HDC preview = f.hDC();
     const int width = core::RoundHalfEven(f.Width());
     const int height = core::RoundHalfEven(f.Height());
+    const double density = f.ScreenDensity();
     gdi::HDC holder = Picture1.hDC();
     forms::RunOffThread(
         [&] {
             // A picture held too small for this surface is decoded in full; failing that,
             // the preview is drawn from what is held.
-            (void)Picture1.EnsurePixelsFor(fit->width, fit->height, core::shrink::kPreviewMargin);
+            (void)Picture1.EnsurePixelsFor(int(fit->width * density), int(fit->height * density),
+                                           core::shrink::kPreviewMargin);
             flow::UseHalftone(preview);
             (void)gdi::StretchBlt(preview, 0, 0, width, height, holder, 0, 0, source.width,
                                   source.height, gdi::SRCCOPY);
+            // A dense screen shows the same preview at its own pixels.
+            f.DrawForScreen(holder, source.width, source.height, density);
         },
         {&f, &Picture1});
     f.Refresh();

@@ -1,6 +1,7 @@
 #include <cstdint>
 
 #include "core/tables.h"
+#include "platform/forms/placing.h"
 #include "window/colours.h"
 #include "window/form1.h"
 
@@ -16,7 +17,7 @@ void Form1::Image2_Click(std::int16_t Index) {
 }
 
 void Form1::Check1_Click() {
-    Picture2.setVisible(Check1.Value() == 0);
+    forms::SetVisible(Picture2, Check1.Value() == 0);
 }
 
 }  // namespace window

@@ -1,7 +1,7 @@
-#include <QRect>
-#include <QWidget>
+#include <string_view>
 
 #include "core/tables.h"
+#include "platform/forms/placing.h"
 #include "window/colours.h"
 #include "window/form1.h"
 #include "window/pictures.h"
@@ -61,19 +61,10 @@ constexpr std::string_view kFormatHint =
 constexpr std::string_view kAutoSaveCaption =
     "При перетаскивании рисунка называть  и сохранять его автоматически.";
 
-// A place in the client area of `parent`, which for a picture box with a border lies
-// inside that border, as Qt measures a child from the outer corner.
-QRect InClientArea(const QWidget& parent, int left, int top, int width, int height) {
-    QRect place(left, top, width, height);
-    if (const auto* box = dynamic_cast<const forms::PictureBox*>(&parent))
-        place.translate(box->ClientOrigin());
-    return place;
-}
-
-void PlaceLabel(forms::Label& label, QWidget& parent, int left, int top, int width, int height,
+template <class Container>
+void PlaceLabel(forms::Label& label, Container& parent, int left, int top, int width, int height,
                 const forms::Font& font, std::string_view caption, bool fits_text) {
-    label.setParent(&parent);
-    label.setGeometry(InClientArea(parent, left, top, width, height));
+    forms::Place(label, parent, left, top, width, height);
     label.SetFont(font);
     label.SetFitsText(fits_text);
     label.SetCaption(caption);
@@ -82,14 +73,20 @@ void PlaceLabel(forms::Label& label, QWidget& parent, int left, int top, int wid
 }  // namespace
 
 void Form1::BuildLayout() {
-    setWindowIcon(ProgramIcon());
+    SetIcon(kIconFiles);
     SetBackColor(colours::kNavy);
-    QWidget& form = client();
+    // Windowless controls first: the later sibling lies on top, and labels and shapes lie
+    // beneath the child windows of their container.
+    BuildInstructions();
+    BuildTargets();
+    BuildPreviewAndSavePanel();
+    BuildFormatStrip();
+    BuildWorkSurfaces();
+}
 
-    // Windowless controls first: in Qt the later sibling lies on top, and labels and
-    // shapes lie beneath the child windows of their container.
-    Shape1.setParent(&form);
-    Shape1.setGeometry(6, 8, 333, 359);
+void Form1::BuildInstructions() {
+    auto& form = client();
+    forms::Place(Shape1, form, 6, 8, 333, 359);
     Shape1.SetBorderColor(colours::kYellow);
     Shape1.SetBorderWidth(3);
 
@@ -99,16 +96,19 @@ void Form1::BuildLayout() {
     Label1[2].SetAlignment(forms::Alignment::Center);
     for (forms::Label& label : Label1)
         label.SetForeColor(colours::kWhite);
+}
 
+void Form1::BuildTargets() {
+    auto& form = client();
     for (int i = 0; i < core::kTargetCount; ++i) {
         const TargetPlace& place = kTargets[std::size_t(i)];
         forms::PictureBox& box = PicRaz[std::size_t(i)];
-        box.setParent(&form);
+        forms::PutIn(box, form);
         box.SetBorder(true);
         box.SetBackColor(colours::kLightGreen);
         (void)box.Place(kTargetLeft, place.top, place.width, place.height);
         box.SetAcceptsDrops(true);
-        box.setFocusPolicy(Qt::TabFocus);
+        forms::SetTabStop(box, true);
         forms::Label& caption = Label4[std::size_t(i)];
         const std::string_view text = core::DropTargets[std::size_t(i)].caption;
         if (i == 1) {
@@ -122,9 +122,7 @@ void Form1::BuildLayout() {
         caption.SetAcceptsDrops(true);
     }
     // The caption of the custom target is centred in its box.
-    Label4[0].move(
-        InClientArea(PicRaz[0], (PicRaz[0].InnerWidth() - Label4[0].width()) / 2, 2, 0, 0)
-            .topLeft());
+    forms::CentreAcross(Label4[0], 2);
 
     PlaceLabel(Label7[0], PicRaz[0], 12, 24, 67, 16, forms::kCaptionBold, "Ширина -", true);
     PlaceLabel(Label7[1], PicRaz[0], 176, 24, 64, 16, forms::kCaptionBold, "Высота -", true);
@@ -132,68 +130,71 @@ void Form1::BuildLayout() {
         label.SetAcceptsDrops(true);
     for (int i = 0; i < 2; ++i) {
         forms::TextBox& size = Text2[std::size_t(i)];
-        size.setParent(&PicRaz[0]);
-        size.setGeometry(InClientArea(PicRaz[0], i == 0 ? 82 : 244, 24, 40, 19));
+        forms::Place(size, PicRaz[0], i == 0 ? 82 : 244, 24, 40, 19);
         size.SetFont(forms::kFieldBold);
         size.SetCentered(true);
         size.SetText("100");
     }
+}
 
-    picMove.setParent(&form);
+void Form1::BuildPreviewAndSavePanel() {
+    auto& form = client();
+    forms::PutIn(picMove, form);
     picMove.SetBackColor(colours::kNavy);
     (void)picMove.Place(360, 12, 240, 180);
     (void)picMove.SetAutoRedraw(true);
     picMove.SetAutoSize(true);
     picMove.SetAcceptsDrops(true);
-    picMove.setFocusPolicy(Qt::TabFocus);
+    forms::SetTabStop(picMove, true);
 
-    Picture2.setParent(&form);
+    forms::PutIn(Picture2, form);
     Picture2.SetBorder(true);
     Picture2.SetBackColor(colours::kLightRed);
     (void)Picture2.Place(356, 252, 243, 57);
-    Picture2.setFocusPolicy(Qt::TabFocus);
+    forms::SetTabStop(Picture2, true);
     PlaceLabel(Label2, Picture2, 36, 4, 174, 16, forms::kCaptionBold, "Сохранить под именем.",
                true);
     Label2.SetForeColor(colours::kWhite);
-    Command1.setParent(&Picture2);
-    Command1.setGeometry(InClientArea(Picture2, 2, 28, 107, 23));
+    forms::Place(Command1, Picture2, 2, 28, 107, 23);
     Command1.SetFont(forms::kCaptionBold);
     Command1.SetCaption("Сохранить-->");
-    Text1.setParent(&Picture2);
-    Text1.setGeometry(InClientArea(Picture2, 114, 28, 120, 22));
+    forms::Place(Text1, Picture2, 114, 28, 120, 22);
     Text1.SetText("Я");
-    Picture2.setVisible(false);
+    forms::SetVisible(Picture2, false);
 
-    Check1.setParent(&form);
+    forms::PutIn(Check1, form);
     Check1.Place(356, 316, 243, 51);
     Check1.SetBackColor(colours::kLightGreen);
     Check1.SetFont(forms::kCaptionRegular);
     Check1.SetCaption(kAutoSaveCaption);
     Check1.SetValue(1);
+}
 
-    Frame1.setParent(&form);
-    Frame1.setGeometry(6, 376, 595, 65);
+void Form1::BuildFormatStrip() {
+    forms::Place(Frame1, client(), 6, 376, 595, 65);
     Frame1.SetBackColor(colours::kCyan);
     // Images first, then their frames over their edges, then the hint on top.
     for (int i = 0; i < core::kFormatCount; ++i) {
         const ImagePlace& place = kFormatButtons[std::size_t(i)];
         forms::Image& image = Image2[std::size_t(i)];
-        image.setParent(&Frame1);
-        image.SetPicture(FormatPicture(i));
-        image.move(place.image_left, place.image_top);
+        forms::PlaceAt(image, Frame1, place.image_left, place.image_top);
+        image.SetPictureFiles(FormatPictureFile(i, 1), FormatPictureFile(i, 2));
     }
     for (int i = 0; i < core::kFormatCount; ++i) {
         forms::Shape& frame = Shape9[std::size_t(i)];
-        frame.setParent(&Frame1);
-        frame.setGeometry(kFormatButtons[std::size_t(i)].shape_left, 4, 63, 57);
+        forms::Place(frame, Frame1, kFormatButtons[std::size_t(i)].shape_left, 4, 63, 57);
         frame.SetBorderColor(colours::kRed);
         frame.SetBorderWidth(4);
     }
     PlaceLabel(Label8, Frame1, 338, 10, 259, 47, forms::kCaptionBold, kFormatHint, false);
     Label8.SetAlignment(forms::Alignment::Center);
+}
 
-    // The two work surfaces lie below the client area's bottom edge, out of sight.
-    Picture1.setParent(&form);
+void Form1::BuildWorkSurfaces() {
+    // The two work surfaces lie below the client area's bottom edge, out of sight, and
+    // take no focus.
+    auto& form = client();
+    forms::PutIn(Picture1, form);
     Picture1.SetBorder(true);
     Picture1.SetBackColor(colours::kLightCyan);
     (void)Picture1.Place(34, 512, 97, 30);
@@ -201,24 +202,22 @@ void Form1::BuildLayout() {
     Picture1.SetAutoSize(true);
     Picture1.SetAcceptsDrops(true);
 
-    picBack.setParent(&form);
+    forms::PutIn(picBack, form);
     picBack.SetBackColor(colours::kBlue);
     (void)picBack.Place(170, 512, 82, 30);
     (void)picBack.SetAutoRedraw(true);
 }
 
 void Form1::SetTabOrder() {
-    // The two work surfaces out of sight take no focus; the format pictures come last.
-    std::vector<QWidget*> chain = {&picMove, &Check1.box(), &Picture2, &Command1, &Text1};
+    forms::TabOrder order;
+    order.Then(picMove).Then(Check1.box()).Then(Picture2).Then(Command1).Then(Text1);
     for (int i : {3, 4, 5, 6, 7, 8, 9, 10, 2, 1, 0})
-        chain.push_back(&PicRaz[std::size_t(i)]);
-    chain.push_back(&Text2[0]);
-    chain.push_back(&Text2[1]);
-    chain.push_back(&PicRaz[11]);
+        order.Then(PicRaz[std::size_t(i)]);
+    order.Then(Text2[0]).Then(Text2[1]).Then(PicRaz[11]);
+    // The format pictures come last.
     for (forms::Image& format : Image2)
-        chain.push_back(&format);
-    for (std::size_t i = 0; i + 1 < chain.size(); ++i)
-        QWidget::setTabOrder(chain[i], chain[i + 1]);
+        order.Then(format);
+    order.Apply();
 }
 
 }  // namespace window

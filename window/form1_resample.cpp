@@ -24,8 +24,7 @@ SaveReport Form1::FormatFoto(const std::int32_t& W, const std::int32_t& H, const
     const core::Result<core::Box> fit = flow::CanvasFit(Picture1, W, H);
     if (!fit)
         return failed(fit.reason());
-    if (core::Status placed = picBack.Place(picBack.x(), picBack.y(), fit->width, fit->height);
-        !placed)
+    if (core::Status placed = picBack.SetSize(fit->width, fit->height); !placed)
         return failed(placed.reason());
     picBack.Cls();
     gdi::HDC canvas = picBack.hDC();

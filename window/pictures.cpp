@@ -1,21 +1,17 @@
 #include "window/pictures.h"
 
-#include <array>
-
 namespace window {
 
-QIcon ProgramIcon() {
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/pictures/icon32.png"), QSize(32, 32));
-    icon.addFile(QStringLiteral(":/pictures/icon256.png"), QSize(256, 256));
-    return icon;
-}
-
-QImage FormatPicture(int i) {
-    static const std::array<const char*, 5> kFiles = {"bmp", "gif", "jpg", "png", "tif"};
-    if (i < 0 || i >= int(kFiles.size()))
+std::string_view FormatPictureFile(int i, int scale) {
+    static constexpr std::array<std::string_view, 5> kOnce = {
+        ":/pictures/bmp.png", ":/pictures/gif.png", ":/pictures/jpg.png", ":/pictures/png.png",
+        ":/pictures/tif.png"};
+    static constexpr std::array<std::string_view, 5> kTwice = {
+        ":/pictures/bmp@2x.png", ":/pictures/gif@2x.png", ":/pictures/jpg@2x.png",
+        ":/pictures/png@2x.png", ":/pictures/tif@2x.png"};
+    if (i < 0 || i >= int(kOnce.size()))
         return {};
-    return QImage(QStringLiteral(":/pictures/%1.png").arg(QLatin1String(kFiles[std::size_t(i)])));
+    return (scale == 2 ? kTwice : kOnce)[std::size_t(i)];
 }
 
 }  // namespace window

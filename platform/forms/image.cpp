@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "platform/forms/qt_convert.h"
+
 namespace forms {
 
 Image::Image(QWidget* parent) : QWidget(parent) {
@@ -12,13 +14,22 @@ Image::Image(QWidget* parent) : QWidget(parent) {
 
 void Image::SetPicture(QImage picture) {
     picture_ = std::move(picture);
+    picture_2x_ = QImage();
     resize(picture_.size());
     update();
 }
 
+void Image::SetPictureFiles(std::string_view file, std::string_view file_2x) {
+    SetPicture(QImage(detail::Qs(file)));
+    if (!file_2x.empty())
+        picture_2x_ = QImage(detail::Qs(file_2x));
+}
+
 void Image::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.drawImage(QRect(QPoint(0, 0), size()), picture_);
+    const bool dense = devicePixelRatioF() > 1.0 && !picture_2x_.isNull();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(QPoint(0, 0), size()), dense ? picture_2x_ : picture_);
     if (hasFocus()) {
         QPen pen(Qt::black, 1, Qt::DotLine);
         painter.setPen(pen);

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QWidget>
 #include <functional>
+#include <string_view>
 
 namespace forms {
 
@@ -15,6 +16,10 @@ public:
     explicit Image(QWidget* parent = nullptr);
 
     void SetPicture(QImage picture);
+    // The picture read from `file`, and for screens of twice the density or more the same
+    // drawing at twice its pixels from `file_2x` (none: the picture is scaled). A file that
+    // cannot be read gives no picture.
+    void SetPictureFiles(std::string_view file, std::string_view file_2x = {});
     const QImage& picture() const { return picture_; }
 
     std::function<void()> on_click;
@@ -27,6 +32,7 @@ protected:
 
 private:
     QImage picture_;
+    QImage picture_2x_;
     bool pressed_ = false;
 };
 

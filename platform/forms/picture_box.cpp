@@ -87,6 +87,7 @@ core::Status PictureBox::SetHeight(float height) {
 core::Status PictureBox::Resize(int width, int height) {
     if (width < 0 || height < 0)
         return core::Fail("Размер окна не может быть отрицательным");
+    for_screen_.reset();
     if (auto_redraw_ && !picture_) {
         const int border = 2 * BorderWidth();
         if (core::Status made = MakePersistent(width - border, height - border); !made)
@@ -159,7 +160,29 @@ gdi::HDC PictureBox::hDC() {
     return dc_.selected() ? &dc_ : nullptr;
 }
 
+void PictureBox::DrawForScreen(gdi::HDC source, int source_width, int source_height,
+                               double density) {
+    for_screen_.reset();
+    if (density <= 1.0 || !persistent_ || !source)
+        return;
+    const int width = int(std::lround(persistent_->width() * density));
+    const int height = int(std::lround(persistent_->height() * density));
+    auto bitmap = gdi::Bitmap::Create(width, height);
+    if (!bitmap)
+        return;  // the screen shows the persistent bitmap, scaled
+    gdi::DeviceContext dc;
+    dc.Select(&bitmap.value());
+    dc.set_stretch_mode(gdi::HALFTONE);
+    if (!gdi::StretchBlt(&dc, 0, 0, width, height, source, 0, 0, source_width, source_height,
+                         gdi::SRCCOPY))
+        return;
+    for_screen_ = std::move(bitmap.value());
+    for_screen_density_ = density;
+    Changed();
+}
+
 void PictureBox::Cls() {
+    for_screen_.reset();
     if (persistent_)
         persistent_->Fill(back_colour_);
     update();
@@ -311,6 +334,10 @@ void PictureBox::paintEvent(QPaintEvent*) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(QRect(border, border, picture_->width, picture_->height),
                           WrapPixels(picture_->pixels));
+    } else if (own && for_screen_) {
+        QImage dense = WrapPixels(*for_screen_);
+        dense.setDevicePixelRatio(for_screen_density_);
+        painter.drawImage(QPoint(border, border), dense);
     } else if (own && persistent_) {
         painter.drawImage(QPoint(border, border), WrapPixels(*persistent_));
     }

@@ -29,6 +29,8 @@ public:
 
     // Places the box in whole pixels; the persistent bitmap follows the inner size.
     core::Status Place(int left, int top, int width, int height);
+    // Sizes the box in one step where it stands.
+    core::Status SetSize(int width, int height) { return Resize(width, height); }
 
     // Place and size as single-precision pixels. A value set is made whole by round-half-
     // even; the value read back is that whole value. A size that leaves the persistent
@@ -68,6 +70,14 @@ public:
     gdi::HDC hDC();
     // Fills the persistent bitmap with the background colour and repaints.
     void Cls();
+    // How many of the screen's pixels one of the box's pixels takes (above 1 on a dense
+    // screen). Read on the window's thread.
+    double ScreenDensity() const { return devicePixelRatioF(); }
+    // At a `density` above 1, draws the `source_width` × `source_height` rectangle of
+    // `source` once more, in HALFTONE, at the screen's own pixels of the whole inner area,
+    // which the box then shows in place of its persistent bitmap; the persistent bitmap,
+    // all that is read back, stays as it was drawn. Until the next Cls or change of size.
+    void DrawForScreen(gdi::HDC source, int source_width, int source_height, double density);
     // Repaints the box from its persistent bitmap or picture.
     void Refresh();
     // The handle of what the device context draws into: the persistent bitmap, or the
@@ -140,6 +150,9 @@ private:
     bool auto_size_ = false;
     gdi::Pixel back_colour_ = gdi::Rgb(255, 255, 255);
     std::optional<gdi::Bitmap> persistent_;
+    // The persistent bitmap's drawing at the screen's own pixels, with its density.
+    std::optional<gdi::Bitmap> for_screen_;
+    double for_screen_density_ = 1.0;
     std::optional<codecs::Picture> picture_;
     // The file the picture was decoded from, while its pixels are fewer than its size.
     std::vector<std::uint8_t> source_bytes_;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
@@ -31,7 +32,7 @@ Window::Window(int client_width, int client_height, std::string_view title)
 
 Window::~Window() = default;
 
-QAction* Window::AddMenuCommand(std::string_view caption, std::function<void()> on_click) {
+MenuCommand* Window::AddMenuCommand(std::string_view caption, std::function<void()> on_click) {
     QAction* action = menu_bar_.addAction(detail::Qs(caption));
     QObject::connect(action, &QAction::triggered, this, [handler = std::move(on_click)] {
         if (handler)
@@ -45,6 +46,13 @@ void Window::SetBackColor(gdi::Pixel colour) {
     QPalette colours = client_.palette();
     colours.setColor(QPalette::Window, detail::ToQColor(colour));
     client_.setPalette(colours);
+}
+
+void Window::SetIcon(std::span<const std::string_view> files) {
+    QIcon icon;
+    for (std::string_view file : files)
+        icon.addFile(detail::Qs(file));
+    setWindowIcon(icon);
 }
 
 void Window::FitFrame() {

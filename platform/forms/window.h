@@ -4,6 +4,7 @@
 #include <QShortcut>
 #include <QWidget>
 #include <functional>
+#include <span>
 #include <string_view>
 
 #include "platform/forms/status_line.h"
@@ -11,9 +12,11 @@
 #include "platform/gdi/bitmap.h"
 
 class QAction;
-class QIcon;
 
 namespace forms {
+
+// A command of the window's menu bar.
+using MenuCommand = QAction;
 
 // A top-level window of fixed size: a menu bar of plain commands above a client area of
 // exactly the given size and a one-line status bar below it, no maximise or minimise
@@ -36,9 +39,11 @@ public:
     // A top-level menu command without a submenu. An "&" in the caption marks the letter
     // that, with Alt, runs it; F10 takes the keyboard to the menu bar, whose arrow keys
     // choose a command and Enter runs it.
-    QAction* AddMenuCommand(std::string_view caption, std::function<void()> on_click);
+    MenuCommand* AddMenuCommand(std::string_view caption, std::function<void()> on_click);
 
     void SetBackColor(gdi::Pixel colour);
+    // The window's icon from picture files of several sizes; the desktop picks the size.
+    void SetIcon(std::span<const std::string_view> files);
     // Shows the window modelessly, centred on its screen.
     void Show();
 

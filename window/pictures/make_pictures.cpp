@@ -104,11 +104,13 @@ void DrawSwirl(QPainter& painter, QPointF centre, double radius) {
     painter.drawEllipse(centre, 2.0, 2.0);
 }
 
-QImage DrawFormatPicture(const FormatArt& art) {
-    QImage picture(art.width, art.height, QImage::Format_RGB32);
+// At `scale` 2 the same drawing at twice the pixels, for screens of twice the density.
+QImage DrawFormatPicture(const FormatArt& art, int scale) {
+    QImage picture(art.width * scale, art.height * scale, QImage::Format_RGB32);
     picture.fill(QColor(0, 255, 255));
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(scale, scale);
 
     // The page: a white sheet whose top-right corner is folded down.
     const QRectF page(art.width * 0.22, 3.5, art.width * 0.66, art.height - 7.0);
@@ -162,9 +164,11 @@ int main(int argc, char** argv) {
     const QString folder = QString::fromLocal8Bit(argv[1]);
     const QImage icon = DrawIconArt();
     bool ok = icon.save(folder + "/icon32.png");
-    ok = icon.scaled(256, 256, Qt::IgnoreAspectRatio, Qt::FastTransformation)
-             .save(folder + "/icon256.png") &&
-         ok;
+    // Pixel art: each pixel becomes a square block, which stays sharp.
+    for (int side : {64, 256})
+        ok = icon.scaled(side, side, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                 .save(folder + QStringLiteral("/icon%1.png").arg(side)) &&
+             ok;
     const std::array<FormatArt, 5> formats = {{
         {"BMP", 57, 53, QColor(0, 0, 255)},
         {"GIF", 55, 52, QColor(0, 110, 0)},
@@ -172,9 +176,10 @@ int main(int argc, char** argv) {
         {"PNG", 53, 55, QColor(140, 0, 0)},
         {"TIF", 54, 54, QColor(0, 0, 128)},
     }};
-    for (const FormatArt& art : formats)
-        ok = DrawFormatPicture(art).save(folder + "/" + QString::fromLatin1(art.name).toLower() +
-                                         ".png") &&
-             ok;
+    for (const FormatArt& art : formats) {
+        const QString name = folder + "/" + QString::fromLatin1(art.name).toLower();
+        ok = DrawFormatPicture(art, 1).save(name + ".png") && ok;
+        ok = DrawFormatPicture(art, 2).save(name + "@2x.png") && ok;
+    }
     return ok ? 0 : 1;
 }
