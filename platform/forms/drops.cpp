@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
 
@@ -75,6 +76,10 @@ void DeliverFileDrop(QDropEvent* event, const DropHandler& handler) {
     event->acceptProposedAction();
     if (handler)
         handler(NamesFromMimeData(*event->mimeData()));
+    // The answer that ends the drag goes out once this event returns, but the window system
+    // may hold it back while work keeps the events running; it is sent on at the next turn.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QGuiApplication::sync(); }, Qt::QueuedConnection);
 }
 
 }  // namespace detail

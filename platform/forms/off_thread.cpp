@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QThread>
 #include <atomic>
 #include <exception>
@@ -17,6 +18,10 @@ void RunOffThread(const std::function<void()>& job, std::initializer_list<Pictur
         job();
         return;
     }
+    // What the window system was told and still holds back, such as the answer that ends
+    // the drag of the drop in hand, goes out before the work begins.
+    if (qobject_cast<const QGuiApplication*>(app))
+        QGuiApplication::sync();
     for (PictureBox* box : lent)
         box->SetLent(true);
     std::exception_ptr failure;
