@@ -25,14 +25,6 @@ std::string WriteName(std::string_view text1, std::string_view file_ext) {
     return name;
 }
 
-std::string MoveSource(std::string_view program_folder, std::string_view text1,
-                       std::string_view file_ext) {
-    std::string source(program_folder);
-    source += '/';
-    source += WriteName(text1, file_ext);
-    return source;
-}
-
 std::string DatedTarget(std::string_view program_folder, std::string_view date_text,
                         std::string_view text1, std::string_view file_ext) {
     std::string target = DatedFolder(program_folder, date_text);

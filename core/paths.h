@@ -18,9 +18,6 @@ std::string SafeDateText(std::string_view date_text);
 std::string DatedFolder(std::string_view program_folder, std::string_view date_text);
 // Text1's text + FileExt: a relative name, resolved against the current folder.
 std::string WriteName(std::string_view text1, std::string_view file_ext);
-// program folder + "/" + write name
-std::string MoveSource(std::string_view program_folder, std::string_view text1,
-                       std::string_view file_ext);
 // dated folder + "/" + write name
 std::string DatedTarget(std::string_view program_folder, std::string_view date_text,
                         std::string_view text1, std::string_view file_ext);

@@ -9,7 +9,6 @@ TEST(Paths, DayMonthYearDateGivesOneDatedFolder) {
     const std::string folder = "/home/ann/Ужимчик";
     EXPECT_EQ(DatedFolder(folder, "04.05.2008"), "/home/ann/Ужимчик/Pic04.05.2008");
     EXPECT_EQ(WriteName("50600", ".JPG"), "50600.JPG");
-    EXPECT_EQ(MoveSource(folder, "50600", ".JPG"), "/home/ann/Ужимчик/50600.JPG");
     EXPECT_EQ(DatedTarget(folder, "04.05.2008", "50600", ".JPG"),
               "/home/ann/Ужимчик/Pic04.05.2008/50600.JPG");
 }
@@ -24,7 +23,6 @@ TEST(Paths, SeparatorsInTheDateBecomeDashes) {
 
 TEST(Paths, EmptyNameLeavesTheExtensionAlone) {
     EXPECT_EQ(WriteName("", ".JPG"), ".JPG");
-    EXPECT_EQ(MoveSource("/p", "", ".JPG"), "/p/.JPG");
 }
 
 }  // namespace
