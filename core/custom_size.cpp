@@ -52,7 +52,7 @@ Result<std::int32_t> ReadSide(std::string_view text, char decimal_separator,
     if (number.empty()) {
         return Fail(name + " не задана." + AllowedRange());
     }
-    // The old forms runtime read "+5" as 5.
+    // A plus sign before the digits is taken as the number's sign: "+5" reads as 5.
     std::string_view digits = number;
     if (digits.size() > 1 && digits.front() == '+' && digits[1] != '-') {
         digits.remove_prefix(1);

@@ -49,7 +49,7 @@ constexpr std::array<ImagePlace, core::kFormatCount> kFormatButtons = {{
     {268, 4, 268},
 }};
 
-// Labels' line breaks: the layout's texts break lines with CR LF; Qt breaks on "\n".
+// The labels' texts break their lines with "\n"; the doubled spaces are the wording's own.
 constexpr std::string_view kInstruction0 = "Тащите выбранный рисунок на нужный  вам  размер.";
 constexpr std::string_view kInstruction1 =
     "Отпустите и дело  сделано, при поставленной по умолчанию галочке \n\"При перетаскивании "

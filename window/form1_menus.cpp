@@ -9,7 +9,7 @@ namespace window {
 
 namespace {
 
-// Message boxes on Linux break lines with "\n" where the Windows texts had CR LF.
+// The lines of a message box are joined with "\n", where Qt breaks them.
 constexpr std::string_view kLineBreak = "\n";
 
 constexpr std::string_view kHelpLines[] = {
