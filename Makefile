@@ -2,26 +2,38 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
-
+THREAD_BUILD ?= build-thread
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 300
+# ON turns every compiler warning into an error, as CI builds.
+WERROR ?= OFF
 
-.PHONY: run test test-sanitize bench fuzz deps configure build
+.PHONY: run test test-sanitize test-thread bench fuzz deps configure build
 
 # Started from its own folder, as a file manager starts it, so pictures are written and
 # filed beside the program.
 run: build
 	cd $(BUILD)/app && ./uzhimchik
 
+# A test that skips or does not run fails the target, like one that fails.
 test: build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	./tools/run-ctest.sh $(BUILD) -j $(JOBS)
 
 test-sanitize: deps
-	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUZH_SANITIZE=ON
+	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUZH_SANITIZE=ON \
+	    -DUZH_WERROR=$(WERROR)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	cd $(SANITIZE_BUILD) && QT_QPA_PLATFORM=offscreen \
-	    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	    ctest --output-on-failure -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	    ./tools/run-ctest.sh $(SANITIZE_BUILD) -j $(JOBS)
+
+# The tests of the code that runs on several threads (label "threads"), under
+# ThreadSanitizer; only their programs are built.
+test-thread: deps
+	cmake -S . -B $(THREAD_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DUZH_THREAD_SANITIZE=ON -DUZH_BENCH=OFF -DUZH_WERROR=$(WERROR)
+	cmake --build $(THREAD_BUILD) -j $(JOBS) --target thread_tests
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	    ./tools/run-ctest.sh $(THREAD_BUILD) -j $(JOBS) -L threads
 
 bench: build
 	./bench/run-bench.sh $(BUILD)
@@ -38,7 +50,7 @@ deps:
 	@./tools/install-deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DUZH_WERROR=$(WERROR)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)

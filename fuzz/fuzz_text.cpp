@@ -8,6 +8,7 @@
 #include "core/custom_size.h"
 #include "core/fitting.h"
 #include "core/limits.h"
+#include "fuzz/fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)

@@ -123,9 +123,10 @@ int main(int argc, char** argv) {
     const std::uint8_t stretch_seed[] = {0, 200, 0, 150, 0, 80, 0, 60, 0, 1, 0, 4,   0, 0,
                                          0, 0,   0, 80,  0, 60, 0, 0,  0, 0, 0, 200, 0, 150};
     WriteSeed(root / "stretch" / "shrink", stretch_seed, sizeof stretch_seed);
-    for (const char* text : {".100\n100", ",100,5\n99", ".abc\n-5", ".1e10\n0", ",1,331606"})
-        WriteSeed(root / "text" /
-                      (std::string("t") + std::to_string(std::hash<std::string>{}(text) % 1000)),
-                  text, std::char_traits<char>::length(text));
+    for (const char* text : {".100\n100", ",100,5\n99", ".abc\n-5", ".1e10\n0", ",1,331606"}) {
+        std::string name = "t";
+        name += std::to_string(std::hash<std::string>{}(text) % 1000);
+        WriteSeed(root / "text" / name, text, std::char_traits<char>::length(text));
+    }
     return 0;
 }

@@ -180,7 +180,7 @@ TEST_P(DecodeBmp, ReadsTheVariant) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, DecodeBmp, testing::ValuesIn(kVariants),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 

@@ -263,7 +263,7 @@ TEST_P(DecodeBadFile, IsRefusedWithAReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BadFiles, DecodeBadFile, testing::ValuesIn(kBadFiles),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(DecodeBadFile, MissingFileIsRefused) {
     auto decoded = codecs::DecodeFile(PathFor("no-such-file.png").string(), {});

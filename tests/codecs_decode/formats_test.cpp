@@ -87,6 +87,6 @@ TEST_P(DecodeFormat, GivesThePicturesOwnSizeAndPixels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, DecodeFormat, testing::ValuesIn(kFormats),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

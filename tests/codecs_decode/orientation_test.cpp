@@ -70,9 +70,9 @@ TEST_P(DecodeOriented, ComesOutUpright) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Orientations, DecodeOriented, testing::ValuesIn(kOriented),
-                         [](const auto& info) {
-                             return std::string(info.param.format) + "_" +
-                                    std::to_string(info.param.orientation);
+                         [](const auto& test) {
+                             return std::string(test.param.format) + "_" +
+                                    std::to_string(test.param.orientation);
                          });
 
 struct ScaledCase {
@@ -130,6 +130,6 @@ TEST_P(DecodeScaled, ShrinksByAPowerOfTwoButKeepsTheOwnSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, DecodeScaled, testing::ValuesIn(kScaled),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -182,6 +182,6 @@ TEST_P(ModernFormat, DecodesUprightInSrgbAtItsOwnSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modern, ModernFormat, testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -306,6 +306,7 @@ bool WriteHeif(const QImage& upright, const HeifOptions& how, const std::filesys
 
 // x265, which libheif encodes the HEIC fixtures with, keeps a few buffers until the
 // process ends; they are not ours to free, so LeakSanitizer is told to pass them over.
+extern "C" const char* __lsan_default_suppressions();
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libx265.so\n";
 }

@@ -120,6 +120,6 @@ INSTANTIATE_TEST_SUITE_P(Privacy, WrittenFile,
                          testing::Values(Output{"jpeg", codecs::Format::Jpeg, "out.jpg"},
                                          Output{"png", codecs::Format::Png, "out.png"},
                                          Output{"tiff", codecs::Format::Tiff, "out.tif"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

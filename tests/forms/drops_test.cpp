@@ -39,8 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "# a comment\r\nfile:///b\r\n#file:///skipped\r\nfile:///a\nfile:///c",
                 {"/b", "/a", "/c"}},
         UriCase{"empty", "", {}}),
-    [](const testing::TestParamInfo<UriCase>& info) {
-        std::string name = info.param.what;
+    [](const testing::TestParamInfo<UriCase>& test) {
+        std::string name = test.param.what;
         for (char& c : name)
             if (!std::isalnum(static_cast<unsigned char>(c)))
                 c = '_';

@@ -1,0 +1,32 @@
+# The warnings every target is built with. Beyond -Wall -Wextra they catch a local that
+# hides another name, a silent narrowing of a number, a C cast that could be any of four
+# casts, an override not marked as one, a class deleted through a base without a virtual
+# destructor, and a free function with external linkage that no header declares (one
+# that belongs in an unnamed namespace).
+set(uzh_warnings
+    -Wall
+    -Wextra
+    -Wpedantic
+    -Wshadow
+    -Wconversion
+    -Wcast-qual
+    -Wdouble-promotion
+    -Wformat=2
+    -Wundef
+    -Wvla
+    -Wredundant-decls
+    -Wmissing-declarations
+    $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast>
+    $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor>
+    $<$<COMPILE_LANGUAGE:CXX>:-Woverloaded-virtual>
+    $<$<COMPILE_LANGUAGE:CXX>:-Wextra-semi>
+    $<$<COMPILE_LANGUAGE:CXX>:-Wsuggest-override>
+    $<$<COMPILE_LANGUAGE:CXX>:-Wzero-as-null-pointer-constant>)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # Conditions and branches written twice, and `&&` where `&` was meant.
+    list(APPEND uzh_warnings -Wduplicated-cond -Wduplicated-branches -Wlogical-op)
+endif()
+if(UZH_WERROR)
+    list(APPEND uzh_warnings -Werror)
+endif()
+add_compile_options(${uzh_warnings})
