@@ -10,7 +10,6 @@ set(uzh_warnings
     -Wshadow
     -Wconversion
     -Wcast-qual
-    -Wdouble-promotion
     -Wformat=2
     -Wundef
     -Wvla
@@ -23,8 +22,15 @@ set(uzh_warnings
     $<$<COMPILE_LANGUAGE:CXX>:-Wsuggest-override>
     $<$<COMPILE_LANGUAGE:CXX>:-Wzero-as-null-pointer-constant>)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # Conditions and branches written twice, and `&&` where `&` was meant.
-    list(APPEND uzh_warnings -Wduplicated-cond -Wduplicated-branches -Wlogical-op)
+    # Conditions and branches written twice, `&&` where `&` was meant, and a float
+    # silently widened to double in arithmetic.
+    list(APPEND uzh_warnings -Wduplicated-cond -Wduplicated-branches -Wlogical-op
+         -Wdouble-promotion)
+elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Clang's -Wconversion also covers signedness, which the sizes' int arithmetic does
+    # not keep apart, and its -Wformat=2 asks a va_list printer (libtiff's error handler)
+    # for a literal format. Both are left as GCC has them.
+    list(APPEND uzh_warnings -Wno-sign-conversion -Wno-format-nonliteral)
 endif()
 if(UZH_WERROR)
     list(APPEND uzh_warnings -Werror)
