@@ -15,6 +15,7 @@
 #include "platform/kernel/move_file.h"
 #include "platform/kernel/system_reason.h"
 #include "platform/kernel/unique_fd.h"
+#include "platform/kernel/write_all.h"
 
 namespace codecs {
 
@@ -98,21 +99,6 @@ std::string TemporaryNameFor(const std::string& name) {
     return temporary;
 }
 
-int WriteAll(int fd, std::span<const std::uint8_t> bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote < 0)
-            return errno;
-        if (wrote == 0)
-            return EIO;
-        done += std::size_t(wrote);
-    }
-    return 0;
-}
-
 // Gives the complete temporary its name by the rule of `publish`: 0, the errno of a
 // failure, or EEXIST when the name is taken by a file the rule leaves alone.
 int PublishName(int folder, const char* temporary, const char* name,
@@ -159,7 +145,7 @@ kernel::FileWrite WriteThroughTemporary(const std::string& path,
     // Moving the name cannot throw, so the temporary is owned from here on.
     TemporaryName temporary(folder.get(), std::move(temporary_name));
 
-    if (int error = WriteAll(file.get(), bytes); error != 0)
+    if (int error = kernel::WriteAll(file.get(), bytes); error != 0)
         return Failure(path, "ошибка записи", error);
     if (::fsync(file.get()) != 0)
         return Failure(path, "ошибка записи на диск", errno);

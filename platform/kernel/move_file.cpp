@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/kernel/system_reason.h"
 #include "platform/kernel/unique_fd.h"
+#include "platform/kernel/write_all.h"
 
 namespace kernel {
 
@@ -43,21 +46,8 @@ private:
     std::string path_;
 };
 
-int WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t done = ::write(fd, data, size);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done < 0)
-            return errno;
-        data += done;
-        size -= std::size_t(done);
-    }
-    return 0;
-}
-
 int CopyContents(int from, int to) {
-    std::vector<char> buffer(1 << 16);
+    std::vector<std::uint8_t> buffer(1 << 16);
     for (;;) {
         const ssize_t got = ::read(from, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR)
@@ -66,7 +56,8 @@ int CopyContents(int from, int to) {
             return errno;
         if (got == 0)
             return 0;
-        if (const int error = WriteAll(to, buffer.data(), std::size_t(got)); error != 0)
+        const std::span<const std::uint8_t> chunk(buffer.data(), std::size_t(got));
+        if (const int error = WriteAll(to, chunk); error != 0)
             return error;
     }
 }

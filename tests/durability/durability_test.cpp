@@ -1,0 +1,144 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/codecs/codecs.h"
+#include "platform/kernel/move_file.h"
+#include "platform/kernel/unique_fd.h"
+#include "platform/kernel/write_all.h"
+#include "tests/durability/interposed_calls.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Pattern(std::size_t size) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    return bytes;
+}
+
+Bytes FileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+ino_t InodeOf(const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+class DurabilityTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "uzh-durable-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        interposed::ScriptWritesTo(-1, {});
+        interposed::StartRecording({});
+        fs::remove_all(dir_);
+    }
+
+    // The file's data reached the disk under a name of its own before `path` named it,
+    // and `path`'s folder was synced once `path` named it: a power cut at any moment
+    // leaves either the old state or the whole new file under `path`.
+    static void ExpectSyncedBeforeAndAfterNaming(const fs::path& path) {
+        const ino_t file = InodeOf(path);
+        const ino_t folder = InodeOf(path.parent_path());
+        ASSERT_NE(file, 0u);
+        const std::vector<interposed::Sync> syncs = interposed::Syncs();
+        std::size_t data_sync = syncs.size();
+        for (std::size_t i = 0; i < syncs.size() && data_sync == syncs.size(); ++i)
+            if (!syncs[i].folder && syncs[i].inode == file)
+                data_sync = i;
+        ASSERT_LT(data_sync, syncs.size()) << "the file's data was never synced";
+        EXPECT_NE(syncs[data_sync].name, path.string()) << "synced only once it had its name";
+        EXPECT_NE(syncs[data_sync].watched_inode, file) << "synced only once it had its name";
+        bool folder_synced = false;
+        for (std::size_t i = data_sync + 1; i < syncs.size(); ++i)
+            folder_synced |=
+                syncs[i].folder && syncs[i].inode == folder && syncs[i].watched_inode == file;
+        EXPECT_TRUE(folder_synced) << "the folder was not synced after the file got its name";
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(DurabilityTest, AnAtomicWriteSyncsTheFileBeforeNamingItAndTheFolderAfter) {
+    const Bytes bytes = Pattern(100000);
+    for (const bool replacing : {false, true}) {
+        SCOPED_TRACE(replacing ? "replacing a file" : "a new file");
+        const fs::path path = dir_ / (replacing ? "old.bmp" : "new.bmp");
+        if (replacing)
+            std::ofstream(path, std::ios::binary) << "the old picture";
+        interposed::StartRecording(path);
+        ASSERT_TRUE(codecs::WriteFileAtomically(path.string(), bytes).ok());
+        EXPECT_EQ(FileBytes(path), bytes);
+        ExpectSyncedBeforeAndAfterNaming(path);
+    }
+}
+
+TEST_F(DurabilityTest, AMoveThatCopiesSyncsTheCopyBeforeNamingItAndTheFolderAfter) {
+    const Bytes bytes = Pattern(300000);
+    const fs::path from = dir_ / "50600.JPG";
+    std::ofstream(from, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    fs::create_directory(dir_ / "Pic04.05.2008");
+    const fs::path to = dir_ / "Pic04.05.2008" / "50600.JPG";
+    interposed::StartRecording(to);
+    ASSERT_TRUE(kernel::MoveAcrossFileSystems(from.string(), to.string()).ok());
+    EXPECT_FALSE(fs::exists(from));
+    EXPECT_EQ(FileBytes(to), bytes);
+    ExpectSyncedBeforeAndAfterNaming(to);
+}
+
+// How WriteAll answers each way write(2) can fall short.
+TEST_F(DurabilityTest, WriteAllGoesOnAfterShortWritesAndStopsAtAFailureOrAZeroWrite) {
+    struct Case {
+        const char* what;
+        std::vector<int> answers;
+        int result;
+        std::size_t written;  // how many bytes reached the file
+        int calls;            // at most; -1 for any number
+    };
+    const Bytes bytes = Pattern(1000);
+    const Case cases[] = {
+        {"short writes", std::vector<int>(200, 3), 0, 1000, -1},
+        {"interrupted writes", {-EINTR, 10, -EINTR}, 0, 1000, 4},
+        {"a full disk after a short write", {5, -ENOSPC}, ENOSPC, 5, 2},
+        {"a write that takes nothing", {0}, EIO, 0, 1},
+        {"a zero write after a short one", {400, 0}, EIO, 400, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path path = dir_ / "out";
+        kernel::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        ASSERT_TRUE(fd);
+        interposed::ScriptWritesTo(fd.get(), c.answers);
+        EXPECT_EQ(kernel::WriteAll(fd.get(), bytes), c.result);
+        if (c.calls >= 0) {
+            EXPECT_EQ(interposed::Calls(), c.calls);
+        }
+        interposed::ScriptWritesTo(-1, {});
+        ASSERT_EQ(fd.Close(), 0);
+        const Bytes on_disk = FileBytes(path);
+        ASSERT_EQ(on_disk.size(), c.written);
+        EXPECT_TRUE(std::equal(on_disk.begin(), on_disk.end(), bytes.begin()));
+    }
+}
+
+}  // namespace
