@@ -4,37 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 
+#include "platform/kernel/system_reason.h"
+
 namespace forms {
-
-namespace {
-
-std::string ReasonOf(int error) {
-    switch (error) {
-        case EACCES:
-        case EPERM:
-            return "нет прав на запись";
-        case ENOENT:
-            return "нет папки, в которой её надо создать";
-        case ENOTDIR:
-            return "часть пути — не папка, а файл";
-        case EROFS:
-            return "носитель доступен только для чтения";
-        case ENOSPC:
-        case EDQUOT:
-            return "на диске нет места";
-        case EEXIST:
-            return "такое имя уже занято";
-        case ENAMETOOLONG:
-            return "слишком длинное имя";
-        default:
-            return std::string("системная ошибка: ") + std::strerror(error);
-    }
-}
-
-}  // namespace
 
 core::Result<bool> EntryExists(const std::string& path) {
     struct stat info {};
@@ -43,7 +17,7 @@ core::Result<bool> EntryExists(const std::string& path) {
     const int error = errno;
     if (error == ENOENT || error == ENOTDIR)
         return false;
-    return core::Fail("Не удалось проверить «" + path + "»: " + ReasonOf(error));
+    return core::Fail("Не удалось проверить «" + path + "»: " + kernel::SystemReason(error));
 }
 
 bool IsFolder(const std::string& path) {
@@ -57,7 +31,7 @@ core::Status MakeFolder(const std::string& path) {
     const int error = errno;
     if (error == EEXIST && IsFolder(path))
         return core::Status::Ok();
-    return core::Fail("Не удалось создать папку «" + path + "»: " + ReasonOf(error));
+    return core::Fail("Не удалось создать папку «" + path + "»: " + kernel::SystemReason(error));
 }
 
 core::Status MakeFolders(const std::string& path) {
@@ -82,7 +56,7 @@ core::Status EnterFolder(const std::string& path) {
     if (::chdir(path.c_str()) == 0)
         return core::Status::Ok();
     const int error = errno;
-    return core::Fail("Не удалось перейти в папку «" + path + "»: " + ReasonOf(error));
+    return core::Fail("Не удалось перейти в папку «" + path + "»: " + kernel::SystemReason(error));
 }
 
 }  // namespace forms

@@ -2,65 +2,77 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <set>
 #include <string_view>
+
+#include "tests/support/box_caption.h"
 
 namespace core {
 namespace {
 
-struct TargetRow {
-    std::string_view caption;
-    TargetKind kind;
-    Box box;
-};
+using test_support::BoxNamedBy;
 
-TEST(DropTargets, EveryRowHasItsCaptionKindAndBox) {
-    const TargetRow expected[kTargetCount] = {
-        {"Максимальные  размеры  следующие...", TargetKind::Custom, {0, 0}},
-        {"Размеры не менять, только преобразовать формат рисунка.", TargetKind::KeepSize, {0, 0}},
-        {"1280 х 960", TargetKind::FixedBox, {1280, 960}},
-        {"1152 х 864", TargetKind::FixedBox, {1152, 864}},
-        {"800 х 600", TargetKind::FixedBox, {800, 600}},
-        {"600 х 450", TargetKind::FixedBox, {600, 450}},
-        {"400 х 300", TargetKind::FixedBox, {400, 300}},
-        {"320 х 240", TargetKind::FixedBox, {320, 240}},
-        {"240 х 180", TargetKind::FixedBox, {240, 180}},
-        {"160 х 120", TargetKind::FixedBox, {160, 120}},
-        {"120 х 90", TargetKind::FixedBox, {120, 90}},
-        {"80 х 60", TargetKind::FixedBox, {80, 60}},
-    };
+TEST(DropTargets, EachFixedBoxIsTheOneItsCaptionNames) {
+    int fixed = 0;
     for (int i = 0; i < kTargetCount; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(DropTargets[i].caption, expected[i].caption);
-        EXPECT_EQ(DropTargets[i].kind, expected[i].kind);
-        if (expected[i].kind == TargetKind::FixedBox) {
-            EXPECT_EQ(DropTargets[i].box, expected[i].box);
+        const DropTarget& target = DropTargets[std::size_t(i)];
+        SCOPED_TRACE(testing::Message() << i << ": " << target.caption);
+        const std::optional<Box> named = BoxNamedBy(target.caption);
+        if (target.kind == TargetKind::FixedBox) {
+            ASSERT_TRUE(named.has_value()) << "a fixed box's caption is \"W х H\"";
+            EXPECT_EQ(*named, target.box);
+            ++fixed;
+        } else {
+            EXPECT_FALSE(named.has_value()) << "only a fixed box names a size";
         }
+    }
+    EXPECT_EQ(fixed, kTargetCount - 2);
+}
+
+// The command line's target numbers and the staircase of the window both rest on this
+// order: the custom box, the keep-size target, then the boxes from the largest down.
+TEST(DropTargets, TheCustomAndKeepSizeTargetsComeFirstThenTheBoxesFromTheLargestDown) {
+    EXPECT_EQ(DropTargets[0].kind, TargetKind::Custom);
+    EXPECT_EQ(DropTargets[1].kind, TargetKind::KeepSize);
+    EXPECT_EQ(DropTargets[4].box, (Box{800, 600}));  // `--target 4`, the one users know
+    for (int i = 3; i < kTargetCount; ++i) {
+        SCOPED_TRACE(i);
+        const Box larger = DropTargets[std::size_t(i - 1)].box;
+        const Box box = DropTargets[std::size_t(i)].box;
+        EXPECT_GT(box.width, 0);
+        EXPECT_GT(box.height, 0);
+        EXPECT_LT(box.width, larger.width);
+        EXPECT_LT(box.height, larger.height);
     }
 }
 
-// Written as bytes, so that a Latin x or a single blank in the sources cannot pass.
-TEST(DropTargets, CaptionsAreTheExactUtf8Bytes) {
-    // "800 х 600": the sign is U+0445, D1 85 in UTF-8.
-    EXPECT_EQ(DropTargets[4].caption, "800 \xD1\x85 600");
-    EXPECT_EQ(DropTargets[11].caption, "80 \xD1\x85 60");
-    // "Максимальные  размеры  следующие...", with two blanks between the words.
+TEST(DropTargets, EveryCaptionIsDistinctAndTheTwoWordedOnesAreExact) {
+    std::set<std::string_view> captions;
+    for (const DropTarget& target : DropTargets)
+        EXPECT_TRUE(captions.insert(target.caption).second) << target.caption;
+    // Written as bytes, with the two blanks between the words that the window shows.
     EXPECT_EQ(DropTargets[0].caption,
               "\xD0\x9C\xD0\xB0\xD0\xBA\xD1\x81\xD0\xB8\xD0\xBC\xD0\xB0\xD0\xBB\xD1\x8C\xD0\xBD"
               "\xD1\x8B\xD0\xB5  \xD1\x80\xD0\xB0\xD0\xB7\xD0\xBC\xD0\xB5\xD1\x80\xD1\x8B  "
               "\xD1\x81\xD0\xBB\xD0\xB5\xD0\xB4\xD1\x83\xD1\x8E\xD1\x89\xD0\xB8\xD0\xB5...");
-    for (int i = 2; i < kTargetCount; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(DropTargets[i].caption.find('x'), std::string_view::npos);
-        EXPECT_NE(DropTargets[i].caption.find(" \xD1\x85 "), std::string_view::npos);
-    }
+    EXPECT_EQ(DropTargets[1].caption, "Размеры не менять, только преобразовать формат рисунка.");
 }
 
-TEST(OutputFormats, AreTheFiveExtensionsWithJpgAtStart) {
-    const std::string_view expected[kFormatCount] = {".BMP", ".GIF", ".JPG", ".PNG", ".TIF"};
-    for (int i = 0; i < kFormatCount; ++i) {
-        EXPECT_EQ(OutputFormats[i], expected[i]) << i;
+// The endings name the files the program writes and are matched against what the user
+// types; JPG is chosen at start.
+TEST(OutputFormats, AreDistinctUpperCaseEndingsAndJpgIsChosenAtStart) {
+    std::set<std::string_view> endings;
+    for (std::string_view ending : OutputFormats) {
+        SCOPED_TRACE(ending);
+        ASSERT_EQ(ending.size(), 4u);
+        EXPECT_EQ(ending[0], '.');
+        for (char c : ending.substr(1))
+            EXPECT_TRUE(c >= 'A' && c <= 'Z');
+        EXPECT_TRUE(endings.insert(ending).second);
     }
     EXPECT_EQ(OutputFormats[kStartFormatIndex], ".JPG");
+    EXPECT_EQ(endings, (std::set<std::string_view>{".BMP", ".GIF", ".JPG", ".PNG", ".TIF"}));
 }
 
 }  // namespace

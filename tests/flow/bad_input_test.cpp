@@ -322,7 +322,7 @@ TEST_F(BadInputTest, WhenNoFolderForThePicturesCanBeMadeStartUpSaysSoAndSavesSay
     const fs::path pictures = plain / "Pictures" / "Ужимчик";
     EXPECT_EQ(Boxes(), std::vector<forms::MessageBoxCall>{Warning(
                            "Не удалось создать папку «" + (plain / "Pictures").string() +
-                           "»: часть пути — не папка, а файл.\nПока этой папки нет, рисунки не "
+                           "»: часть пути не является папкой.\nПока этой папки нет, рисунки не "
                            "сохраняются.")});
     boxes_.clear();
     ASSERT_TRUE(DropOnTarget(4, {MakePicture("photo.jpg", 1024, 768)}));

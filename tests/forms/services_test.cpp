@@ -63,8 +63,9 @@ TEST_F(FoldersTest, MakeFolderNamesTheFolderAndTheReason) {
         const char* name;
         const char* reason;
     };
-    for (const Case& c : {Case{"missing/Pic", "нет папки"}, Case{"file/Pic", "не папка"},
-                          Case{"file", "уже занято"}}) {
+    for (const Case& c : {Case{"missing/Pic", "файл или папка не найдены"},
+                          Case{"file/Pic", "часть пути не является папкой"},
+                          Case{"file", "такое имя уже занято"}}) {
         const core::Status made = forms::MakeFolder(At(c.name));
         ASSERT_FALSE(made) << c.name;
         EXPECT_NE(made.reason().find(At(c.name)), std::string::npos) << made.reason();

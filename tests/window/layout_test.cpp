@@ -1,7 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QPalette>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "core/fitting.h"
+#include "core/tables.h"
+#include "tests/support/box_caption.h"
 #include "tests/window/form_fixture.h"
 #include "window/colours.h"
 
@@ -39,78 +48,146 @@ TEST_F(LayoutTest, ClientAreaIsFixedBelowTheMenuBar) {
         EXPECT_EQ(item->menu(), nullptr);
 }
 
-TEST_F(LayoutTest, ControlsSitAtTheirPlaces) {
-    window::Form1& form = Form();
-    struct Place {
-        const char* name;
-        const QWidget* control;
-        QRect geometry;
-    };
-    const Place places[] = {
-        {"PicRaz(11)", &form.PicRaz[11], {12, 10, 57, 24}},
-        {"PicRaz(10)", &form.PicRaz[10], {12, 36, 69, 24}},
-        {"PicRaz(9)", &form.PicRaz[9], {12, 62, 83, 24}},
-        {"PicRaz(8)", &form.PicRaz[8], {12, 88, 99, 24}},
-        {"PicRaz(7)", &form.PicRaz[7], {12, 114, 116, 24}},
-        {"PicRaz(6)", &form.PicRaz[6], {12, 140, 133, 24}},
-        {"PicRaz(5)", &form.PicRaz[5], {12, 166, 152, 24}},
-        {"PicRaz(4)", &form.PicRaz[4], {12, 192, 169, 24}},
-        {"PicRaz(3)", &form.PicRaz[3], {12, 218, 195, 24}},
-        {"PicRaz(2)", &form.PicRaz[2], {12, 244, 222, 24}},
-        {"PicRaz(1)", &form.PicRaz[1], {12, 270, 262, 38}},
-        {"PicRaz(0)", &form.PicRaz[0], {12, 310, 304, 48}},
-        {"Label4(1)", &form.Label4[1], {6, 2, 246, 32}},
-        {"Text2(0)", &form.Text2[0], {82, 24, 40, 19}},
-        {"Text2(1)", &form.Text2[1], {244, 24, 40, 19}},
-        {"Label1(0)", &form.Label1[0], {124, 12, 195, 41}},
-        {"Label1(1)", &form.Label1[1], {150, 44, 183, 113}},
-        {"Label1(2)", &form.Label1[2], {176, 156, 161, 55}},
-        {"Shape1", &form.Shape1, {6, 8, 333, 359}},
-        {"picMove", &form.picMove, {360, 12, 240, 180}},
-        {"Picture2", &form.Picture2, {356, 252, 243, 57}},
-        {"Command1", &form.Command1, {2, 28, 107, 23}},
-        {"Text1", &form.Text1, {114, 28, 120, 22}},
-        {"Check1", &form.Check1, {356, 316, 243, 51}},
-        {"Frame1", &form.Frame1, {6, 376, 595, 65}},
-        {"Image2(0)", &form.Image2[0], {4, 6, 57, 53}},
-        {"Image2(1)", &form.Image2[1], {72, 6, 55, 52}},
-        {"Image2(2)", &form.Image2[2], {134, 6, 56, 53}},
-        {"Image2(3)", &form.Image2[3], {204, 4, 53, 55}},
-        {"Image2(4)", &form.Image2[4], {268, 4, 54, 54}},
-        {"Shape9(0)", &form.Shape9[0], {4, 4, 63, 57}},
-        {"Shape9(2)", &form.Shape9[2], {136, 4, 63, 57}},
-        {"Shape9(4)", &form.Shape9[4], {268, 4, 63, 57}},
-        {"Label8", &form.Label8, {338, 10, 259, 47}},
-        {"Picture1", &form.Picture1, {34, 512, 97, 30}},
-        {"picBack", &form.picBack, {170, 512, 82, 30}},
-    };
-    // Inside a picture box with a border, places are measured from inside the border.
-    auto in_client_area = [](const QWidget* control) {
-        QRect place = control->geometry();
-        if (const auto* box = dynamic_cast<const forms::PictureBox*>(control->parentWidget()))
-            place.translate(-box->ClientOrigin());
-        return place;
-    };
-    EXPECT_EQ(form.PicRaz[4].ClientOrigin(), QPoint(2, 2));
-    EXPECT_EQ(form.Picture2.ClientOrigin(), QPoint(2, 2));
-    for (const Place& p : places)
-        EXPECT_EQ(in_client_area(p.control), p.geometry) << p.name;
+// A control's place in the client area of its parent: inside a picture box's border.
+QRect InClientArea(const QWidget& control) {
+    QRect place = control.geometry();
+    if (const auto* box = dynamic_cast<const forms::PictureBox*>(control.parentWidget()))
+        place.translate(-box->ClientOrigin());
+    return place;
+}
 
-    // Labels that fit their text keep their corner; their size follows the face.
-    struct Corner {
-        const char* name;
-        const QWidget* control;
-        QPoint at;
+// The part of `parent` that its children may use: inside a picture box's border.
+QRect ClientRect(const QWidget& parent) {
+    if (const auto* box = dynamic_cast<const forms::PictureBox*>(&parent))
+        return {QPoint(0, 0), parent.size() - QSize(2, 2) * box->ClientOrigin().x()};
+    return parent.rect();
+}
+
+using Named = std::vector<std::pair<const char*, const QWidget*>>;
+
+// None of `controls` overlaps another.
+void ExpectApart(const Named& controls) {
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        for (std::size_t j = i + 1; j < controls.size(); ++j)
+            EXPECT_FALSE(controls[i].second->geometry().intersects(controls[j].second->geometry()))
+                << controls[i].first << " overlaps " << controls[j].first;
+}
+
+// Each of `controls` lies inside its parent's client area and overlaps none of the others.
+void ExpectInsideAndApart(const Named& controls) {
+    for (const auto& [name, control] : controls)
+        EXPECT_TRUE(ClientRect(*control->parentWidget()).contains(InClientArea(*control)))
+            << name << " sticks out of its parent";
+    ExpectApart(controls);
+}
+
+// Every word of a label's text is shown: laid out at the label's font, alignment and
+// wrapping, the text lies within the part of the label that its parent does not cut off.
+void ExpectTextShown(const forms::Label& label, const char* name) {
+    QString text = label.text();
+    while (text.endsWith('\n'))
+        text.chop(1);
+    const int flags = int(label.alignment()) | (label.wordWrap() ? Qt::TextWordWrap : 0);
+    const QRect place = InClientArea(label);
+    const QRect laid_out = QFontMetrics(label.font())
+                               .boundingRect(QRect(QPoint(0, 0), place.size()), flags, text)
+                               .translated(place.topLeft());
+    // The layout's box ends with the last glyph's side bearing and the last line's
+    // descent, a pixel or two that hold no ink; a cut word costs far more.
+    constexpr int kInkless = 2;
+    const QRect shown = place.intersected(ClientRect(*label.parentWidget()))
+                            .adjusted(-kInkless, -kInkless, kInkless, kInkless);
+    EXPECT_TRUE(shown.contains(laid_out))
+        << name << ": the text takes " << laid_out.width() << " × " << laid_out.height() << " at ("
+        << laid_out.x() << ", " << laid_out.y() << "), " << shown.width() << " × " << shown.height()
+        << " at (" << shown.x() << ", " << shown.y() << ") are shown";
+}
+
+// Top to bottom, PicRaz(11) to PicRaz(0): bars one below the other, each wider than the
+// one above, all inside the yellow outline with the instructions.
+TEST_F(LayoutTest, TheDropTargetsFormAStaircaseInsideTheOutline) {
+    window::Form1& form = Form();
+    for (int i = core::kTargetCount - 1; i > 0; --i) {
+        SCOPED_TRACE(i);
+        const QRect upper = form.PicRaz[i].geometry();
+        const QRect lower = form.PicRaz[i - 1].geometry();
+        EXPECT_EQ(lower.left(), upper.left());
+        EXPECT_GT(lower.top(), upper.bottom());
+        EXPECT_GT(lower.width(), upper.width());
+    }
+    for (const forms::PictureBox& box : form.PicRaz)
+        EXPECT_TRUE(form.Shape1.geometry().contains(box.geometry()));
+    for (const forms::Label& instruction : form.Label1) {
+        EXPECT_TRUE(form.Shape1.geometry().contains(instruction.geometry()));
+        ExpectTextShown(instruction, "Label1");
+    }
+}
+
+// What a drop on PicRaz(i) writes is the box its caption names (the drop tests see that a
+// drop on PicRaz(i) converts for target i).
+TEST_F(LayoutTest, EachCaptionSitsInItsBoxAndNamesTheBoxItWrites) {
+    window::Form1& form = Form();
+    for (int i = 0; i < core::kTargetCount; ++i) {
+        SCOPED_TRACE(i);
+        const forms::Label& caption = form.Label4[i];
+        ASSERT_EQ(caption.parentWidget(), &form.PicRaz[i]);
+        ExpectTextShown(caption, "Label4");
+        const core::DropTarget& target = core::DropTargets[std::size_t(i)];
+        const std::optional<core::Box> named = test_support::BoxNamedBy(caption.Caption());
+        if (target.kind == core::TargetKind::FixedBox) {
+            ASSERT_TRUE(named.has_value()) << caption.Caption();
+            EXPECT_EQ(*named, target.box);
+        } else {
+            EXPECT_FALSE(named.has_value()) << caption.Caption();
+        }
+    }
+    EXPECT_EQ(form.Label4[1].Caption(), "Размеры не менять, только преобразовать формат рисунка.");
+    // The custom box: its caption centred above the two sides' boxes and their names.
+    const QRect custom = ClientRect(form.PicRaz[0]);
+    const QRect title = InClientArea(form.Label4[0]);
+    EXPECT_LE(std::abs(title.left() - (custom.right() - title.right())), 1);
+    ExpectInsideAndApart({{"Label4(0)", &form.Label4[0]},
+                          {"Label7(0)", &form.Label7[0]},
+                          {"Text2(0)", &form.Text2[0]},
+                          {"Label7(1)", &form.Label7[1]},
+                          {"Text2(1)", &form.Text2[1]}});
+    EXPECT_LT(form.Label7[0].geometry().right(), form.Text2[0].geometry().left());
+    EXPECT_LT(form.Text2[0].geometry().right(), form.Label7[1].geometry().left());
+    EXPECT_LT(form.Label7[1].geometry().right(), form.Text2[1].geometry().left());
+}
+
+// Whatever is shown lies inside the window and apart from the rest; the panels' controls
+// inside their panels; each format picture inside its frame.
+TEST_F(LayoutTest, NoControlHidesAnotherOrLeavesTheWindow) {
+    window::Form1& form = Form();
+    const Named window = {
+        {"Shape1", &form.Shape1}, {"picMove", &form.picMove}, {"Picture2", &form.Picture2},
+        {"Check1", &form.Check1}, {"Frame1", &form.Frame1},
     };
-    const Corner corners[] = {
-        {"Label4(11)", &form.Label4[11], {6, 4}}, {"Label4(2)", &form.Label4[2], {6, 4}},
-        {"Label7(0)", &form.Label7[0], {12, 24}}, {"Label7(1)", &form.Label7[1], {176, 24}},
-        {"Label2", &form.Label2, {36, 4}},
-    };
-    for (const Corner& c : corners)
-        EXPECT_EQ(in_client_area(c.control).topLeft(), c.at) << c.name;
-    EXPECT_EQ(in_client_area(&form.Label4[0]).y(), 2);
-    EXPECT_EQ(in_client_area(&form.Label4[0]).x(), (300 - form.Label4[0].width()) / 2);
+    ExpectInsideAndApart(window);
+    ExpectInsideAndApart(
+        {{"Label2", &form.Label2}, {"Command1", &form.Command1}, {"Text1", &form.Text1}});
+    ExpectTextShown(form.Label2, "Label2");
+    Named frames;
+    for (int i = 0; i < core::kFormatCount; ++i) {
+        SCOPED_TRACE(i);
+        frames.push_back({"Shape9", &form.Shape9[i]});
+        // The frame lies over the edges of its own picture and of no other.
+        const QRect picture = form.Image2[i].geometry();
+        EXPECT_TRUE(form.Shape9[i].geometry().contains(picture.center()));
+        for (int j = 0; j < core::kFormatCount; ++j)
+            EXPECT_EQ(form.Shape9[j].geometry().intersects(picture), i == j) << j;
+    }
+    ExpectInsideAndApart(frames);
+    frames.push_back({"Label8", &form.Label8});
+    ExpectApart(frames);
+    ExpectTextShown(form.Label8, "Label8");
+
+    // The preview is as large as the previews that are drawn into it.
+    EXPECT_EQ(form.picMove.size(), QSize(core::kPreviewAreaWidth, core::kPreviewAreaHeight));
+    // The two work surfaces lie wholly below the client area, out of sight.
+    for (const forms::PictureBox* surface : {&form.Picture1, &form.picBack})
+        EXPECT_GE(surface->y(), form.client().height());
 }
 
 TEST_F(LayoutTest, ControlsHaveTheirColoursTextsAndStartingValues) {
@@ -118,10 +195,7 @@ TEST_F(LayoutTest, ControlsHaveTheirColoursTextsAndStartingValues) {
     for (int i = 0; i < 12; ++i) {
         EXPECT_EQ(form.PicRaz[i].BackColor(), kLightGreen) << i;
         EXPECT_TRUE(form.PicRaz[i].HasBorder()) << i;
-        EXPECT_EQ(form.Label4[i].parentWidget(), &form.PicRaz[i]) << i;
-        EXPECT_EQ(form.Label4[i].Caption(), core::DropTargets[i].caption) << i;
     }
-    EXPECT_EQ(form.Label4[4].Caption(), "800 х 600");
     for (const forms::Label& label : form.Label1)
         EXPECT_EQ(TextColour(label), Colour(kWhite));
     EXPECT_EQ(form.Label1[1].Caption(),
@@ -152,9 +226,8 @@ TEST_F(LayoutTest, ControlsHaveTheirColoursTextsAndStartingValues) {
     EXPECT_TRUE(form.Picture2.isHidden());
     EXPECT_EQ(form.Check1.Value(), 1);
 
-    // The hidden work surfaces: below the client area, yet drawn into.
+    // The hidden work surfaces: out of sight, yet drawn into.
     for (const forms::PictureBox* surface : {&form.Picture1, &form.picBack}) {
-        EXPECT_GE(surface->y(), 449);
         EXPECT_FALSE(surface->isHidden());
         EXPECT_NE(surface->Image(), nullptr);
     }

@@ -108,7 +108,7 @@ TEST_F(StartupTest, AFolderForThePicturesThatCannotBeMadeIsReportedOnceAndThePro
     EXPECT_EQ(call.icon, forms::MsgIcon::Warning);
     EXPECT_EQ(call.caption, "Ужимчик");
     EXPECT_EQ(call.text, "Не удалось создать папку «" + unwritable.string() +
-                             "»: часть пути — не папка, а файл.\nПока этой папки нет, рисунки "
+                             "»: часть пути не является папкой.\nПока этой папки нет, рисунки "
                              "не сохраняются.");
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.FileExt, ".JPG");
