@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  return PathFor("a.png").string() + std::string(1, '\0') + ".jpg";
                              },
                              "Это не файл: в имени есть нулевой символ"}),
-    [](const testing::TestParamInfo<NotAFile>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<NotAFile>& test) { return std::string(test.param.name); });
 
 TEST(ReadFileBytesOfAFile, GivesItsBytesThroughALink) {
     WriteAll(PathFor("real.png"), {7, 8, 9});

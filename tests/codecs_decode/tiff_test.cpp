@@ -166,11 +166,12 @@ INSTANTIATE_TEST_SUITE_P(
         AlphaCase{"min_is_white", PHOTOMETRIC_MINISWHITE, 1, 0, 8, {55}, gdi::Rgb(200, 200, 200)},
         AlphaCase{"grey4", PHOTOMETRIC_MINISBLACK, 1, 0, 4, {5}, gdi::Rgb(85, 85, 85)},
         AlphaCase{"bilevel", PHOTOMETRIC_MINISBLACK, 1, 0, 1, {1}, gdi::Rgb(255, 255, 255)}),
-    [](const testing::TestParamInfo<AlphaCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<AlphaCase>& test) { return std::string(test.param.name); });
 
 // Orientation 0 and 9 do not exist; the page is read as stored, as JPEG's EXIF is.
 TEST(TiffOrientation, OutOfRangeValuesAreReadAsTopLeft) {
-    for (const std::uint16_t orientation : {0, 1, 6, 9, 300}) {
+    for (const std::uint16_t orientation : {std::uint16_t{0}, std::uint16_t{1}, std::uint16_t{6},
+                                            std::uint16_t{9}, std::uint16_t{300}}) {
         SCOPED_TRACE(orientation);
         Page page;
         page.width = 4;
@@ -332,8 +333,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, TiffJpegTiles,
                              ScanCase{"few_progressive_tiles", 99, 16, 256, true},
                              // Baseline tiles of the same count cost one scan each.
                              ScanCase{"shared_baseline", 1, 625, 390625, true}),
-                         [](const testing::TestParamInfo<ScanCase>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<ScanCase>& test) {
+                             return std::string(test.param.name);
                          });
 
 }  // namespace

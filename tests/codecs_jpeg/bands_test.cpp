@@ -65,9 +65,9 @@ TEST_P(BandDecode, EqualsTheSerialDecode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Samplings, BandDecode, testing::ValuesIn(AllScales()),
-                         [](const auto& info) {
-                             return info.param.recipe.name + "_at_1_" +
-                                    std::to_string(info.param.scale);
+                         [](const auto& test) {
+                             return test.param.recipe.name + "_at_1_" +
+                                    std::to_string(test.param.scale);
                          });
 
 std::vector<std::uint8_t> RestartFile() {

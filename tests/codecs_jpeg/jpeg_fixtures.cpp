@@ -40,7 +40,7 @@ Bytes Make(const Recipe& r) {
     auto with_scans = [&](std::string args) {
         const std::size_t at = args.find("{scans}");
         if (at != std::string::npos)
-            args.replace(at, 7, "'" + scans.string() + "'");
+            args.replace(at, 7, std::string(1, '\'').append(scans.string()).append(1, '\''));
         return args;
     };
     const bool made =

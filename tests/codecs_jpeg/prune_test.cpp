@@ -60,7 +60,7 @@ TEST_P(PrunedDecode, EqualsTheWholeDecodeAtOneEighth) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, PrunedDecode, testing::ValuesIn(kCases),
-                         [](const auto& info) { return info.param.recipe.name; });
+                         [](const auto& test) { return test.param.recipe.name; });
 
 // What goes: only AC scans, only of components whose AC the scale does not read, and the
 // stream left is a smaller JPEG with the same segments otherwise.
