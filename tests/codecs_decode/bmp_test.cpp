@@ -308,8 +308,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "В файле точек намного меньше заявленного размера"},
         CompressedCase{
             "png_without_png", 2, 2, 0, 5, {1, 2, 3, 4}, {}, "Файл обрезан или повреждён"}),
-    [](const testing::TestParamInfo<CompressedCase>& info) {
-        return std::string(info.param.name);
+    [](const testing::TestParamInfo<CompressedCase>& test) {
+        return std::string(test.param.name);
     });
 
 // A PNG in place of the pixel data is decoded as the PNG it is.

@@ -73,10 +73,12 @@ TEST_P(WebpCanvas, IsJudgedByWhatItsFirstFrameHolds) {
     const auto at = [&](int px, int py) { return picture->pixels.row(py)[px] | 0xFF000000u; };
     EXPECT_EQ(at(c.x, c.y), 0xFF2040C0u);
     EXPECT_EQ(at(c.x + c.frame_w - 1, c.y + c.frame_h - 1), 0xFF2040C0u);
-    if (c.x > 0)
+    if (c.x > 0) {
         EXPECT_EQ(at(c.x - 1, c.y), background);
-    if (c.y + c.frame_h < c.canvas_h)
+    }
+    if (c.y + c.frame_h < c.canvas_h) {
         EXPECT_EQ(at(c.x, c.y + c.frame_h), background);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -88,6 +90,6 @@ INSTANTIATE_TEST_SUITE_P(
                     CanvasCase{"quarter_of_100_mp", 10000, 10000, 5000, 5000, 0, 0, false},
                     // Most of a large canvas is covered: decoded.
                     CanvasCase{"most_of_40_mp", 8000, 5000, 8000, 4000, 0, 1000, true}),
-    [](const testing::TestParamInfo<CanvasCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<CanvasCase>& test) { return std::string(test.param.name); });
 
 }  // namespace
