@@ -173,6 +173,6 @@ INSTANTIATE_TEST_SUITE_P(
                    return Cut(whole, whole.size() / 3);
                },
                0, 0, 0, "Файл обрезан или повреждён"}),
-    [](const testing::TestParamInfo<QtCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<QtCase>& test) { return std::string(test.param.name); });
 
 }  // namespace

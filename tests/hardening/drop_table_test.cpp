@@ -69,8 +69,9 @@ TEST_F(DropChild, DISABLED_OneDrop) {
     }
     ASSERT_TRUE(DropOnTarget(std::stoi(target), {fs::path(path)}));
     // The program goes on: a later drop is filed as usual.
-    if (!then.empty())
+    if (!then.empty()) {
         ASSERT_TRUE(DropOnTarget(std::stoi(target), {fs::path(then)}));
+    }
 
     std::ofstream out(std::string(case_file) + ".report", std::ios::binary);
     out << Boxes().size() << '\n';
