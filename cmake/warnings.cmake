@@ -34,5 +34,11 @@ elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
 endif()
 if(UZH_WERROR)
     list(APPEND uzh_warnings -Werror)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # GCC 12 at -O3 reports overlaps and overflows inside std::string and std::vector
+        # code that cannot happen (its bugs 105329, 106199): shown, but not fatal.
+        list(APPEND uzh_warnings -Wno-error=restrict -Wno-error=stringop-overflow
+             -Wno-error=stringop-overread -Wno-error=array-bounds)
+    endif()
 endif()
 add_compile_options(${uzh_warnings})

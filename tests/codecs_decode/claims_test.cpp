@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                             "Первый кадр GIF лежит вне рисунка"},
                     GifCase{"one_pixel_on_100_mp", 10000, 10000, 0, 0, 1, 1, 0, 0,
                             "В файле точек намного меньше заявленного размера 10000 × 10000"}),
-    [](const testing::TestParamInfo<GifCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<GifCase>& test) { return std::string(test.param.name); });
 
 void Chunk(Bytes& b, const char* type, const Bytes& data) {
     Be32(b, std::uint32_t(data.size()));
@@ -169,6 +169,6 @@ INSTANTIATE_TEST_SUITE_P(
                                  data.insert(data.end(), {'x', 'y'});
                                  Chunk(b, "iTXt", data);
                              }}),
-    [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<TextCase>& test) { return std::string(test.param.name); });
 
 }  // namespace

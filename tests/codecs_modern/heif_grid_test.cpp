@@ -214,8 +214,8 @@ INSTANTIATE_TEST_SUITE_P(Tiles, HeifGrid,
                                          GridCase{"many_within_the_bound", 40, 25, true},
                                          // 1600 × 1600 of 16 × 16 tiles.
                                          GridCase{"ten_thousand", 100, 100, false}),
-                         [](const testing::TestParamInfo<GridCase>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<GridCase>& test) {
+                             return std::string(test.param.name);
                          });
 
 }  // namespace
