@@ -16,16 +16,33 @@ std::string Progress(std::size_t done, std::size_t total, std::string_view file_
     return text;
 }
 
-std::string NotConverted(const std::vector<std::string>& refusals, std::size_t total) {
-    if (refusals.size() == 1)
-        return refusals.front();
+std::string NotConverted(const std::vector<std::string>& refusals, std::size_t not_converted,
+                         std::size_t total) {
     std::string text;
     if (refusals.empty())
-        return text;
-    text = "Не преобразованы " + std::to_string(refusals.size()) + " из " + std::to_string(total) +
-           " файлов:";
-    for (const std::string& refusal : refusals)
-        text += "\n" + refusal;
+        return text;  // what went wrong, if anything, was told as it happened
+    if (not_converted <= 1 && refusals.size() == 1)
+        return refusals.front();
+    text = "Не преобразованы ";
+    text += std::to_string(not_converted);
+    text += " из ";
+    text += std::to_string(total);
+    text += " файлов:";
+    for (const std::string& refusal : refusals) {
+        text += '\n';
+        text += refusal;
+    }
+    return text;
+}
+
+std::string AboutFile(std::string_view file_label, const std::vector<std::string>& told) {
+    std::string text = "«";
+    text += file_label;
+    text += "»:";
+    for (const std::string& message : told) {
+        text += told.size() > 1 ? "\n" : " ";
+        text += message;
+    }
     return text;
 }
 

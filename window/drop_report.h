@@ -13,8 +13,18 @@ namespace window::drop_report {
 // `total` are behind, the one named is in hand.
 std::string Progress(std::size_t done, std::size_t total, std::string_view file_label);
 
-// One message for the files of a drop of `total` that were not converted, each refusal a
-// full sentence naming its file; a single refusal is shown as it is. Empty when none.
-std::string NotConverted(const std::vector<std::string>& refusals, std::size_t total);
+// One message for the `not_converted` files of a drop of `total`, with the `refusals` that
+// say why, each naming its file; a single file's single refusal is shown as it is. Empty
+// without refusals.
+std::string NotConverted(const std::vector<std::string>& refusals, std::size_t not_converted,
+                         std::size_t total);
+// The same when each refusal is one file that was not converted.
+inline std::string NotConverted(const std::vector<std::string>& refusals, std::size_t total) {
+    return NotConverted(refusals, refusals.size(), total);
+}
+
+// What the user was told about one file of several: «x.jpg»: and the messages, each on a
+// line of its own.
+std::string AboutFile(std::string_view file_label, const std::vector<std::string>& told);
 
 }  // namespace window::drop_report

@@ -32,28 +32,46 @@ void Form1::PicRaz_OLEDragDrop(std::int16_t Index, const forms::DropNames& names
     const bool auto_save = Check1.Value() == 1;
     const std::optional<core::Box> output = PendingOutputBox();
     std::vector<std::string> refusals;
+    std::size_t written = 0;
     bool converted = false;
     if (names.empty()) {
         converted = PreviewAndSave(auto_save);
     } else if (auto_save) {
+        // Several files tell what went wrong with each in one box at the end.
+        const bool several = names.size() > 1;
         for (std::size_t i = 0; i < names.size() && !CloseRequested(); ++i) {
             ShowProgress(drop_report::Progress(i, names.size(), flow::DropLabel(names[i])));
+            std::optional<forms::MessageGathering> told;
+            if (several)
+                told.emplace();
+            last_report_.reset();
+            bool goes_on = true;
             if (core::Status loaded = LoadIntoHolder(names[i], output); !loaded) {
                 refusals.push_back(loaded.reason());
-                continue;
+            } else {
+                Passed(DropPhase::Loaded);
+                goes_on = PreviewAndSave(true);
+                converted = converted || goes_on;
+                written += last_report_ && last_report_->written();
             }
-            Passed(DropPhase::Loaded);
+            if (told && !told->messages().empty()) {
+                std::vector<std::string> texts;
+                for (const forms::MessageBoxCall& message : told->messages())
+                    texts.push_back(message.text);
+                refusals.push_back(drop_report::AboutFile(flow::DropLabel(names[i]), texts));
+            }
             // A save that stopped (a size that cannot be written) stops the rest too.
-            if (!PreviewAndSave(true))
+            if (!goes_on)
                 break;
-            converted = true;
         }
     } else {
         converted = HoldLastReadable(names, output, refusals);
+        written = names.size() - refusals.size();
     }
     ShowProgress("");
-    if (!refusals.empty()) {
-        const std::string refused = drop_report::NotConverted(refusals, names.size());
+    if (const std::string refused =
+            drop_report::NotConverted(refusals, names.size() - written, names.size());
+        !refused.empty()) {
         if (!converted)
             status_line().Show(refused.substr(0, refused.find('\n')));
         forms::MsgBox(refused, forms::MsgIcon::Warning);

@@ -9,7 +9,15 @@ namespace forms {
 
 namespace {
 MessageBoxRecorder* g_recorder = nullptr;
+MessageGathering* g_gathering = nullptr;
 }  // namespace
+
+MessageGathering::MessageGathering() : previous_(g_gathering) {
+    g_gathering = this;
+}
+MessageGathering::~MessageGathering() {
+    g_gathering = previous_;
+}
 
 MessageBoxRecorder::MessageBoxRecorder() : previous_(g_recorder) {
     g_recorder = this;
@@ -19,6 +27,10 @@ MessageBoxRecorder::~MessageBoxRecorder() {
 }
 
 void MsgBox(std::string_view text, MsgIcon icon, std::string_view caption) {
+    if (g_gathering) {
+        g_gathering->messages_.push_back({std::string(text), icon, std::string(caption)});
+        return;
+    }
     if (g_recorder) {
         g_recorder->calls_.push_back({std::string(text), icon, std::string(caption)});
         return;

@@ -40,4 +40,21 @@ private:
     MessageBoxRecorder* previous_ = nullptr;
 };
 
+// While one lives, message boxes are gathered here, neither shown nor recorded, so that work
+// on several files can tell all of it in one box at its end. The newest gathering gets them.
+class MessageGathering {
+public:
+    MessageGathering();
+    ~MessageGathering();
+    MessageGathering(const MessageGathering&) = delete;
+    MessageGathering& operator=(const MessageGathering&) = delete;
+
+    const std::vector<MessageBoxCall>& messages() const { return messages_; }
+
+private:
+    friend void MsgBox(std::string_view, MsgIcon, std::string_view);
+    std::vector<MessageBoxCall> messages_;
+    MessageGathering* previous_ = nullptr;
+};
+
 }  // namespace forms

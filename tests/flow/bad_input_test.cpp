@@ -311,6 +311,27 @@ TEST_F(BadInputTest, ADatedFolderThatIsAPlainFileIsReportedAtStartUpAndEachSaveS
     EXPECT_EQ(TargetColours(), ColoursMarking(4));
 }
 
+TEST_F(BadInputTest, SavesThatFailInADropOfSeveralFilesAreToldInOneBoxAtTheEnd) {
+    std::ofstream(Dated(), std::ios::binary) << "not a folder";
+    Form();
+    boxes_.clear();
+    environment_.tick = 1;
+    ASSERT_TRUE(DropOnTarget(4, {MakePicture("a.jpg", 1024, 768), MakeFile("b.txt", "text"),
+                                 MakePicture("c.jpg", 640, 480)}));
+    ASSERT_EQ(Boxes().size(), 1u);
+    const std::string& text = Boxes()[0].text;
+    const std::string why = "папка недоступна: часть пути не является папкой";
+    EXPECT_EQ(text.substr(0, text.find('\n')), "Не преобразованы 3 из 3 файлов:");
+    const std::vector<std::string> lines = {"«a.jpg»:", "Не удалось открыть рисунок «b.txt»",
+                                            "«c.jpg»:", why};
+    std::size_t at = 0;
+    for (const std::string& line : lines) {
+        at = text.find(line, at);
+        EXPECT_NE(at, std::string::npos) << line << " in\n" << text;
+    }
+    EXPECT_EQ(Form().status_line().Text().rfind("Не сохранено: ", 0), 0u);
+}
+
 TEST_F(BadInputTest, WhenNoFolderForThePicturesCanBeMadeStartUpSaysSoAndSavesSayWhy) {
     // Neither the program's folder nor the user's picture folder can hold a folder: both
     // lie under a plain file.
