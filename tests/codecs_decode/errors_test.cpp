@@ -254,7 +254,7 @@ TEST_P(DecodeBadFile, IsRefusedWithAReason) {
     const BadCase& c = GetParam();
     const std::optional<Bytes> bytes = c.make();
     if (!bytes)
-        GTEST_SKIP() << "the tool that makes this file is missing or failed";
+        FAIL() << "the tool that makes this file is missing or failed";
     const auto path = PathFor(std::string("bad-") + c.file_name);
     WriteAll(path, *bytes);
     auto decoded = codecs::DecodeFile(path.string(), {});
@@ -276,7 +276,7 @@ TEST(DecodeBadFile, ProgressiveJpegUnderTheScanLimitDecodes) {
     auto file =
         Converted("jpegtran", "jpegtran -progressive -outfile {out} {in}", "ok-p.jpg", "jpg");
     if (!file)
-        GTEST_SKIP() << "jpegtran is missing";
+        FAIL() << "jpegtran is missing";
     auto decoded = codecs::DecodeMemory(*file, {});
     ASSERT_TRUE(decoded.ok()) << decoded.reason();
     EXPECT_EQ(decoded->pixels.width(), 64);

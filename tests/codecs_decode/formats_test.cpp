@@ -66,7 +66,7 @@ class DecodeFormat : public testing::TestWithParam<FormatCase> {};
 TEST_P(DecodeFormat, GivesThePicturesOwnSizeAndPixels) {
     const FormatCase& c = GetParam();
     if (c.tool && !HasTool(c.tool))
-        GTEST_SKIP() << c.tool << " is not installed";
+        FAIL() << c.tool << " is not installed";
     const QImage picture = c.source(64, 48).convertToFormat(c.qt_format);
     const auto first = PathFor(std::string("first-") + c.file_name);
     const auto file = PathFor(c.file_name);

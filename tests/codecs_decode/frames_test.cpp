@@ -34,7 +34,7 @@ TEST(DecodeTransparency, PngIsCompositedOverTheBackground) {
 
 TEST(DecodeTransparency, WebpIsCompositedOverTheBackground) {
     if (!HasTool("cwebp"))
-        GTEST_SKIP() << "cwebp is not installed";
+        FAIL() << "cwebp is not installed";
     const QImage picture = HalfTransparent();
     const auto png = PathFor("alpha-for-webp.png");
     const auto webp = PathFor("alpha.webp");
@@ -159,7 +159,7 @@ TEST(DecodeFrames, GifFirstFrameSitsOnTheBackground) {
 
 TEST(DecodeFrames, TiffFirstPage) {
     if (!HasTool("convert") || !HasTool("tiffcp"))
-        GTEST_SKIP() << "convert or tiffcp is not installed";
+        FAIL() << "convert or tiffcp is not installed";
     const QImage first = Noise(24, 16), second = Quadrants(40, 30);
     ASSERT_TRUE(Save(first, PathFor("page1.png"), "png"));
     ASSERT_TRUE(Save(second, PathFor("page2.png"), "png"));
@@ -174,7 +174,7 @@ TEST(DecodeFrames, TiffFirstPage) {
 
 TEST(DecodeFrames, AnimatedWebpFirstFrame) {
     if (!HasTool("img2webp"))
-        GTEST_SKIP() << "img2webp is not installed";
+        FAIL() << "img2webp is not installed";
     const QImage first = Noise(24, 16), second = Quadrants(24, 16);
     ASSERT_TRUE(Save(first, PathFor("frame1.png"), "png"));
     ASSERT_TRUE(Save(second, PathFor("frame2.png"), "png"));

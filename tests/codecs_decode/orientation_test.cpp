@@ -52,7 +52,7 @@ class DecodeOriented : public testing::TestWithParam<OrientedCase> {};
 TEST_P(DecodeOriented, ComesOutUpright) {
     const OrientedCase& c = GetParam();
     if (!HasTool("exiftool"))
-        GTEST_SKIP() << "exiftool is not installed";
+        FAIL() << "exiftool is not installed";
     const QImage upright = Quadrants(64, 48);
     const auto path = PathFor("turned-" + std::to_string(c.orientation) + "." + c.format);
     ASSERT_TRUE(Save(Stored(upright, c.orientation), path, c.format, 95));
@@ -110,7 +110,7 @@ TEST_P(DecodeScaled, ShrinksByAPowerOfTwoButKeepsTheOwnSize) {
     ASSERT_TRUE(Save(Stored(upright, c.orientation), path, "jpg", 95));
     if (c.orientation != 1) {
         if (!HasTool("exiftool"))
-            GTEST_SKIP() << "exiftool is not installed";
+            FAIL() << "exiftool is not installed";
         ASSERT_TRUE(Shell("exiftool -q -overwrite_original -n -Orientation=" +
                               std::to_string(c.orientation) + " {out}",
                           {}, path));

@@ -160,7 +160,7 @@ class ModernFormat : public testing::TestWithParam<Case> {};
 TEST_P(ModernFormat, DecodesUprightInSrgbAtItsOwnSize) {
     const Case& c = GetParam();
     if (c.tool && !HasTool(c.tool))
-        GTEST_SKIP() << c.tool << " is not installed";
+        FAIL() << c.tool << " is not installed";
     // heif-enc tells its input's format by the name.
     const fs::path in = PathFor(std::string("in-") + c.name + ".png");
     const fs::path file = PathFor(c.name);
@@ -171,7 +171,7 @@ TEST_P(ModernFormat, DecodesUprightInSrgbAtItsOwnSize) {
 
     auto decoded = codecs::DecodeFile(file.string(), {});
     if (!decoded.ok() && decoded.reason() == kNoDecoder)
-        GTEST_SKIP() << kNoDecoder;
+        FAIL() << kNoDecoder;
     ASSERT_TRUE(decoded.ok()) << decoded.reason();
     EXPECT_EQ(decoded->width, kWidth);
     EXPECT_EQ(decoded->height, kHeight);

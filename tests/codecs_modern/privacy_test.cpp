@@ -80,7 +80,7 @@ protected:
 
 TEST_P(WrittenFile, CarriesNoMetadataOfThePhoto) {
     if (source_.empty())
-        GTEST_SKIP() << "exiftool is not installed";
+        FAIL() << "exiftool is not installed";
     const Bytes photo = ReadAll(source_);
     ASSERT_TRUE(Contains(photo, std::string_view("Exif\0\0", 6)));
     ASSERT_TRUE(Contains(photo, "http://ns.adobe.com/xap/"));

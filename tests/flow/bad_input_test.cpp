@@ -375,7 +375,7 @@ TEST_F(BadInputTest, ADatedFolderThatCannotBeWrittenFilesNothingAndSaysWhy) {
     Form();
     const ReadOnlyMount read_only(Dated());
     if (!read_only.mounted())
-        GTEST_SKIP() << "no right to mount a read-only file system here";
+        FAIL() << "no right to mount a read-only file system here";
     ASSERT_TRUE(DropOnTarget(4, {MakePicture("photo.jpg", 1024, 768)}));
     EXPECT_TRUE(fs::is_empty(Dated()));
     EXPECT_EQ(ListFiles(program_).size(), 0u);

@@ -405,7 +405,7 @@ TEST_F(DropTest, StartedFromAnotherFolderThePictureIsFiledAndThatFolderIsNotWrit
 
 TEST_F(DropTest, AnExifRotatedPhotoComesOutUpright) {
     if (std::system("exiftool -ver >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "exiftool is not installed";
+        FAIL() << "exiftool is not installed";
     // Stored sideways: a red block in the stored top-left corner, which orientation 6
     // (turn 90° clockwise to view) brings to the top-right.
     QImage stored(640, 480, QImage::Format_RGB32);

@@ -218,7 +218,7 @@ TEST_F(DiskFaultTest, ASmallFileSystemThatFillsUpShowsTheSaveFailureAndKeepsNoPa
     // The program folder on a 64 KB file system; a BMP of 800 × 600 needs 1.4 MB.
     const Mount small = Mount::SmallTmpfs(program_, "size=64k");
     if (!small.mounted())
-        GTEST_SKIP() << "no right to mount a tmpfs here";
+        FAIL() << "no right to mount a tmpfs here";
     PrepareAPicture();
     ChooseFormat(0);
     const std::string full = "ошибка записи: на диске нет места";
@@ -337,7 +337,7 @@ TEST_F(DiskFaultTest, AProgramFolderThatTurnsReadOnlyShowsTheSaveFailureOnEveryP
     std::ofstream(program_ / "manual.JPG", std::ios::binary) << "an older picture";
     const Mount read_only = Mount::ReadOnlyBind(program_);
     if (!read_only.mounted())
-        GTEST_SKIP() << "no right to mount a read-only file system here";
+        FAIL() << "no right to mount a read-only file system here";
     const std::string refused = "не удалось создать файл: диск доступен только для чтения";
     const auto filed = [&] { return std::vector{SaveFailed(Filed(), refused)}; };
     ExpectNothingChanged([&] { DropOnTarget(4, {photo_}); }, filed);
@@ -386,7 +386,7 @@ TEST_F(DiskFaultTest, AnInstalledCopyFilesIntoTheUsersPictureFolderWithoutAWord)
     environment_.pictures_folder.clear();  // found as the program finds it
     const Mount read_only = Mount::ReadOnlyBind(program_);
     if (!read_only.mounted())
-        GTEST_SKIP() << "no right to mount a read-only file system here";
+        FAIL() << "no right to mount a read-only file system here";
     struct Desktop {
         const char* user_dirs;  // the desktop's user-dirs.dirs; null for none
         fs::path pictures;

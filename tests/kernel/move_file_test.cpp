@@ -157,7 +157,7 @@ TEST_F(MoveFileTest, CopyFallbackKeepsContentsAndModeAndLeavesNoTemporary) {
 TEST_F(MoveFileTest, MovesAcrossFileSystemsWithoutReplacing) {
     const fs::path other = MountTmpfs();
     if (other.empty())
-        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+        FAIL() << "mounting a tmpfs is not permitted here";
     WriteFile(dir_ / "a.jpg", "across");
     WriteFile(other / "taken.jpg", "taken");
     EXPECT_FALSE(kernel::MoveFileA((dir_ / "a.jpg").c_str(), (other / "taken.jpg").c_str()));
@@ -175,7 +175,7 @@ TEST_F(MoveFileTest, MovesAcrossFileSystemsWithoutReplacing) {
 TEST_F(MoveFileTest, AcrossFileSystemsASourceThatCannotBeRemovedStaysTheOnlyCopy) {
     const fs::path other = MountTmpfs();
     if (other.empty())
-        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+        FAIL() << "mounting a tmpfs is not permitted here";
     WriteFile(other / "a.gif", "read-only");
     ASSERT_EQ(::mount("tmpfs", other.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=4m"), 0);
     fs::create_directory(dir_ / "out");

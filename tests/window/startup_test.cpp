@@ -120,7 +120,7 @@ TEST_F(StartupTest, AReadOnlyProgramFolderFilesIntoThePictureFolderWithoutAWord)
     const fs::path readonly = folder_ / "ro";
     fs::create_directory(readonly);
     if (::mount("tmpfs", readonly.c_str(), "tmpfs", MS_RDONLY, "size=16k") != 0)
-        GTEST_SKIP() << "no permission to mount a read-only file system here";
+        FAIL() << "no permission to mount a read-only file system here";
     environment_.set_program_folder(readonly.string());
     ScopedCurrentFolder here;
     Form().Form_Load();
