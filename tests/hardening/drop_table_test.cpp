@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <cstdlib>
 #include <fstream>
@@ -85,7 +86,10 @@ TEST_F(DropChild, DISABLED_OneDrop) {
             out << "peak " << std::stol(line.substr(6)) << '\n';
     const fs::path filed = Dated() / "50600.PNG";
     if (fs::exists(filed)) {
-        const QImage image = flow_test::ReadWithQt(filed).image;
+        // Read after the peak was taken; the largest outputs are past Qt's default limit.
+        QImageReader reader(QString::fromStdString(filed.string()));
+        reader.setAllocationLimit(1024);
+        const QImage image = reader.read();
         const QColor c = image.pixelColor(1, 1);
         out << "filed " << image.width() << ' ' << image.height() << ' ' << c.red() << ' '
             << c.green() << ' ' << c.blue() << '\n';
@@ -215,6 +219,49 @@ std::string TooLarge(int side) {
            " точек";
 }
 
+// The JPEG with an EXIF block right after its start that gives `orientation`.
+samples::Bytes WithOrientation(samples::Bytes jpeg, int orientation) {
+    const samples::Bytes exif = {0xFF,
+                                 0xE1,
+                                 0,
+                                 34,
+                                 'E',
+                                 'x',
+                                 'i',
+                                 'f',
+                                 0,
+                                 0,
+                                 'I',
+                                 'I',
+                                 42,
+                                 0,
+                                 8,
+                                 0,
+                                 0,
+                                 0,
+                                 1,
+                                 0,
+                                 0x12,
+                                 0x01,
+                                 3,
+                                 0,
+                                 1,
+                                 0,
+                                 0,
+                                 0,
+                                 std::uint8_t(orientation),
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 0};
+    if (jpeg.size() > 2)
+        jpeg.insert(jpeg.begin() + 2, exif.begin(), exif.end());
+    return jpeg;
+}
+
 std::vector<DropCase> Cases(const fs::path& input) {
     const samples::Rgb red{200, 30, 20}, blue{20, 40, 220}, green{30, 180, 60};
     const auto png = [](samples::PngShape shape) {
@@ -322,6 +369,12 @@ std::vector<DropCase> Cases(const fs::path& input) {
         "largest-one-strip.tif",
         [=](const fs::path& p) { return samples::WriteGreyTiffOneStrip(p, 10000, 10000, 90); }, 11,
         QSize(60, 60), QColor(90, 90, 90), 0, 400'000'000));
+    // The largest photo, turned a quarter by its EXIF, kept at its size: the turn holds
+    // no second copy.
+    cases.push_back(Filed(
+        "largest-turned.jpg",
+        bytes([=] { return WithOrientation(samples::Jpeg(10000, 10000, red, false, false), 6); }),
+        1, QSize(10000, 10000), Colour(red), 10, 400'000'000));
     for (const std::string name : {"with space.png", "quote\"and'apostrophe.png", "new\nline.png",
                                    "Фото ёжика.png", "-leading-dash.png"})
         cases.push_back(Filed(name, copy_of_plain, 1, plain, plain_colour));
