@@ -1,5 +1,8 @@
 #include "fuzz/sample_files.h"
 
+#include <cstdio>  // jpeglib.h needs FILE declared first
+
+#include <jpeglib.h>
 #include <tiffio.h>
 #include <turbojpeg.h>
 #include <webp/encode.h>
@@ -7,6 +10,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string_view>
@@ -544,6 +548,120 @@ bool WriteGreyTiffOneStrip(const std::filesystem::path& path, int width, int hei
         if (TIFFWriteScanline(t, const_cast<std::uint8_t*>(row.data()), std::uint32_t(y), 0) < 0)
             return false;
     return true;
+}
+
+Bytes JpegWithOrientation(Bytes jpeg, int orientation) {
+    const Bytes exif = {0xFF,
+                        0xE1,
+                        0,
+                        34,
+                        'E',
+                        'x',
+                        'i',
+                        'f',
+                        0,
+                        0,
+                        'I',
+                        'I',
+                        42,
+                        0,
+                        8,
+                        0,
+                        0,
+                        0,
+                        1,
+                        0,
+                        0x12,
+                        0x01,
+                        3,
+                        0,
+                        1,
+                        0,
+                        0,
+                        0,
+                        std::uint8_t(orientation),
+                        0,
+                        0,
+                        0,
+                        0,
+                        0,
+                        0,
+                        0};
+    if (jpeg.size() > 2)
+        jpeg.insert(jpeg.begin() + 2, exif.begin(), exif.end());
+    return jpeg;
+}
+
+Bytes GreyJpegOfScans(int side, int scans) {
+    jpeg_compress_struct c{};
+    jpeg_error_mgr errors{};
+    c.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = JDIMENSION(side);
+    c.image_height = JDIMENSION(side);
+    c.input_components = 1;
+    c.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&c);
+    std::vector<jpeg_scan_info> script;
+    if (scans > 1) {
+        script.push_back({1, {0}, 0, 0, 0, 1});
+        script.push_back({1, {0}, 0, 0, 1, 0});
+        for (int k = 1; k <= 63 && int(script.size()) < scans; ++k)
+            script.push_back({1, {0}, k, k, 0, 1});
+        for (int k = 1; k <= 63 && int(script.size()) < scans; ++k)
+            script.push_back({1, {0}, k, k, 1, 0});
+        c.scan_info = script.data();
+        c.num_scans = int(script.size());
+    }
+    jpeg_start_compress(&c, TRUE);
+    std::vector<JSAMPLE> row(std::size_t(side), 90);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&c, rows, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    Bytes bytes(out, out + size);
+    std::free(out);
+    return bytes;
+}
+
+Bytes TiffTilesSharingOneStream(const Bytes& stream, std::uint32_t across, std::uint32_t tiles) {
+    Bytes b = {'I', 'I', 42, 0};
+    const std::uint32_t count = 10;
+    const std::uint32_t ifd = 8;
+    const std::uint32_t offsets_at = ifd + 2 + count * 12 + 4;
+    const std::uint32_t counts_at = offsets_at + 4 * tiles;
+    const std::uint32_t stream_at = counts_at + 4 * tiles;
+    Le32(b, ifd);
+    Le16(b, count);
+    const auto entry = [&b](std::uint16_t tag, std::uint16_t type, std::uint32_t n,
+                            std::uint32_t value) {
+        Le16(b, tag);
+        Le16(b, type);
+        Le32(b, n);
+        Le32(b, value);
+    };
+    entry(256, 4, 1, across * 16);
+    entry(257, 4, 1, tiles / across * 16);
+    entry(258, 3, 1, 8);
+    entry(259, 3, 1, COMPRESSION_JPEG);
+    entry(262, 3, 1, PHOTOMETRIC_MINISBLACK);
+    entry(277, 3, 1, 1);
+    entry(322, 3, 1, 16);
+    entry(323, 3, 1, 16);
+    entry(324, 4, tiles, offsets_at);
+    entry(325, 4, tiles, counts_at);
+    Le32(b, 0);
+    for (std::uint32_t i = 0; i < tiles; ++i)
+        Le32(b, stream_at);
+    for (std::uint32_t i = 0; i < tiles; ++i)
+        Le32(b, std::uint32_t(stream.size()));
+    b.insert(b.end(), stream.begin(), stream.end());
+    return b;
 }
 
 }  // namespace samples

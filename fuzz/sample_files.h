@@ -70,6 +70,15 @@ Bytes IconHolding(const Bytes& inside, int side);
 bool WriteGreyTiffOneStrip(const std::filesystem::path& path, int width, int height,
                            std::uint8_t grey);
 
+// `jpeg` with an EXIF block right after its start that gives `orientation`.
+Bytes JpegWithOrientation(Bytes jpeg, int orientation);
+// A grey JPEG of `side` × `side` with `scans` scans (baseline for 1; else the DC in two,
+// then each AC coefficient on its own, then refinements).
+Bytes GreyJpegOfScans(int side, int scans);
+// A little-endian grey TIFF of `tiles` JPEG tiles of 16 × 16, `across` to a row, every one
+// pointing at the same `stream`.
+Bytes TiffTilesSharingOneStream(const Bytes& stream, std::uint32_t across, std::uint32_t tiles);
+
 bool WriteBytes(const std::filesystem::path& path, const Bytes& bytes);
 
 }  // namespace samples

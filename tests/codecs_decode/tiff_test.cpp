@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>  // jpeglib.h needs FILE declared first
-
-#include <jpeglib.h>
 #include <tiffio.h>
 
 #include <algorithm>
@@ -13,6 +10,7 @@
 #include <vector>
 
 #include "fixtures.h"
+#include "fuzz/sample_files.h"
 #include "platform/codecs/codecs.h"
 
 namespace {
@@ -216,91 +214,6 @@ TEST(TiffStrips, SixtyMegapixelsOfSixteenBitRgbaInOneStripDecode) {
     EXPECT_EQ(At(picture.value(), 7745, 7745), gdi::Rgb(255, 0, 0));
 }
 
-// A grey JPEG with `scans` scans, baseline for one: the DC in two, then each AC coefficient
-// on its own, then refinements.
-Bytes ProgressiveJpeg(int side, int scans) {
-    jpeg_compress_struct c{};
-    jpeg_error_mgr errors{};
-    c.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = JDIMENSION(side);
-    c.image_height = JDIMENSION(side);
-    c.input_components = 1;
-    c.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&c);
-    std::vector<jpeg_scan_info> script;
-    if (scans > 1) {
-        script.push_back({1, {0}, 0, 0, 0, 1});
-        script.push_back({1, {0}, 0, 0, 1, 0});
-        for (int k = 1; k <= 63 && int(script.size()) < scans; ++k)
-            script.push_back({1, {0}, k, k, 0, 1});
-        for (int k = 1; k <= 63 && int(script.size()) < scans; ++k)
-            script.push_back({1, {0}, k, k, 1, 0});
-        c.scan_info = script.data();
-        c.num_scans = int(script.size());
-    }
-    jpeg_start_compress(&c, TRUE);
-    std::vector<JSAMPLE> row(std::size_t(side), 90);
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&c, rows, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    Bytes bytes(out, out + size);
-    std::free(out);
-    return bytes;
-}
-
-void Put16(Bytes& b, std::uint16_t v) {
-    b.push_back(std::uint8_t(v));
-    b.push_back(std::uint8_t(v >> 8));
-}
-void Put32(Bytes& b, std::uint32_t v) {
-    Put16(b, std::uint16_t(v));
-    Put16(b, std::uint16_t(v >> 16));
-}
-
-// A little-endian grey TIFF of `tiles` JPEG tiles of 16 × 16, `across` to a row, every one
-// pointing at the same stream.
-Bytes TilesSharingOneStream(const Bytes& stream, std::uint32_t across, std::uint32_t tiles) {
-    Bytes b = {'I', 'I', 42, 0};
-    const std::uint32_t count = 10;
-    const std::uint32_t ifd = 8;
-    const std::uint32_t offsets_at = ifd + 2 + count * 12 + 4;
-    const std::uint32_t counts_at = offsets_at + 4 * tiles;
-    const std::uint32_t stream_at = counts_at + 4 * tiles;
-    Put32(b, ifd);
-    Put16(b, count);
-    const auto entry = [&b](std::uint16_t tag, std::uint16_t type, std::uint32_t n,
-                            std::uint32_t value) {
-        Put16(b, tag);
-        Put16(b, type);
-        Put32(b, n);
-        Put32(b, value);
-    };
-    entry(256, 4, 1, across * 16);
-    entry(257, 4, 1, tiles / across * 16);
-    entry(258, 3, 1, 8);
-    entry(259, 3, 1, COMPRESSION_JPEG);
-    entry(262, 3, 1, PHOTOMETRIC_MINISBLACK);
-    entry(277, 3, 1, 1);
-    entry(322, 3, 1, 16);
-    entry(323, 3, 1, 16);
-    entry(324, 4, tiles, offsets_at);
-    entry(325, 4, tiles, counts_at);
-    Put32(b, 0);
-    for (std::uint32_t i = 0; i < tiles; ++i)
-        Put32(b, stream_at);
-    for (std::uint32_t i = 0; i < tiles; ++i)
-        Put32(b, std::uint32_t(stream.size()));
-    b.insert(b.end(), stream.begin(), stream.end());
-    return b;
-}
-
 struct ScanCase {
     const char* name;
     int scans;
@@ -313,8 +226,10 @@ class TiffJpegTiles : public testing::TestWithParam<ScanCase> {};
 // Each tile's scans are decoded again for every tile that points at them.
 TEST_P(TiffJpegTiles, AreRefusedWhenTheirScansTogetherCostTooMuch) {
     const ScanCase& c = GetParam();
-    const auto picture = codecs::DecodeMemory(
-        TilesSharingOneStream(ProgressiveJpeg(16, c.scans), c.across, c.tiles), {});
+    const auto picture =
+        codecs::DecodeMemory(samples::TiffTilesSharingOneStream(
+                                 samples::GreyJpegOfScans(16, c.scans), c.across, c.tiles),
+                             {});
     if (c.decodes) {
         ASSERT_TRUE(picture) << picture.reason();
         EXPECT_EQ(picture->width, int(c.across * 16));

@@ -219,49 +219,6 @@ std::string TooLarge(int side) {
            " точек";
 }
 
-// The JPEG with an EXIF block right after its start that gives `orientation`.
-samples::Bytes WithOrientation(samples::Bytes jpeg, int orientation) {
-    const samples::Bytes exif = {0xFF,
-                                 0xE1,
-                                 0,
-                                 34,
-                                 'E',
-                                 'x',
-                                 'i',
-                                 'f',
-                                 0,
-                                 0,
-                                 'I',
-                                 'I',
-                                 42,
-                                 0,
-                                 8,
-                                 0,
-                                 0,
-                                 0,
-                                 1,
-                                 0,
-                                 0x12,
-                                 0x01,
-                                 3,
-                                 0,
-                                 1,
-                                 0,
-                                 0,
-                                 0,
-                                 std::uint8_t(orientation),
-                                 0,
-                                 0,
-                                 0,
-                                 0,
-                                 0,
-                                 0,
-                                 0};
-    if (jpeg.size() > 2)
-        jpeg.insert(jpeg.begin() + 2, exif.begin(), exif.end());
-    return jpeg;
-}
-
 std::vector<DropCase> Cases(const fs::path& input) {
     const samples::Rgb red{200, 30, 20}, blue{20, 40, 220}, green{30, 180, 60};
     const auto png = [](samples::PngShape shape) {
@@ -371,10 +328,11 @@ std::vector<DropCase> Cases(const fs::path& input) {
         QSize(60, 60), QColor(90, 90, 90), 0, 400'000'000));
     // The largest photo, turned a quarter by its EXIF, kept at its size: the turn holds
     // no second copy.
-    cases.push_back(Filed(
-        "largest-turned.jpg",
-        bytes([=] { return WithOrientation(samples::Jpeg(10000, 10000, red, false, false), 6); }),
-        1, QSize(10000, 10000), Colour(red), 10, 400'000'000));
+    cases.push_back(Filed("largest-turned.jpg", bytes([=] {
+                              return samples::JpegWithOrientation(
+                                  samples::Jpeg(10000, 10000, red, false, false), 6);
+                          }),
+                          1, QSize(10000, 10000), Colour(red), 10, 400'000'000));
     for (const std::string name : {"with space.png", "quote\"and'apostrophe.png", "new\nline.png",
                                    "Фото ёжика.png", "-leading-dash.png"})
         cases.push_back(Filed(name, copy_of_plain, 1, plain, plain_colour));
