@@ -28,7 +28,7 @@ void SetTabStop(QWidget& control, bool stop);
 class TabOrder {
 public:
     TabOrder& Then(QWidget& control);
-    // Makes the order so.
+    // Makes the order so; the first control takes the focus when the window opens.
     void Apply() const;
 
 private:
