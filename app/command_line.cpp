@@ -43,6 +43,16 @@ std::string FormatNames() {
     return names;
 }
 
+std::string Quoted(std::string_view text) {
+    return "«" + std::string(text) + "»";
+}
+
+std::string LastTarget() {
+    return std::to_string(core::kTargetCount - 1);
+}
+
+}  // namespace
+
 std::optional<int> FormatIndex(std::string_view text) {
     std::string name = Lower(text);
     for (const auto& [alias, canonical] : kFormatAliases)
@@ -54,7 +64,6 @@ std::optional<int> FormatIndex(std::string_view text) {
     return std::nullopt;
 }
 
-// Only plain decimal digits: no sign, no space, nothing after the number.
 std::optional<int> TargetIndex(std::string_view text) {
     int value = -1;
     if (text.empty() || text.front() < '0' || text.front() > '9')
@@ -64,16 +73,6 @@ std::optional<int> TargetIndex(std::string_view text) {
         return std::nullopt;
     return value;
 }
-
-std::string Quoted(std::string_view text) {
-    return "«" + std::string(text) + "»";
-}
-
-std::string LastTarget() {
-    return std::to_string(core::kTargetCount - 1);
-}
-
-}  // namespace
 
 Request ParseCommandLine(std::span<const std::string_view> arguments) {
     std::optional<int> target;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,6 +38,13 @@ struct UsageError {
 };
 
 using Request = std::variant<OpenRequest, ConvertRequest, HelpRequest, VersionRequest, UsageError>;
+
+// A drop target's index as the command line writes it: decimal digits only (no sign, no
+// space), 0 to 11.
+std::optional<int> TargetIndex(std::string_view text);
+// The index into core::OutputFormats of a format's name: its ending without the dot, in
+// any case, or "jpeg" or "tiff".
+std::optional<int> FormatIndex(std::string_view text);
 
 // Reads the arguments that follow the program's name. "--" ends the options, so a file
 // whose name starts with "-" can follow it.

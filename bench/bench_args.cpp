@@ -1,16 +1,15 @@
 #include "bench/bench_args.h"
 
-#include <array>
 #include <charconv>
 #include <cstdio>
-#include <filesystem>
 #include <string_view>
+
+#include "app/command_line.h"
+#include "app/file_names.h"
 
 namespace bench {
 
 namespace {
-
-constexpr std::array<std::string_view, 5> kFormatNames = {"bmp", "gif", "jpg", "png", "tif"};
 
 std::optional<int> WholeNumber(std::string_view text, int low, int high) {
     int value = 0;
@@ -35,7 +34,7 @@ std::optional<BenchArgs> ParseArgs(int argc, char** argv) {
         const std::string_view arg = argv[i];
         const bool has_value = i + 1 < argc;
         if (arg == "--target" && has_value) {
-            const auto target = WholeNumber(argv[++i], 0, 11);
+            const auto target = app::TargetIndex(argv[++i]);
             if (!target) {
                 std::fputs("--target takes 0 to 11\n", stderr);
                 return std::nullopt;
@@ -49,25 +48,22 @@ std::optional<BenchArgs> ParseArgs(int argc, char** argv) {
             }
             args.repeat = *repeat;
         } else if (arg == "--format" && has_value) {
-            const std::string_view name = argv[++i];
-            args.format_index = -1;
-            for (std::size_t f = 0; f < kFormatNames.size(); ++f)
-                if (kFormatNames[f] == name)
-                    args.format_index = int(f);
-            if (args.format_index < 0) {
+            const auto format = app::FormatIndex(argv[++i]);
+            if (!format) {
                 Usage();
                 return std::nullopt;
             }
+            args.format_index = *format;
         } else if (arg == "--program-folder" && has_value) {
             args.program_folder = argv[++i];
         } else if (arg.starts_with("--")) {
             Usage();
             return std::nullopt;
         } else {
-            // Drops carry absolute paths, as a file manager hands them over.
-            args.files.push_back(std::filesystem::absolute(std::string(arg)).lexically_normal());
+            args.files.emplace_back(arg);
         }
     }
+    args.files = app::AsDroppedNames(args.files);
     if (args.files.empty()) {
         Usage();
         return std::nullopt;
