@@ -16,6 +16,16 @@ std::string Progress(std::size_t done, std::size_t total, std::string_view file_
     return text;
 }
 
+std::string Held(std::string_view file_label, int width, int height) {
+    std::string text = "Открыто: «";
+    text += file_label;
+    text += "» — ";
+    text += std::to_string(width);
+    text += " × ";
+    text += std::to_string(height);
+    return text;
+}
+
 std::string NotConverted(const std::vector<std::string>& refusals, std::size_t not_converted,
                          std::size_t total) {
     std::string text;

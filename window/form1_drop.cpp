@@ -96,6 +96,9 @@ bool Form1::HoldLastReadable(const forms::DropNames& names, std::optional<core::
             continue;
         }
         Passed(DropPhase::Loaded);
+        // Nothing is saved yet: the status line says which picture waits.
+        status_line().Show(drop_report::Held(flow::DropLabel(names[i]), Picture1.PictureWidth(),
+                                             Picture1.PictureHeight()));
         return PreviewAndSave(false);
     }
     return false;

@@ -36,9 +36,13 @@ TEST_F(StatusLineTest, SaysWhatEachSaveReSaveAndRefusalDid) {
     EXPECT_EQ(Status(), "Сохранено: 50600.JPG — 400 × 300");
     EXPECT_EQ(Form().status_line().Target(), program_.string());
 
-    // A typed name that cannot be a file name.
+    // Without auto-save a drop holds the picture and says so.
     Form().Check1.SetValue(0);
     Form().Check1_Click();
+    ASSERT_TRUE(DropOnTarget(5, {photo}));
+    EXPECT_EQ(Status(), "Открыто: «photo.jpg» — 1024 × 768");
+
+    // A typed name that cannot be a file name.
     Form().Text1.SetText("a/b");
     QTest::mouseClick(&Form().Command1, Qt::LeftButton);
     EXPECT_EQ(Status().rfind("Не сохранено: ", 0), 0u) << Status();
