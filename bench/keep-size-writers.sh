@@ -51,6 +51,7 @@ for format in png tif gif; do
         line="$line\t$(median "$runs" "$pin vips copy $photo $scratch/$vips_out")"
         convert_runs=$runs
         [ $format = gif ] && convert_runs=$slow_runs
+        if [ "$convert_runs" -eq 0 ]; then line="$line\t-"; printf "$line\n"; continue; fi
         line="$line\t$(cd "$scratch" && median "$convert_runs" "$pin $convert $photo $convert_args")"
     fi
     printf "$line\n"

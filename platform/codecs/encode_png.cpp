@@ -181,12 +181,18 @@ struct PngJob {
             stream.avail_out = uInt(band.deflated.size() - written);
             error = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
             written = band.deflated.size() - stream.avail_out;
-            if (error == Z_STREAM_END || (error == Z_OK && !last && stream.avail_out > 0))
+            if (error == Z_STREAM_END)
                 break;
-            if (error != Z_OK && error != Z_BUF_ERROR) {
-                band.error = stream.msg != nullptr ? stream.msg : zError(error);
-                return;
+            // Room left over means the flush is complete (a repeated flush that finds
+            // nothing to do answers Z_BUF_ERROR); none left, that more may follow.
+            const bool more = stream.avail_out == 0;
+            if ((error == Z_OK || error == Z_BUF_ERROR) && (more || !last)) {
+                if (more)
+                    continue;
+                break;
             }
+            band.error = stream.msg != nullptr ? stream.msg : zError(error);
+            return;
         }
         // The bound is far above what a photo deflates to; keep only what was written.
         band.deflated.resize(written);
