@@ -51,9 +51,12 @@ void Image::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Right:
         case Qt::Key_Down: {
             const bool forward = event->key() == Qt::Key_Right || event->key() == Qt::Key_Down;
-            QList<Image*> row = parentWidget() ? parentWidget()->findChildren<Image*>(
-                                                     QString(), Qt::FindDirectChildrenOnly)
-                                               : QList<Image*>{this};
+            // The images beside this one, in their order; Image has no meta-object of its
+            // own, so they are told apart from other children by their type.
+            QList<Image*> row;
+            for (QObject* child : parentWidget() ? parentWidget()->children() : QObjectList{this})
+                if (auto* image = dynamic_cast<Image*>(child))
+                    row.push_back(image);
             const qsizetype at = row.indexOf(this);
             const qsizetype next = (at + (forward ? 1 : row.size() - 1)) % row.size();
             row[next]->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);

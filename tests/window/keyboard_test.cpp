@@ -3,6 +3,7 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QTest>
+#include <filesystem>
 
 #include "tests/window/form_fixture.h"
 #include "window/colours.h"
@@ -57,6 +58,9 @@ TEST_F(KeyboardTest, TabReachesTheFormatPicturesAndSpaceEnterOrArrowsChoose) {
     EXPECT_EQ(form.FileExt, ".GIF");
     QTest::keyClick(&form.Image2[1], Qt::Key_Left);
     EXPECT_EQ(form.FileExt, ".BMP");
+    QTest::keyClick(&form.Image2[0], Qt::Key_Up);  // round to the last
+    EXPECT_EQ(QApplication::focusWidget(), &form.Image2[4]);
+    EXPECT_EQ(form.FileExt, ".TIF");
     form.Image2[3].setFocus();
     QTest::keyClick(&form.Image2[3], Qt::Key_Return);
     EXPECT_EQ(form.FileExt, ".PNG");
@@ -68,12 +72,31 @@ TEST_F(KeyboardTest, EnterInTheNameFieldRunsTheSaveCommand) {
     window::Form1& form = Form();
     form.Check1.SetValue(0);
     form.Check1_Click();
-    form.SizeIndex = 4;
+    QImage picture(640, 480, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const std::filesystem::path file = folder_ / "picture.png";
+    ASSERT_TRUE(picture.save(QString::fromStdString(file.string())));
+    form.QueueDrop(4, {file.string()});
+    form.WaitUntilIdle();
     form.Text1.SetText("имя");
     form.Text1.setFocus();
     QTest::keyClick(&form.Text1, Qt::Key_Return);
-    // Nothing is held: the canvas's size is refused or written, either way the status says.
-    EXPECT_NE(form.status_line().Text(), "");
+    form.WaitUntilIdle();
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder_ / "Pic04.05.2008" / "имя.JPG"));
+    EXPECT_EQ(form.status_line().Text(), "Сохранено: Pic04.05.2008/имя.JPG — 800 × 600");
+}
+
+TEST_F(KeyboardTest, TheControlWithTheFocusShowsIt) {
+    window::Form1& form = Form();
+    form.Show();
+    for (QWidget* control : std::initializer_list<QWidget*>{&form.PicRaz[4], &form.Image2[1]}) {
+        const QImage before = control->grab().toImage();
+        control->setFocus();
+        ASSERT_TRUE(control->hasFocus());
+        EXPECT_NE(control->grab().toImage(), before);
+        form.PicRaz[11].setFocus();
+        EXPECT_EQ(control->grab().toImage(), before);
+    }
 }
 
 TEST_F(KeyboardTest, ATargetUnderADragOfFilesIsHighlightedAndOtherDragsAreRefused) {
