@@ -58,7 +58,8 @@ find_client() { read -r CX CY < <("$here/window_probe.py" client "$X" "$Y" "$WID
 wait_for 20 find_client
 echo "window at $X,$Y size ${WIDTH}x$HEIGHT, client area at $CX,$CY"
 
-filed() { find "$work/app" -path '*/Pic*/*' -type f | wc -l; }
+# Finished pictures only: a picture being written is a hidden temporary until it is complete.
+filed() { find "$work/app" -path '*/Pic*/*' -type f ! -name '.*' | wc -l; }
 filed_at_least() { (($(filed) >= $1)); }
 
 # expect LINE: reads the drag source's next line, which must start with LINE.
