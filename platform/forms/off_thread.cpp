@@ -35,7 +35,8 @@ void RunOffThread(const std::function<void()>& job, std::initializer_list<Pictur
                 failure = std::current_exception();
             }
             done = true;
-            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+            // By name: no slot object shared between the two threads.
+            QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
         });
         // The loop also ends early when the application quits; the worker is then waited
         // for here, so the file in hand is still finished.
