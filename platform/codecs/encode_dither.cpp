@@ -36,7 +36,8 @@ class NearestColour {
 public:
     explicit NearestColour(std::span<const PaletteColour> palette) : palette_(palette) {}
 
-    // Lists the candidates of every cell, a slab of cells of one red level per band.
+    // Lists the candidates of every cell, a slab of cells of one red level per band. Until
+    // then, Find searches every entry.
     bool Build() {
         std::vector<std::vector<Candidate>> slabs(kCellsPerSide);
         std::vector<std::uint32_t> counts(static_cast<std::size_t>(kCellCount));
@@ -60,6 +61,8 @@ public:
     // order of how near their cell comes to them, so the search stops at the first one that
     // cannot beat the best so far.
     std::uint8_t Find(int red, int green, int blue) const {
+        if (first_.empty())
+            return Search(red, green, blue);
         const int cell = (red >> kCellShift) * kCellsPerSide * kCellsPerSide +
                          (green >> kCellShift) * kCellsPerSide + (blue >> kCellShift);
         const Candidate* candidate = candidates_.data() + first_[std::size_t(cell)];
@@ -78,6 +81,20 @@ public:
     }
 
 private:
+    // Every entry in turn: for a picture of fewer pixels than there are cells, cheaper
+    // than building the cells, and the same answer.
+    std::uint8_t Search(int red, int green, int blue) const {
+        std::uint8_t best = 0;
+        int best_distance = Distance(palette_[0], red, green, blue);
+        for (std::size_t i = 1; i < palette_.size(); ++i)
+            if (const int distance = Distance(palette_[i], red, green, blue);
+                distance < best_distance) {
+                best_distance = distance;
+                best = std::uint8_t(i);
+            }
+        return best;
+    }
+
     static int Distance(const PaletteColour& colour, int red, int green, int blue) {
         return Squared(colour.red - red) + Squared(colour.green - green) +
                Squared(colour.blue - blue);
@@ -176,6 +193,10 @@ struct DitherJob {
     }
 };
 
+bool NeedsCells(gdi::ConstBitmapView pixels) {
+    return std::int64_t(pixels.width) * pixels.height > kCellCount;
+}
+
 // Sums of the pixels nearest to each entry, over one band.
 struct Sums {
     std::array<std::int64_t, 256> red{}, green{}, blue{}, count{};
@@ -212,7 +233,7 @@ bool DitherToPalette(gdi::ConstBitmapView pixels, std::span<const PaletteColour>
                      std::span<std::uint8_t> indices) {
     try {
         NearestColour nearest(palette);
-        if (!nearest.Build())
+        if (NeedsCells(pixels) && !nearest.Build())
             return false;
         DitherJob job{pixels, palette, &nearest,
                       RowBands::Of(pixels.height, std::size_t(pixels.width), kBandPixels),
@@ -226,7 +247,7 @@ bool DitherToPalette(gdi::ConstBitmapView pixels, std::span<const PaletteColour>
 bool RefinePalette(gdi::ConstBitmapView pixels, std::span<PaletteColour> palette) {
     try {
         NearestColour nearest(palette);
-        if (!nearest.Build())
+        if (NeedsCells(pixels) && !nearest.Build())
             return false;
         const std::int64_t picture_pixels = std::int64_t(pixels.width) * pixels.height;
         MeanJob job{pixels, &nearest,
