@@ -1,11 +1,15 @@
 #!/bin/bash
 # Draws docs/screenshot-status.png: the window after a real drop under Xvfb, with its status
-# line. Usage: xvfb-run -a -s "-screen 0 1280x1024x24" docs/make-screenshots.sh build/app/uzhimchik
+# line; with QT_SCALE_FACTOR=2, docs/screenshot-dense.png, on a screen of twice the density.
+# Usage: xvfb-run -a -s "-screen 0 1600x1200x24" docs/make-screenshots.sh build/app/uzhimchik
 set -euo pipefail
 program=$(realpath "$1")
 docs=$(cd "$(dirname "$0")" && pwd)
 xdnd="$docs/../tests/xdnd"
 work=$(mktemp -d)
+scale=${QT_SCALE_FACTOR:-1}
+shot="$docs/screenshot-status.png"
+((scale == 1)) || shot="$docs/screenshot-dense.png"
 pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -28,13 +32,15 @@ convert -size 1600x1200 -seed 11 plasma:orange-royalblue -blur 0x6 "$work/in/з�
 pids+=($!)
 window=$(timeout 20 xdotool search --sync --name '^Ужимчик$' | head -1)
 eval "$(xdotool getwindowgeometry --shell "$window")"
-find_client() { read -r CX CY < <("$xdnd/window_probe.py" client "$X" "$Y" "$WIDTH" "$HEIGHT"); }
+find_client() {
+    read -r CX CY < <("$xdnd/window_probe.py" client "$X" "$Y" "$WIDTH" "$HEIGHT" "$scale")
+}
 wait_for 20 find_client
 
 coproc SOURCE { exec /usr/bin/python3 "$xdnd/drag_source.py" "$work/in/закат.jpg"; }
 pids+=($SOURCE_PID)
 read -r -t 10 _ sx sy <&"${SOURCE[0]}"
-tx=$((CX + 150)) ty=$((CY + 202))  # a free part of "800 х 600"
+tx=$((CX + 150 * scale)) ty=$((CY + 202 * scale))  # a free part of "800 х 600"
 xdotool mousemove "$sx" "$sy" mousedown 1 mousemove $((sx + 20)) $((sy + 20))
 read -r -t 10 _ <&"${SOURCE[0]}"  # BEGIN
 xdotool mousemove $((CX - 20)) "$ty" mousemove "$tx" "$ty"
@@ -46,5 +52,5 @@ wait_for 20 filed
 # Away from the targets, so none is highlighted; then one repaint's time.
 xdotool mousemove 1000 900
 sleep 0.5
-import -window "$window" "$docs/screenshot-status.png"
-echo "wrote $docs/screenshot-status.png"
+import -window "$window" "$shot"
+echo "wrote $shot"

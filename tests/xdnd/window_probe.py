@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """Reads the screen under X. Usage:
-  window_probe.py client X Y W H   prints the screen point of the main window's client area,
+  window_probe.py client X Y W H [SCALE]
+                                   prints the screen point of the main window's client area,
                                    found by the top edge of its yellow rectangle (at 6, 8
-                                   of the client area), or nothing while it is not drawn
+                                   of the client area, times SCALE screen pixels), or
+                                   nothing while it is not drawn
   window_probe.py size FILE        prints a picture's width and height
 """
 import sys
@@ -16,21 +18,21 @@ from gi.repository import Gdk, GdkPixbuf  # noqa: E402
 YELLOW = (255, 255, 0)
 
 
-def client(x, y, w, h):
+def client(x, y, w, h, scale=1):
     shot = Gdk.pixbuf_get_from_window(Gdk.get_default_root_window(), x, y, w, h)
     if shot is None:
         return
     data, stride, n = shot.get_pixels(), shot.get_rowstride(), shot.get_n_channels()
-    column = 100  # crosses the rectangle's top edge, left of the instruction texts
+    column = 100 * scale  # crosses the rectangle's top edge, left of the instruction texts
     for row in range(h):
         at = row * stride + column * n
         if tuple(data[at:at + 3]) == YELLOW:
-            print(x, y + row - 8)
+            print(x, y + row - 8 * scale)
             return
 
 
 if sys.argv[1] == "client":
-    client(*map(int, sys.argv[2:6]))
+    client(*map(int, sys.argv[2:]))
 elif sys.argv[1] == "size":
     pixbuf = GdkPixbuf.Pixbuf.new_from_file(sys.argv[2])
     print(pixbuf.get_width(), pixbuf.get_height())
