@@ -23,7 +23,8 @@ pictures=$build/bench-pictures
 results=$build/bench-results
 mkdir -p "$pictures" "$results"
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT INT TERM
+trap 'rm -rf "$scratch"' EXIT
+trap 'exit 1' INT TERM
 
 # A 20 MP photo as a baseline and a progressive JPEG (cjpeg), a 24 MP one as PNG (ours).
 if [ ! -f "$pictures/progressive.jpg" ]; then
@@ -85,3 +86,7 @@ for kind in baseline progressive; do
     printf '%-52s %9s MB above idle (limit 64)\n' "peak memory, $kind JPEG onto 800 x 600" \
         "$(memory "$file")"
 done
+
+# The JPEG drops against in-process peers (Pillow, libvips), rotated in one run.
+echo
+"$(dirname "$0")/jpeg-peers.sh" "$build"

@@ -246,7 +246,7 @@ bool DecodeBand(std::span<const std::uint8_t> bytes, const Layout& layout,
 bool DecodeInBands(std::span<const std::uint8_t> bytes, const Layout& layout,
                    const Settings& settings, Target target, std::int64_t min_pixels) {
     const int workers = kernel::WorkerCount();
-    if (workers < 2 || std::int64_t(target.pixels->width()) * target.pixels->height() < min_pixels)
+    if (workers < 2 || std::int64_t(layout.width) * layout.height < min_pixels)
         return false;
     bool subsampled_rows = false;
     for (const jpeg::Component& c : layout.components)

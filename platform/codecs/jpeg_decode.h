@@ -19,8 +19,8 @@ enum class Way {
 struct Ways {
     bool prune = true;
     bool bands = true;
-    // Pictures of fewer output pixels are decoded serially: a band's set-up would cost
-    // more than it saves.
+    // Pictures of fewer pixels of their own (the entropy decoding costs by them, whatever
+    // the scale) are decoded serially: a band's set-up would cost more than it saves.
     std::int64_t band_min_pixels = 1'000'000;
 };
 
