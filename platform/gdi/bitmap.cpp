@@ -73,16 +73,6 @@ core::Result<Bitmap> Bitmap::Adopt(std::shared_ptr<void> owner, Pixel* pixels, i
     return Bitmap(std::move(storage));
 }
 
-bool Bitmap::Reshape(int width, int height) noexcept {
-    if (!storage_ || width < 1 || height < 1 ||
-        std::int64_t(width) * height != std::int64_t(storage_->width) * storage_->height)
-        return false;
-    std::lock_guard guard(RegistryLock());  // a lookup reads the sides
-    storage_->width = width;
-    storage_->height = height;
-    return true;
-}
-
 Bitmap::Bitmap(std::unique_ptr<Storage> storage) : storage_(std::move(storage)) {}
 Bitmap::Bitmap(Bitmap&&) noexcept = default;
 

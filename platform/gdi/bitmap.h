@@ -68,9 +68,6 @@ public:
     BitmapView view() noexcept;
     ConstBitmapView view() const noexcept;
     void Fill(Pixel colour) noexcept;
-    // Gives the same pixels, in the same order, other sides of the same product; false
-    // (and nothing changed) when the product differs.
-    bool Reshape(int width, int height) noexcept;
 
     HBITMAP handle() const noexcept;
 

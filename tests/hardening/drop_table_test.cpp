@@ -35,6 +35,20 @@ constexpr const char* kCaseVariable = "UZH_HARDENING_DROP_CASE";
 constexpr unsigned kWatchdogSeconds = 30;  // generous, for sanitizer builds
 constexpr long kMb = 1024;                 // VmHWM counts kilobytes
 
+#if defined(__SANITIZE_ADDRESS__)
+#define UZH_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UZH_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef UZH_ADDRESS_SANITIZER
+#define UZH_ADDRESS_SANITIZER 0
+#endif
+// The memory bounds are the plain build's; AddressSanitizer keeps freed blocks in its
+// quarantine and pads every block, so there they are only held to twice as much.
+constexpr long kSanitizerMemoryFactor = UZH_ADDRESS_SANITIZER ? 2 : 1;
+
 // What the child saw: the message boxes' texts and the filed picture's size and the colour
 // of its pixel (1, 1), when one was filed.
 struct DropReport {
@@ -377,10 +391,14 @@ TEST_F(DropTableTest, EveryKindOfFileUsersDropIsFiledOrRefusedWithinItsMemory) {
         if (baseline_kb == 0)
             baseline_kb = end.peak_kb;
         const long allowed_kb = baseline_kb + 64 * kMb + long(c.allocates * 5 / 4 / 1024);
-        EXPECT_LT(end.peak_kb, allowed_kb);
+        EXPECT_LT(end.peak_kb, allowed_kb * kSanitizerMemoryFactor);
     }
 }
 
+// AddressSanitizer's allocator never throws std::bad_alloc: out of memory it reports and
+// ends the process, by design. What the program does when an allocation fails is tested
+// where allocations can fail, in the plain build.
+#if !UZH_ADDRESS_SANITIZER
 // Out of memory while reading a picture: the one message naming the file, and the window
 // goes on to file the next drop.
 TEST_F(DropTableTest, RunningOutOfAddressSpaceIsACannotReadMessageAndTheProgramGoesOn) {
@@ -401,6 +419,7 @@ TEST_F(DropTableTest, RunningOutOfAddressSpaceIsACannotReadMessageAndTheProgramG
     ASSERT_TRUE(end.report.size.has_value()) << "the next drop was not filed";
     EXPECT_EQ(*end.report.size, QSize(40, 30));
 }
+#endif
 
 }  // namespace
 }  // namespace hardening
