@@ -2,9 +2,10 @@
 // weighed against each other: PNG's zlib level and filter choice, libimagequant's speed,
 // TIFF's predictor. Sizes and errors are reported as counters beside the times;
 // `bench/run-bench.sh BUILD micro` repeats each 5 times and the median is the figure to
-// read. libimagequant spreads over OpenMP threads, so OMP_NUM_THREADS=1 gives steadier GIF
-// times on a busy machine. BM_EncodeBig writes a 48 MP picture, as a keep-size conversion
-// of a big photo does, on one core, two, and all the shared workers.
+// read. The PNG, TIFF and GIF writers spread their bands over the shared workers (a picture
+// of 800 × 600 makes one or two), and libimagequant its palette choice over OpenMP threads.
+// BM_EncodeBig writes a 48 MP picture, as a keep-size conversion of a big photo does, on
+// one core, two, and all the shared workers.
 #include <benchmark/benchmark.h>
 
 #include <QImage>

@@ -30,10 +30,11 @@ enum PngFilter : int {
 
 // The tunable knobs behind the defaults, open so the benchmarks can weigh them.
 struct PngSettings {
-    // zlib level, 1 (fast) to 9 (small). At 800 × 600 on a photo with these filters, level 2
-    // takes 36 ms for 611 KB; level 3, 60 ms for 580 KB; level 6, 200 ms for 546 KB.
+    // zlib level, 1 (fast) to 9 (small). At 800 × 600 on a photo with these filters (two
+    // bands, so two cores), level 2 takes 18 ms for 610 KB; level 3, 32 ms for 579 KB;
+    // level 6, 117 ms for 545 KB.
     int level = 2;
-    // Sub or Up, picked per row: 3 % larger than trying all five filters and a fifth
+    // Sub or Up, picked per row: 2 % larger than trying all five filters and an eighth
     // faster; unfiltered, that photo takes 980 KB.
     int filters = kPngSub | kPngUp;
     // zlib strategy: 0 default, 1 filtered, 3 run-length only (fast, but 10 % larger).
