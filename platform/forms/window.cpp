@@ -112,11 +112,11 @@ void Window::Show() {
 void Window::closeEvent(QCloseEvent* event) {
     if (work_.Working()) {
         close_requested_ = true;
-        work_.DropWaiting();
+        work_.Close();
         event->ignore();
         return;
     }
-    work_.DropWaiting();
+    work_.Close();
     if (on_unload)
         on_unload();
     event->accept();

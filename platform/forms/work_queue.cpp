@@ -18,12 +18,16 @@ WorkQueue::InHand::~InHand() {
 }
 
 void WorkQueue::Post(std::function<void()> work) {
+    if (closed_)
+        return;
     waiting_.push_back(std::move(work));
     ScheduleNext();
     NotifyBusy();
 }
 
 void WorkQueue::RunOrPost(std::function<void()> work) {
+    if (closed_)
+        return;
     if (!Idle()) {
         Post(std::move(work));
         return;

@@ -29,6 +29,11 @@ public:
     bool Working() const { return depth_ > 0; }
     // Forgets what waits; what is in hand goes on to its end.
     void DropWaiting() { waiting_.clear(); }
+    // Forgets what waits and takes nothing more, as for a window that is closing.
+    void Close() {
+        closed_ = true;
+        DropWaiting();
+    }
     // Runs events until the queue is idle. Called from inside a piece of work, it returns at
     // once, since the queue cannot empty before that piece ends.
     void WaitUntilIdle();
@@ -60,6 +65,7 @@ private:
     int depth_ = 0;
     bool scheduled_ = false;
     bool busy_ = false;
+    bool closed_ = false;
     // The receiver of the posted calls; they die with it.
     std::unique_ptr<QObject> context_;
 };

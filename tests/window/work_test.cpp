@@ -90,7 +90,11 @@ TEST_F(WorkTest, ABatchShowsItsProgressAndAClosingFinishesTheFileInHand) {
             return;
         progress.push_back(Form().status_line().Text());
         if (progress.size() == 2)
-            QTimer::singleShot(0, &Form(), [&] { closed_at_once = Form().close(); });
+            QTimer::singleShot(0, &Form(), [&] {
+                closed_at_once = Form().close();
+                // A drop that comes while the window closes is not taken.
+                EXPECT_TRUE(DropOnTarget(5, {files[0]}));
+            });
     };
     Form().QueueDrop(4, {files[0].string(), files[1].string(), files[2].string()});
     Form().QueueDrop(6, {files[0].string()});
