@@ -159,22 +159,29 @@ TEST(BandedPng, ChunksAndStreamAreSound) {
 
 // Pictures of at most 256 colours keep their palette, so the GIF must come back exact:
 // noise fills the code table again and again, a flat picture makes ever longer strings,
-// and the palette's size sets the code widths the coder starts from. Each spans two bands.
+// and the palette's size sets the code widths the coder starts from. Each spans two bands
+// of 1 Mi pixels; the last shape leaves a single pixel to the second.
 TEST(BandedGif, CodesEveryPaletteSizeExactly) {
-    for (const int colours : {1, 2, 3, 16, 255, 256}) {
-        TestPicture picture{"noise", 1201, 1000, 1203, std::vector<gdi::Pixel>(1203 * 1000)};
+    struct Case {
+        int colours, width, height;
+    };
+    for (const Case& c :
+         {Case{1, 1201, 1000}, Case{2, 1201, 1000}, Case{3, 1201, 1000}, Case{16, 1201, 1000},
+          Case{255, 1201, 1000}, Case{256, 1201, 1000}, Case{5, 17, 61681}}) {
+        TestPicture picture{"noise", c.width, c.height, c.width + 2,
+                            std::vector<gdi::Pixel>(std::size_t(c.width + 2) * c.height)};
         std::uint32_t noise = 7;
         for (gdi::Pixel& pixel : picture.pixels) {
             noise = noise * 1664525u + 1013904223u;
-            const int i = int((noise >> 8) % std::uint32_t(colours));
+            const int i = int((noise >> 8) % std::uint32_t(c.colours));
             pixel = gdi::Rgb(i, 255 - i, i * 7 % 256);
         }
         const std::vector<std::uint8_t> gif = Encode(Format::Gif, picture);
         const QImage decoded = QImage::fromData(gif.data(), int(gif.size()));
-        ASSERT_EQ(decoded.size(), QSize(picture.width, picture.height)) << colours;
+        ASSERT_EQ(decoded.size(), QSize(picture.width, picture.height)) << c.colours;
         const Difference difference = Compare(picture, decoded);
-        EXPECT_EQ(difference.max, 0) << colours;
-        EXPECT_EQ(difference.colours, colours);
+        EXPECT_EQ(difference.max, 0) << c.colours;
+        EXPECT_EQ(difference.colours, c.colours);
     }
 }
 
