@@ -101,8 +101,17 @@ core::Result<Picture> WithQt(Bytes bytes, const DecodeOptions& options) {
     // twice over.
     if (const std::optional<Bytes> icon = FirstIcon(bytes); icon && IsPng(*icon))
         return Png(*icon, options);
-    // No format name but for TGA: Qt picks the reader from the content.
-    const bool tga = !FirstIcon(bytes) && LooksLikeTga(bytes);
+    // No format name: Qt picks the reader from the content, but for a TGA that it takes
+    // for a cursor or for nothing at all.
+    QByteArray sniffed;
+    {
+        QImageReader probe(&buffer);
+        sniffed = probe.canRead() ? probe.format() : QByteArray();
+    }
+    const bool tga = (sniffed.isEmpty() || sniffed == "ico" || sniffed == "cur") &&
+                     !FirstIcon(bytes) && LooksLikeTga(bytes);
+    if (!buffer.seek(0))
+        return NotAPicture();
     QImageReader reader(&buffer, tga ? QByteArray("tga") : QByteArray());
     reader.setAllocationLimit(kQtAllocationLimitMb);
     if (!reader.canRead())

@@ -159,6 +159,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Not damaged: of a kind Qt does not read.
         QtCase{"tga_1_without_footer", [] { return Tga(5, 3, gdi::Rgb(20, 120, 220), false); }, 0,
                0, 0, "Этот вид TGA не поддерживается"},
+        // Its first bytes 0, 0, 2 could start a TGA header: Qt's own sniffing comes first.
+        QtCase{"wbmp",
+               [] {
+                   QImage mono = Solid(2, 24, Qt::white).convertToFormat(QImage::Format_Mono);
+                   return WrittenByQt(mono, "wbmp");
+               },
+               2, 24, gdi::Rgb(255, 255, 255)},
         QtCase{"xbm_whole",
                [] {
                    QImage mono = Solid(24, 50, Qt::white).convertToFormat(QImage::Format_Mono);
