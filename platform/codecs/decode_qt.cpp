@@ -88,6 +88,31 @@ bool XbmComplete(Bytes bytes, std::int64_t width, std::int64_t height) {
     return text.find('}', open) != std::string_view::npos && numbers >= (width + 7) / 8 * height;
 }
 
+std::uint32_t Be32(Bytes b, std::size_t at) {
+    return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 |
+           std::uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+
+// libmng allocates each embedded picture by its own header's size, overflowing on a
+// hostile one; every header (IHDR, JHDR, BASI) is held to the limits before libmng sees it.
+core::Status CheckMngHeaders(Bytes bytes) {
+    for (std::size_t at = 8; bytes.size() - at >= 12;) {
+        const std::uint32_t length = Be32(bytes, at);
+        if (length > bytes.size() - at - 12)
+            return Corrupt("MNG");
+        const std::string_view type(reinterpret_cast<const char*>(&bytes[at + 4]), 4);
+        if ((type == "MHDR" || type == "IHDR" || type == "JHDR" || type == "BASI") && length >= 8) {
+            const std::uint32_t w = Be32(bytes, at + 8), h = Be32(bytes, at + 12);
+            // A frame of 0 × 0 is MNG's "unspecified"; a picture has a size.
+            if (type != "MHDR" || w != 0 || h != 0)
+                if (auto size = CheckSize(w, h); !size)
+                    return size;
+        }
+        at += 12 + std::size_t(length);
+    }
+    return core::Status::Ok();
+}
+
 }  // namespace
 
 core::Result<Picture> WithQt(Bytes bytes, const DecodeOptions& options) {
@@ -119,6 +144,9 @@ core::Result<Picture> WithQt(Bytes bytes, const DecodeOptions& options) {
         return tga ? Unsupported("TGA", "TGA 1.0") : NotAPicture();
     if (OursToRefuse(reader.format()))
         return Corrupt();
+    if (reader.format() == "mng")
+        if (auto headers = CheckMngHeaders(bytes); !headers)
+            return headers.error();
     // A top-down BMP announces a negative height; unknown sides are -1.
     const QSize announced = reader.size();
     const std::int64_t width = std::abs(announced.width());
