@@ -19,12 +19,17 @@ run: build
 test: build
 	./tools/run-ctest.sh $(BUILD) -j $(JOBS)
 
+# The drop table's two tests of memory (peak memory per drop, running out of address space)
+# run in the normal pass only: AddressSanitizer's shadow memory and quarantine multiply what
+# a drop holds, and its allocator ends the process where the program would get bad_alloc.
+SANITIZE_EXCLUDED = ^DropTableTest\.(EveryKindOfFileUsersDropIsFiledOrRefusedWithinItsMemory|RunningOutOfAddressSpace)
+
 test-sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUZH_SANITIZE=ON \
 	    -DUZH_WERROR=$(WERROR)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	    ./tools/run-ctest.sh $(SANITIZE_BUILD) -j $(JOBS)
+	    ./tools/run-ctest.sh $(SANITIZE_BUILD) -j $(JOBS) -E '$(SANITIZE_EXCLUDED)'
 
 # The tests of the code that runs on several threads (label "threads"), under
 # ThreadSanitizer; only their programs are built.
