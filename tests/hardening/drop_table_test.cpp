@@ -399,25 +399,34 @@ TEST_F(DropTableTest, EveryKindOfFileUsersDropIsFiledOrRefusedWithinItsMemory) {
 // ends the process, by design. What the program does when an allocation fails is tested
 // where allocations can fail, in the plain build.
 #if !UZH_ADDRESS_SANITIZER
-// Out of memory while reading a picture: the one message naming the file, and the window
-// goes on to file the next drop.
-TEST_F(DropTableTest, RunningOutOfAddressSpaceIsACannotReadMessageAndTheProgramGoesOn) {
+// Out of memory while reading a picture, or while making its keep-size output: the one
+// message naming the file, or the save failure; either way the window goes on to file the
+// next drop.
+TEST_F(DropTableTest, RunningOutOfAddressSpaceIsAMessageAndTheProgramGoesOn) {
     const fs::path big = input_ / "largest.png";
     const fs::path small = input_ / "plain.png";
     ASSERT_TRUE(
         Write(big, samples::Png({10000, 10000, samples::PngKind::Palette1, false, {1, 2, 3}})));
     ASSERT_TRUE(Write(small, samples::Png({40, 30, samples::PngKind::Rgb8, false, {30, 180, 60}})));
-    fs::remove_all(Dated());
-    // 400 MB of pixels do not fit in 200 MB more address space.
-    const ChildEnd end = DropInAChild(root_, big.string(), 1, 200, small.string());
-    ASSERT_TRUE(end.exited_cleanly) << flow_test::ReadBytes(root_ / "child.log");
-    ASSERT_EQ(end.report.boxes.size(), 1u);
-    EXPECT_EQ(
-        end.report.boxes[0].rfind("Не удалось открыть рисунок «largest.png»: Не хватает памяти", 0),
-        0u)
-        << end.report.boxes[0];
-    ASSERT_TRUE(end.report.size.has_value()) << "the next drop was not filed";
-    EXPECT_EQ(*end.report.size, QSize(40, 30));
+    const struct {
+        long limit_mb;  // address space beyond what the window holds
+        const char* message;
+    } cases[] = {
+        // 400 MB of pixels do not fit.
+        {200, "Не удалось открыть рисунок «largest.png»: Не хватает памяти"},
+        // They fit, but not a second picture of that size for the output besides.
+        {600, "ERROR!     Нет тямы"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit_mb);
+        fs::remove_all(Dated());
+        const ChildEnd end = DropInAChild(root_, big.string(), 1, c.limit_mb, small.string());
+        ASSERT_TRUE(end.exited_cleanly) << flow_test::ReadBytes(root_ / "child.log");
+        ASSERT_EQ(end.report.boxes.size(), 1u);
+        EXPECT_EQ(end.report.boxes[0].rfind(c.message, 0), 0u) << end.report.boxes[0];
+        ASSERT_TRUE(end.report.size.has_value()) << "the next drop was not filed";
+        EXPECT_EQ(*end.report.size, QSize(40, 30));
+    }
 }
 #endif
 
