@@ -44,6 +44,17 @@ public:
         return static_cast<WithoutText*>(user)->Fill(static_cast<std::uint8_t*>(out), length);
     }
 
+    // True when the file holds a text chunk at all. The stream costs some 5 % of the
+    // decoding time over handing libspng the bytes, so a file without text is handed over.
+    bool NeedsFiltering() const {
+        for (std::size_t at = kSignatureBytes; bytes_.size() >= at + kChunkOverhead;) {
+            if (IsText(&bytes_[at + 4]))
+                return true;
+            at += kChunkOverhead + std::size_t(BigEndian32(&bytes_[at]));
+        }
+        return false;
+    }
+
 private:
     static constexpr std::size_t kSignatureBytes = 8;
     static constexpr std::size_t kChunkOverhead = 12;  // length, type, CRC
@@ -197,7 +208,8 @@ core::Result<Picture> Png(Bytes bytes, const DecodeOptions& options) {
     if (spng_set_image_limits(c, core::limits::kMaxSide, core::limits::kMaxSide) != 0 ||
         spng_set_chunk_limits(c, kMaxChunkBytes, 4 * kMaxChunkBytes) != 0 ||
         spng_set_crc_action(c, SPNG_CRC_ERROR, SPNG_CRC_ERROR) != 0 ||
-        spng_set_png_stream(c, WithoutText::Read, &stream) != 0)
+        (stream.NeedsFiltering() ? spng_set_png_stream(c, WithoutText::Read, &stream)
+                                 : spng_set_png_buffer(c, bytes.data(), bytes.size())) != 0)
         return Corrupt();
 
     spng_ihdr header{};
