@@ -57,6 +57,24 @@ SrgbConverter ConverterFor(const WebPData& data) {
     return converter;
 }
 
+// Decodes a still (or one frame's payload) as B, G, R, A into memory of `size` bytes at
+// `out`, rows `stride` bytes apart; libwebp's status names the fault.
+core::Status DecodeInto(Bytes bitstream, std::uint8_t* out, std::size_t size, std::size_t stride) {
+    WebPDecoderConfig config{};
+    if (!WebPInitDecoderConfig(&config))
+        return Corrupt("WebPInitDecoderConfig");
+    config.output.colorspace = MODE_BGRA;
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = out;
+    config.output.u.RGBA.stride = int(stride);
+    config.output.u.RGBA.size = size;
+    const VP8StatusCode status = WebPDecode(bitstream.data(), bitstream.size(), &config);
+    WebPFreeDecBuffer(&config.output);  // external memory: frees nothing of ours
+    if (status != VP8_STATUS_OK)
+        return Corrupt(StatusName(status));
+    return core::Status::Ok();
+}
+
 struct FrameRelease {
     void operator()(WebPIterator* frame) const noexcept { WebPDemuxReleaseIterator(frame); }
 };
@@ -88,9 +106,7 @@ core::Status DecodeFirstFrame(const WebPData& data, gdi::Bitmap& pixels) {
     const std::size_t stride = std::size_t(view.stride) * 4;
     auto* at = reinterpret_cast<std::uint8_t*>(view.row(frame.y_offset) + frame.x_offset);
     const std::size_t size = stride * std::size_t(frame.height - 1) + std::size_t(frame.width) * 4;
-    if (!WebPDecodeBGRAInto(frame.fragment.bytes, frame.fragment.size, at, size, int(stride)))
-        return Corrupt();
-    return core::Status::Ok();
+    return DecodeInto({frame.fragment.bytes, frame.fragment.size}, at, size, stride);
 }
 
 }  // namespace
@@ -116,10 +132,10 @@ core::Result<Picture> Webp(Bytes bytes, const DecodeOptions& options) {
         // B, G, R, A in memory is our pixel layout with alpha in the top byte.
         const gdi::BitmapView view = pixels->view();
         const std::size_t stride = std::size_t(view.stride) * 4;
-        if (!WebPDecodeBGRAInto(bytes.data(), bytes.size(),
-                                reinterpret_cast<std::uint8_t*>(view.pixels),
-                                stride * std::size_t(view.height), int(stride)))
-            return Corrupt();
+        if (auto decoded = DecodeInto(bytes, reinterpret_cast<std::uint8_t*>(view.pixels),
+                                      stride * std::size_t(view.height), stride);
+            !decoded)
+            return decoded.error();
     }
     ConverterFor(data).Convert(pixels->view());
     CompositeInPlace(pixels->view(), options.background);

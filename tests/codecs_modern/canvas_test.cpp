@@ -92,4 +92,21 @@ INSTANTIATE_TEST_SUITE_P(
                     CanvasCase{"most_of_40_mp", 8000, 5000, 8000, 4000, 0, 1000, true}),
     [](const testing::TestParamInfo<CanvasCase>& test) { return std::string(test.param.name); });
 
+// A still cut short names libwebp's own status, so the cases can be told apart.
+TEST(WebpReasons, ACutShortStillGivesLibwebpsStatus) {
+    std::vector<std::uint32_t> noise(64 * 48);
+    for (std::size_t i = 0; i < noise.size(); ++i)
+        noise[i] = 0xFF000000u | std::uint32_t(i * 2654435761u >> 8);
+    std::uint8_t* coded = nullptr;
+    const std::size_t size = WebPEncodeLosslessBGRA(
+        reinterpret_cast<const std::uint8_t*>(noise.data()), 64, 48, 64 * 4, &coded);
+    ASSERT_GT(size, 100u);
+    const Bytes half(coded, coded + size / 2);
+    WebPFree(coded);
+    const auto picture = codecs::DecodeMemory(half, {});
+    ASSERT_FALSE(picture);
+    EXPECT_EQ(picture.reason().rfind("Файл обрезан или повреждён (VP8_STATUS_", 0), 0u)
+        << picture.reason();
+}
+
 }  // namespace
