@@ -191,7 +191,8 @@ private:
                                         std::vector<std::string>& refusals);
     // Steps 5 and 6 of a drop for the picture in the holder: the preview, and with
     // auto-save the auto-name and the save command. False when the drop ends there.
-    [[nodiscard]] bool PreviewAndSave(bool auto_save);
+    // `file_label` names the dropped file in a message (empty when the drop had none).
+    [[nodiscard]] bool PreviewAndSave(bool auto_save, const std::string& file_label);
     // Decodes the holder's picture at its own size when it is held reduced, off the
     // window's thread.
     core::Status HolderAtFullSize();

@@ -35,7 +35,7 @@ void Form1::PicRaz_OLEDragDrop(std::int16_t Index, const forms::DropNames& names
     std::size_t written = 0;
     bool converted = false;
     if (names.empty()) {
-        converted = PreviewAndSave(auto_save);
+        converted = PreviewAndSave(auto_save, "");
     } else if (auto_save) {
         // Several files tell what went wrong with each in one box at the end.
         const bool several = names.size() > 1;
@@ -50,7 +50,7 @@ void Form1::PicRaz_OLEDragDrop(std::int16_t Index, const forms::DropNames& names
                 refusals.push_back(loaded.reason());
             } else {
                 Passed(DropPhase::Loaded);
-                goes_on = PreviewAndSave(true);
+                goes_on = PreviewAndSave(true, flow::DropLabel(names[i]));
                 converted = converted || goes_on;
                 written += last_report_ && last_report_->written();
             }
@@ -99,14 +99,17 @@ bool Form1::HoldLastReadable(const forms::DropNames& names, std::optional<core::
         // Nothing is saved yet: the status line says which picture waits.
         status_line().Show(drop_report::Held(flow::DropLabel(names[i]), Picture1.PictureWidth(),
                                              Picture1.PictureHeight()));
-        return PreviewAndSave(false);
+        return PreviewAndSave(false, flow::DropLabel(names[i]));
     }
     return false;
 }
 
-bool Form1::PreviewAndSave(bool auto_save) {
+bool Form1::PreviewAndSave(bool auto_save, const std::string& file_label) {
+    // A preview that cannot be drawn (no memory left for it) names the file it was for.
     if (core::Status drawn = AutoSizeFoto(picMove); !drawn) {
-        forms::MsgBox(drawn.reason(), forms::MsgIcon::Warning);
+        forms::MsgBox(
+            file_label.empty() ? drawn.reason() : messages::CannotOpen(file_label, drawn.reason()),
+            forms::MsgIcon::Warning);
         return false;
     }
     Passed(DropPhase::Previewed);

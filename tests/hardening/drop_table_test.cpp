@@ -411,11 +411,13 @@ TEST_F(DropTableTest, RunningOutOfAddressSpaceIsAMessageAndTheProgramGoesOn) {
     const struct {
         long limit_mb;  // address space beyond what the window holds
         const char* message;
+        const char* reason;  // said after the message's first words
     } cases[] = {
         // 400 MB of pixels do not fit.
-        {200, "Не удалось открыть рисунок «largest.png»: Не хватает памяти"},
-        // They fit, but not a second picture of that size for the output besides.
-        {600, "ERROR!     Нет тямы"},
+        {200, "Не удалось открыть рисунок «largest.png»: ", "Не хватает памяти"},
+        // They fit, but not a second picture of that size for the output besides: the save
+        // failure with the path it failed at and why.
+        {600, "ERROR!     Нет тямы\n", "/50600.PNG: Не хватило памяти"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.limit_mb);
@@ -424,6 +426,7 @@ TEST_F(DropTableTest, RunningOutOfAddressSpaceIsAMessageAndTheProgramGoesOn) {
         ASSERT_TRUE(end.exited_cleanly) << flow_test::ReadBytes(root_ / "child.log");
         ASSERT_EQ(end.report.boxes.size(), 1u);
         EXPECT_EQ(end.report.boxes[0].rfind(c.message, 0), 0u) << end.report.boxes[0];
+        EXPECT_NE(end.report.boxes[0].find(c.reason), std::string::npos) << end.report.boxes[0];
         ASSERT_TRUE(end.report.size.has_value()) << "the next drop was not filed";
         EXPECT_EQ(*end.report.size, QSize(40, 30));
     }
