@@ -189,6 +189,18 @@ struct Target {
     bool cmyk_to_pixels;
 };
 
+// Reads every row of a session whose output size is set into `target`, which has that size.
+bool ReadAllRows(Session& s, Target target) {
+    std::vector<JSAMPLE> scratch(std::size_t(s.info.output_width) * 4);
+    s.pixels = target.pixels->row(0);
+    s.stride = target.pixels->view().stride;
+    s.skip_rows = 0;
+    s.rows = int(s.info.output_height);
+    s.scratch_row = scratch.data();
+    s.cmyk_to_pixels = target.cmyk_to_pixels;
+    return jpeg::ReadRows(s, true);
+}
+
 // Decodes a whole stream into `target`, whose size must be the stream's output size.
 bool DecodeWhole(std::span<const std::uint8_t> bytes, const Settings& settings, Target target) {
     const jpeg::SessionOwner session = jpeg::Open(bytes);
@@ -199,14 +211,7 @@ bool DecodeWhole(std::span<const std::uint8_t> bytes, const Settings& settings, 
     if (!jpeg::CalcOutputSize(s) || int(s.info.output_width) != target.pixels->width() ||
         int(s.info.output_height) != target.pixels->height())
         return false;
-    std::vector<JSAMPLE> scratch(std::size_t(s.info.output_width) * 4);
-    s.pixels = target.pixels->row(0);
-    s.stride = target.pixels->view().stride;
-    s.skip_rows = 0;
-    s.rows = int(s.info.output_height);
-    s.scratch_row = scratch.data();
-    s.cmyk_to_pixels = target.cmyk_to_pixels;
-    return jpeg::ReadRows(s, true);
+    return ReadAllRows(s, target);
 }
 
 // Decodes one band of a band plan into its rows of `target`.
@@ -351,14 +356,7 @@ core::Result<Picture> Decode(std::span<const std::uint8_t> bytes, const DecodeOp
     if (!decoded) {
         // The whole file, serially: the reference every faster way must equal, and the
         // one whose verdict on damage stands.
-        std::vector<JSAMPLE> scratch(std::size_t(s.info.output_width) * 4);
-        s.pixels = target.pixels->row(0);
-        s.stride = target.pixels->view().stride;
-        s.skip_rows = 0;
-        s.rows = int(s.info.output_height);
-        s.scratch_row = scratch.data();
-        s.cmyk_to_pixels = target.cmyk_to_pixels;
-        if (!jpeg::ReadRows(s, true))
+        if (!ReadAllRows(s, target))
             return FailureReason(s, layout);
     }
     converter.Convert(pixels->view());
