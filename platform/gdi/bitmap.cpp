@@ -33,35 +33,32 @@ std::unordered_set<const void*>& Registry() {
 }  // namespace
 
 core::Result<Bitmap> Bitmap::Create(int width, int height) {
+    return Make(width, height, nullptr, nullptr);
+}
+
+core::Result<Bitmap> Bitmap::Adopt(std::shared_ptr<void> owner, Pixel* pixels, int width,
+                                   int height) {
+    if (!pixels)
+        return core::Fail("Размер рисунка " + std::to_string(width) + " × " +
+                          std::to_string(height) + " вне допустимых пределов");
+    return Make(width, height, std::move(owner), pixels);
+}
+
+core::Result<Bitmap> Bitmap::Make(int width, int height, std::shared_ptr<void> owner,
+                                  Pixel* pixels) {
     if (!core::limits::SizeAllowed(width, height))
         return core::Fail("Размер рисунка " + std::to_string(width) + " × " +
                           std::to_string(height) + " вне допустимых пределов");
     std::unique_ptr<Storage> storage;
     try {
         storage = std::make_unique<Storage>();
-        storage->own = std::make_unique_for_overwrite<Pixel[]>(std::size_t(width) * height);
-        storage->pixels = storage->own.get();
-        storage->width = width;
-        storage->height = height;
-        std::lock_guard guard(RegistryLock());
-        Registry().insert(storage.get());
-    } catch (const std::bad_alloc&) {
-        return core::Fail("Не хватает памяти для рисунка " + std::to_string(width) + " × " +
-                          std::to_string(height));
-    }
-    return Bitmap(std::move(storage));
-}
-
-core::Result<Bitmap> Bitmap::Adopt(std::shared_ptr<void> owner, Pixel* pixels, int width,
-                                   int height) {
-    if (!core::limits::SizeAllowed(width, height) || !pixels)
-        return core::Fail("Размер рисунка " + std::to_string(width) + " × " +
-                          std::to_string(height) + " вне допустимых пределов");
-    std::unique_ptr<Storage> storage;
-    try {
-        storage = std::make_unique<Storage>();
-        storage->adopted = std::move(owner);
-        storage->pixels = pixels;
+        if (pixels) {
+            storage->adopted = std::move(owner);
+            storage->pixels = pixels;
+        } else {
+            storage->own = std::make_unique_for_overwrite<Pixel[]>(std::size_t(width) * height);
+            storage->pixels = storage->own.get();
+        }
         storage->width = width;
         storage->height = height;
         std::lock_guard guard(RegistryLock());

@@ -75,6 +75,10 @@ private:
     friend bool LookupBitmap(HBITMAP handle, ConstBitmapView* out);
     struct Storage;
     explicit Bitmap(std::unique_ptr<Storage> storage);
+    // A registered bitmap over `pixels` kept alive by `owner`, or over memory of its own
+    // when `pixels` is null.
+    static core::Result<Bitmap> Make(int width, int height, std::shared_ptr<void> owner,
+                                     Pixel* pixels);
     std::unique_ptr<Storage> storage_;
 };
 
