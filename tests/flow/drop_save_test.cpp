@@ -29,7 +29,22 @@ int RightAndBottomDistance(const QImage& image, const QColor& colour) {
     return farthest;
 }
 
-using DropTest = FlowTest;
+class DropTest : public FlowTest {
+protected:
+    // Switches auto-save off (it must be on), types `name`, presses the save button and
+    // expects the name-taken warning alone, with no file written anywhere.
+    void ExpectTypedNameRefusedAsTaken(const std::string& name) {
+        QTest::mouseClick(&Form().Check1, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+        ASSERT_EQ(Form().Check1.Value(), 0);
+        Form().Text1.SetText(name);
+        const Listing before = ListFiles(root_);
+        QTest::mouseClick(&Form().Command1, Qt::LeftButton);
+        EXPECT_EQ(ListFiles(root_), before);
+        const std::vector<forms::MessageBoxCall> taken = {
+            {"Такое имя уже есть!", forms::MsgIcon::Warning, "Занято"}};
+        EXPECT_EQ(Boxes(), taken);
+    }
+};
 
 TEST_F(DropTest, TheOverviewDropFilesAnExactlyResizedPictureInTheDatedFolder) {
     const fs::path photo = MakePicture("photo.jpg", 1024, 768);
@@ -270,14 +285,7 @@ TEST_F(DropTest, AFileAlreadyInTheDatedFolderIsNeverReplaced) {
     EXPECT_TRUE(Boxes().empty());
 
     // A typed name is the user's: it is refused with the warning.
-    QTest::mouseClick(&Form().Check1, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
-    Form().Text1.SetText("50600");
-    const Listing before = ListFiles(root_);
-    QTest::mouseClick(&Form().Command1, Qt::LeftButton);
-    EXPECT_EQ(ListFiles(root_), before);
-    const std::vector<forms::MessageBoxCall> taken = {
-        {"Такое имя уже есть!", forms::MsgIcon::Warning, "Занято"}};
-    EXPECT_EQ(Boxes(), taken);
+    ExpectTypedNameRefusedAsTaken("50600");
 }
 
 TEST_F(DropTest, TheCameraFileOfTheSameNameIsNeverTouched) {
@@ -311,14 +319,7 @@ TEST_F(DropTest, TheCameraFileOfTheSameNameIsNeverTouched) {
     EXPECT_EQ(ReadWithQt(Dated() / "50600.JPG").image.size(), QSize(800, 450));
     EXPECT_TRUE(Boxes().empty());
     // Typed once more, now that the dated folder holds it: the warning, nothing written.
-    QTest::mouseClick(&Form().Check1, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
-    Form().Text1.SetText("IMG_0001");
-    const Listing before = ListFiles(root_);
-    QTest::mouseClick(&Form().Command1, Qt::LeftButton);
-    EXPECT_EQ(ListFiles(root_), before);
-    const std::vector<forms::MessageBoxCall> taken = {
-        {"Такое имя уже есть!", forms::MsgIcon::Warning, "Занято"}};
-    EXPECT_EQ(Boxes(), taken);
+    ExpectTypedNameRefusedAsTaken("IMG_0001");
 }
 
 TEST_F(DropTest, ANameThatAppearsBeforeTheWriteIsKeptAndWarnedOf) {
