@@ -36,10 +36,6 @@ std::vector<Pixel> Stretched(Bitmap& src, int width, int height, int sx, int sy,
 
 class KernelSets : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (!detail::Avx2Runs())
-            GTEST_SKIP() << "this processor has no AVX2";
-    }
     void TearDown() override {
         detail::UseKernels(detail::Avx2Runs() ? detail::KernelSet::kAvx2
                                               : detail::KernelSet::kBaseline);
@@ -47,7 +43,8 @@ protected:
 };
 
 // Odd widths leave vector tails; shrinks past 127 times take the 24-bit weights; source
-// rectangles that reach past the bitmap leave parts unwritten.
+// rectangles that reach past the bitmap leave parts unwritten. A processor without AVX2
+// refuses those loops and keeps the baseline ones, which must then be what it gives.
 TEST_F(KernelSets, Avx2AndBaselineGiveTheSamePixels) {
     struct Case {
         int src_w, src_h, dst_w, dst_h, sx, sy, sw, sh;
@@ -68,7 +65,7 @@ TEST_F(KernelSets, Avx2AndBaselineGiveTheSamePixels) {
             ASSERT_TRUE(detail::UseKernels(detail::KernelSet::kBaseline));
             const std::vector<Pixel> baseline =
                 Stretched(src, c.dst_w, c.dst_h, c.sx, c.sy, c.sw, c.sh);
-            ASSERT_TRUE(detail::UseKernels(detail::KernelSet::kAvx2));
+            ASSERT_EQ(detail::UseKernels(detail::KernelSet::kAvx2), detail::Avx2Runs());
             const std::vector<Pixel> avx2 =
                 Stretched(src, c.dst_w, c.dst_h, c.sx, c.sy, c.sw, c.sh);
             EXPECT_EQ(baseline, avx2) << c.src_w << " × " << c.src_h << " to " << c.dst_w << " × "
