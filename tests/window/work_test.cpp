@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QEvent>
 #include <QRandomGenerator>
@@ -141,10 +142,16 @@ TEST(WorkQueueTest, RunsEachPieceInTurnAndNeverInsideAnother) {
     EXPECT_EQ(ran.back(), "fourth");
 }
 
-TEST(OffThreadTest, AnswersTheJobsValueAndPassesItsExceptionOn) {
+TEST(OffThreadTest, AnswersTheJobsValueOnOneLastingThreadAndPassesItsExceptionOn) {
     test_support::AppReady app;
     EXPECT_EQ(forms::OffThread([] { return 6 * 7; }), 42);
     EXPECT_THROW(forms::RunOffThread([] { throw std::runtime_error("job"); }), std::runtime_error);
+    // Every job runs on the same thread, which is not the window's: a thread made afresh for
+    // each job starts cold and slows the decode it runs.
+    // (Kernel thread ids, which a new thread does not take over from an ended one.)
+    const pid_t first = forms::OffThread([] { return gettid(); });
+    EXPECT_NE(first, gettid());
+    EXPECT_EQ(forms::OffThread([] { return gettid(); }), first);
     // The events keep running meanwhile: a timer fires before the job, which waits for it,
     // ends.
     std::atomic<bool> fired = false;
