@@ -4,6 +4,43 @@
 
 #include "fuzz/fuzz_target.h"
 #include "platform/codecs/codecs.h"
+#include "platform/codecs/jpeg_decode.h"
+
+namespace {
+
+bool SamePixels(const codecs::Picture& a, const codecs::Picture& b) {
+    const gdi::Bitmap &p = a.pixels, &q = b.pixels;
+    if (p.width() != q.width() || p.height() != q.height())
+        return false;
+    for (int y = 0; y < p.height(); ++y)
+        for (int x = 0; x < p.width(); ++x)
+            if (p.row(y)[x] != q.row(y)[x])
+                return false;
+    return true;
+}
+
+// A JPEG of any size goes through the band decoder too (the program bands only pictures of
+// a megapixel or more), at full size and at the smallest scale: whatever the file holds,
+// bands must give the serial decode's verdict and pixels.
+void CompareBandsWithSerial(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8)
+        return;
+    codecs::jpeg::Ways serial;
+    serial.prune = serial.bands = false;
+    codecs::jpeg::Ways bands;
+    bands.prune = false;
+    bands.band_min_pixels = 0;
+    for (int min : {0, 1}) {
+        codecs::DecodeOptions options;
+        options.min_width = options.min_height = min;
+        const auto want = codecs::jpeg::Decode(bytes, options, serial, nullptr);
+        const auto got = codecs::jpeg::Decode(bytes, options, bands, nullptr);
+        if (want.ok() != got.ok() || (want.ok() && !SamePixels(got.value(), want.value())))
+            std::abort();
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
@@ -29,5 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!least.ok() || least->width != p.width || least->height != p.height)
             std::abort();
     }
+    CompareBandsWithSerial(bytes);
     return 0;
 }

@@ -53,6 +53,10 @@ void FormatVariantSeeds(const fs::path& folder) {
     seed("progressive.jpg", samples::Jpeg(33, 17, red, true, false));
     seed("cmyk.jpg", samples::Jpeg(16, 16, red, false, true));
     seed("cmyk-progressive.jpg", samples::Jpeg(9, 20, blue, true, true));
+    // Restart markers, which the decoder cuts into bands.
+    seed("restart-420.jpg", samples::JpegWithRestarts(72, 64, 2, 2, 1));
+    seed("restart-422.jpg", samples::JpegWithRestarts(40, 40, 2, 1, 1));
+    seed("restart-444-every-3.jpg", samples::JpegWithRestarts(40, 48, 1, 1, 0, 3));
     using samples::PngKind;
     for (const auto& [kind, name] : {std::pair{PngKind::Rgba16, "rgba16"},
                                      {PngKind::Palette1, "palette1"},

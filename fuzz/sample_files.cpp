@@ -629,6 +629,42 @@ Bytes GreyJpegOfScans(int side, int scans) {
     return bytes;
 }
 
+Bytes JpegWithRestarts(int width, int height, int h, int v, int restart_rows, int restart_mcus) {
+    jpeg_compress_struct c{};
+    jpeg_error_mgr errors{};
+    c.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = JDIMENSION(width);
+    c.image_height = JDIMENSION(height);
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    c.comp_info[0].h_samp_factor = h;
+    c.comp_info[0].v_samp_factor = v;
+    c.restart_in_rows = restart_rows;
+    c.restart_interval = unsigned(restart_mcus);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<JSAMPLE> row(std::size_t(width) * 3);
+    while (c.next_scanline < c.image_height) {
+        const int y = int(c.next_scanline);
+        for (int x = 0; x < width; ++x) {
+            row[std::size_t(x) * 3] = JSAMPLE(x * 255 / width);
+            row[std::size_t(x) * 3 + 1] = JSAMPLE(y * 255 / height);
+            row[std::size_t(x) * 3 + 2] = JSAMPLE((x ^ y) * 37);
+        }
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&c, rows, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    Bytes bytes(out, out + size);
+    std::free(out);
+    return bytes;
+}
+
 Bytes TiffTilesSharingOneStream(const Bytes& stream, std::uint32_t across, std::uint32_t tiles) {
     Bytes b = {'I', 'I', 42, 0};
     const std::uint32_t count = 10;

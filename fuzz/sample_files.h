@@ -75,6 +75,9 @@ Bytes JpegWithOrientation(Bytes jpeg, int orientation);
 // A grey JPEG of `side` × `side` with `scans` scans (baseline for 1; else the DC in two,
 // then each AC coefficient on its own, then refinements).
 Bytes GreyJpegOfScans(int side, int scans);
+// A colour JPEG of varied pixels with a restart marker every `restart_rows` rows of MCUs, or
+// every `restart_mcus` MCUs when that is not 0; luma sampled `h` × `v` times the chroma.
+Bytes JpegWithRestarts(int width, int height, int h, int v, int restart_rows, int restart_mcus = 0);
 // A little-endian grey TIFF of `tiles` JPEG tiles of 16 × 16, `across` to a row, every one
 // pointing at the same `stream`.
 Bytes TiffTilesSharingOneStream(const Bytes& stream, std::uint32_t across, std::uint32_t tiles);
