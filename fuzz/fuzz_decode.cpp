@@ -19,10 +19,12 @@ bool SamePixels(const codecs::Picture& a, const codecs::Picture& b) {
     return true;
 }
 
-// A JPEG of any size goes through the band decoder too (the program bands only pictures of
-// a megapixel or more), at full size and at the smallest scale: whatever the file holds,
-// bands must give the serial decode's verdict and pixels.
-void CompareBandsWithSerial(std::span<const std::uint8_t> bytes) {
+// A JPEG goes through each faster way of the decoder too, which must give the pixels of the
+// serial decode. Bands (which the program takes only for a megapixel or more) are tried at
+// every size, at full size and at the smallest scale, and must also give its verdict. The
+// smallest scale without the scans it does not read may accept a file whose damage lies
+// only in those scans; where both decode, the pixels must be the same.
+void CompareFastWaysWithSerial(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8)
         return;
     codecs::jpeg::Ways serial;
@@ -38,6 +40,14 @@ void CompareBandsWithSerial(std::span<const std::uint8_t> bytes) {
         if (want.ok() != got.ok() || (want.ok() && !SamePixels(got.value(), want.value())))
             std::abort();
     }
+    codecs::jpeg::Ways prune;
+    prune.bands = false;
+    codecs::DecodeOptions smallest;
+    smallest.min_width = smallest.min_height = 1;
+    const auto want = codecs::jpeg::Decode(bytes, smallest, serial, nullptr);
+    const auto got = codecs::jpeg::Decode(bytes, smallest, prune, nullptr);
+    if (want.ok() && got.ok() && !SamePixels(got.value(), want.value()))
+        std::abort();
 }
 
 }  // namespace
@@ -66,6 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!least.ok() || least->width != p.width || least->height != p.height)
             std::abort();
     }
-    CompareBandsWithSerial(bytes);
+    CompareFastWaysWithSerial(bytes);
     return 0;
 }

@@ -15,6 +15,15 @@ bool IsRestart(int marker) {
     return marker >= 0xD0 && marker <= 0xD7;
 }
 
+// The segments libjpeg reads or skips. It stops with an error at any other marker (the
+// reserved ones and JPG, DHP, EXP, JPGn), which the faster ways, cutting the file up, might
+// never meet.
+bool LibjpegTakes(int marker) {
+    return IsFrame(marker) || marker == 0xC4 || marker == 0xCC ||
+           (marker >= 0xDA && marker <= 0xDD) || (marker >= 0xE0 && marker <= 0xEF) ||
+           marker == 0xFE;
+}
+
 bool ReadFrame(std::span<const std::uint8_t> segment, Layout& layout) {
     if (segment.size() < 6)
         return false;
@@ -130,7 +139,7 @@ std::optional<Layout> Walk(std::span<const std::uint8_t> bytes, int max_scans) {
             layout.has_end = true;
             break;
         }
-        if (marker == 0xD8 || marker == 0x01 || marker == 0x00 || IsRestart(marker))
+        if (!LibjpegTakes(marker))
             return std::nullopt;
         if (at + 4 > bytes.size())
             return std::nullopt;

@@ -106,6 +106,13 @@ TEST(BandDecode, IrregularFilesGoTheSerialWay) {
              b.erase(b.begin() + std::ptrdiff_t(at), b.begin() + std::ptrdiff_t(at + 2));
          },
          kRefused},
+        // libjpeg stops at a marker it does not know; the bands, decoding each interval on
+        // its own, would never meet it.
+        {"a marker libjpeg does not know before the end marker",
+         [](std::vector<std::uint8_t>& b) {
+             b.insert(b.end() - 2, {0xFF, 0x12, 0x00, 0x04, 0x00, 0x00});
+         },
+         kRefused},
         {"cut short with an end marker appended",
          [](std::vector<std::uint8_t>& b) {
              b.resize(Restarts(b)[6]);
