@@ -41,11 +41,16 @@ std::optional<std::vector<std::uint8_t>> PrunedForEighth(std::span<const std::ui
     }
     if (!drops_any)
         return std::nullopt;
-    for (std::size_t i = 0; i < count; ++i)
+    // Where a DC never reached its last bit, libjpeg's smoothing of the whole file reads
+    // what the AC scans brought too: without them the pixels can come out otherwise.
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!complete[i][0])
+            return std::nullopt;
         if (reads_ac[i])
             for (bool done : complete[i])
                 if (!done)
                     return std::nullopt;
+    }
 
     std::vector<std::uint8_t> pruned;
     pruned.reserve(bytes.size());
