@@ -41,15 +41,15 @@ std::optional<std::vector<std::uint8_t>> PrunedForEighth(std::span<const std::ui
     }
     if (!drops_any)
         return std::nullopt;
-    // Where a DC never reached its last bit, libjpeg's smoothing of the whole file reads
-    // what the AC scans brought too: without them the pixels can come out otherwise.
+    // The whole file's decode smooths blocks (the DC too, where no AC scan came) unless the
+    // DC and the first nine AC coefficients of every component reach their last bit; the
+    // decode without the AC scans cannot smooth as it does, so it must not be needed.
+    constexpr std::size_t kSmoothingReads = 10;
     for (std::size_t i = 0; i < count; ++i) {
-        if (!complete[i][0])
-            return std::nullopt;
-        if (reads_ac[i])
-            for (bool done : complete[i])
-                if (!done)
-                    return std::nullopt;
+        const std::size_t needed = reads_ac[i] ? 64 : kSmoothingReads;
+        for (std::size_t z = 0; z < needed; ++z)
+            if (!complete[i][z])
+                return std::nullopt;
     }
 
     std::vector<std::uint8_t> pruned;

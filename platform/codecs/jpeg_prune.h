@@ -16,9 +16,9 @@ namespace codecs::jpeg {
 // AC coefficients that decode never reads, so that decoding them (with block smoothing
 // off) gives exactly the pixels of decoding the whole file at 1/8. Nothing when no scan
 // can go, or when the file is not one where that identity holds: not Huffman-coded
-// progressive, cut off before its end marker, a DC never refined to its last bit, or a
-// component that keeps its AC scans left with coefficients never refined to their last bit
-// (the whole file's decode would then smooth them).
+// progressive, cut off before its end marker, or one whose whole decode smooths blocks: a
+// component whose DC or first nine AC coefficients never reach their last bit, or one that
+// keeps its AC scans left with any coefficient short of it.
 std::optional<std::vector<std::uint8_t>> PrunedForEighth(std::span<const std::uint8_t> bytes,
                                                          const Layout& layout);
 

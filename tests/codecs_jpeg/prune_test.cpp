@@ -15,9 +15,10 @@ const char kHandScript[] =
     "0: 10-63, 0, 2; 1: 1-63, 0, 0; 0: 0-0, 1, 0; 0: 1-63, 2, 1; 0: 1-63, 1, 0;";
 // The chroma's AC coefficients never reach their last bit: the whole decode smooths them.
 const char kChromaUnrefined[] = "0,1,2: 0-0, 0, 0; 0: 1-63, 0, 0; 1: 1-63, 0, 1; 2: 1-63, 0, 1;";
-// The DC never reaches its last bit: the whole decode smooths the DC itself, which a decode
-// without the AC scans (and so without smoothing) would not.
+// The DC never reaches its last bit, or the chroma has no AC scans at all: the whole decode
+// smooths blocks (a DC too), which a decode without the AC scans would not.
 const char kDcUnrefined[] = "0,1,2: 0-0, 0, 1; 0: 1-63, 0, 2; 1: 1-63, 0, 2; 2: 1-63, 0, 2;";
+const char kChromaWithoutAc[] = "0,1,2: 0-0, 0, 0; 0: 1-63, 0, 0;";
 
 struct PruneCase {
     Recipe recipe;
@@ -41,6 +42,9 @@ const PruneCase kCases[] = {
     {{"p420_chroma_unrefined", 203, 157, "-sample 2x2 -scans {scans}", "", false, kChromaUnrefined},
      Way::Whole},
     {{"p444_dc_unrefined", 203, 157, "-sample 1x1 -scans {scans}", "", false, kDcUnrefined},
+     Way::Whole},
+    {{"p444_chroma_without_ac", 203, 157, "-sample 1x1 -scans {scans}", "", false,
+      kChromaWithoutAc},
      Way::Whole},
     {{"baseline", 203, 157, "-sample 2x2", ""}, Way::Whole},
 };
