@@ -38,7 +38,7 @@ const PruneCase kCases[] = {
     {{"pgrey", 203, 157, "-grayscale -progressive", ""}, Way::Pruned},
     {{"pcmyk", 203, 157, "", "-progressive", true}, Way::Pruned},
     {{"p444_chroma_unrefined", 203, 157, "-sample 1x1 -scans {scans}", "", false, kChromaUnrefined},
-     Way::Pruned},
+     Way::Whole},
     {{"p420_chroma_unrefined", 203, 157, "-sample 2x2 -scans {scans}", "", false, kChromaUnrefined},
      Way::Whole},
     {{"p444_dc_unrefined", 203, 157, "-sample 1x1 -scans {scans}", "", false, kDcUnrefined},
