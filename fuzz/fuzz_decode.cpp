@@ -2,9 +2,11 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "core/limits.h"
 #include "fuzz/fuzz_target.h"
 #include "platform/codecs/codecs.h"
 #include "platform/codecs/jpeg_decode.h"
+#include "platform/codecs/jpeg_markers.h"
 
 namespace {
 
@@ -19,35 +21,53 @@ bool SamePixels(const codecs::Picture& a, const codecs::Picture& b) {
     return true;
 }
 
-// A JPEG goes through each faster way of the decoder too, which must give the pixels of the
-// serial decode. Bands (which the program takes only for a megapixel or more) are tried at
-// every size, at full size and at the smallest scale, and must also give its verdict. The
-// smallest scale without the scans it does not read may accept a file whose damage lies
-// only in those scans; where both decode, the pixels must be the same.
-void CompareFastWaysWithSerial(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8)
-        return;
+codecs::jpeg::Ways SerialOnly() {
     codecs::jpeg::Ways serial;
     serial.prune = serial.bands = false;
+    return serial;
+}
+
+// Bands (which the program takes only for a megapixel or more) at every size, at full size
+// and at the smallest scale: whatever the file holds, they must give the serial decode's
+// verdict and pixels.
+void CompareBandsWithSerial(std::span<const std::uint8_t> bytes) {
     codecs::jpeg::Ways bands;
     bands.prune = false;
     bands.band_min_pixels = 0;
     for (int min : {0, 1}) {
         codecs::DecodeOptions options;
         options.min_width = options.min_height = min;
-        const auto want = codecs::jpeg::Decode(bytes, options, serial, nullptr);
+        const auto want = codecs::jpeg::Decode(bytes, options, SerialOnly(), nullptr);
         const auto got = codecs::jpeg::Decode(bytes, options, bands, nullptr);
         if (want.ok() != got.ok() || (want.ok() && !SamePixels(got.value(), want.value())))
             std::abort();
     }
+}
+
+// The smallest scale without the scans it does not read may accept a file whose damage lies
+// only in those scans; where both decode, the pixels must be the same.
+void ComparePrunedWithSerial(std::span<const std::uint8_t> bytes) {
     codecs::jpeg::Ways prune;
     prune.bands = false;
     codecs::DecodeOptions smallest;
     smallest.min_width = smallest.min_height = 1;
-    const auto want = codecs::jpeg::Decode(bytes, smallest, serial, nullptr);
+    const auto want = codecs::jpeg::Decode(bytes, smallest, SerialOnly(), nullptr);
     const auto got = codecs::jpeg::Decode(bytes, smallest, prune, nullptr);
     if (want.ok() && got.ok() && !SamePixels(got.value(), want.value()))
         std::abort();
+}
+
+// A JPEG goes through the faster way meant for its kind as well; other files would only be
+// decoded serially again.
+void CompareFastWaysWithSerial(std::span<const std::uint8_t> bytes) {
+    const auto layout = codecs::jpeg::Walk(bytes, core::limits::kMaxJpegScans);
+    if (!layout || layout->scans.empty())
+        return;
+    if ((layout->frame_marker == 0xC0 || layout->frame_marker == 0xC1) &&
+        layout->scans[0].restart_interval > 0)
+        CompareBandsWithSerial(bytes);
+    if (layout->frame_marker == 0xC2)
+        ComparePrunedWithSerial(bytes);
 }
 
 }  // namespace
