@@ -592,7 +592,13 @@ Bytes JpegWithOrientation(Bytes jpeg, int orientation) {
     return jpeg;
 }
 
-Bytes GreyJpegOfScans(int side, int scans) {
+namespace {
+
+// libjpeg's own encoder over `width` × `height` samples of `components` in `space`: `setup`
+// changes its settings after the defaults, and `fill(y, row)` writes the samples of row y.
+template <class Setup, class Fill>
+Bytes CompressWithLibjpeg(int width, int height, int components, J_COLOR_SPACE space, Setup setup,
+                          Fill fill) {
     jpeg_compress_struct c{};
     jpeg_error_mgr errors{};
     c.err = jpeg_std_error(&errors);
@@ -600,25 +606,16 @@ Bytes GreyJpegOfScans(int side, int scans) {
     unsigned char* out = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&c, &out, &size);
-    c.image_width = JDIMENSION(side);
-    c.image_height = JDIMENSION(side);
-    c.input_components = 1;
-    c.in_color_space = JCS_GRAYSCALE;
+    c.image_width = JDIMENSION(width);
+    c.image_height = JDIMENSION(height);
+    c.input_components = components;
+    c.in_color_space = space;
     jpeg_set_defaults(&c);
-    std::vector<jpeg_scan_info> script;
-    if (scans > 1) {
-        script.push_back({1, {0}, 0, 0, 0, 1});
-        script.push_back({1, {0}, 0, 0, 1, 0});
-        for (int k = 1; k <= 63 && int(script.size()) < scans; ++k)
-            script.push_back({1, {0}, k, k, 0, 1});
-        for (int k = 1; k <= 63 && int(script.size()) < scans; ++k)
-            script.push_back({1, {0}, k, k, 1, 0});
-        c.scan_info = script.data();
-        c.num_scans = int(script.size());
-    }
+    setup(c);
     jpeg_start_compress(&c, TRUE);
-    std::vector<JSAMPLE> row(std::size_t(side), 90);
+    std::vector<JSAMPLE> row(std::size_t(width) * std::size_t(components));
     while (c.next_scanline < c.image_height) {
+        fill(int(c.next_scanline), row.data());
         JSAMPROW rows[] = {row.data()};
         jpeg_write_scanlines(&c, rows, 1);
     }
@@ -629,40 +626,45 @@ Bytes GreyJpegOfScans(int side, int scans) {
     return bytes;
 }
 
-Bytes JpegWithRestarts(int width, int height, int h, int v, int restart_rows, int restart_mcus) {
-    jpeg_compress_struct c{};
-    jpeg_error_mgr errors{};
-    c.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = JDIMENSION(width);
-    c.image_height = JDIMENSION(height);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    c.comp_info[0].h_samp_factor = h;
-    c.comp_info[0].v_samp_factor = v;
-    c.restart_in_rows = restart_rows;
-    c.restart_interval = unsigned(restart_mcus);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<JSAMPLE> row(std::size_t(width) * 3);
-    while (c.next_scanline < c.image_height) {
-        const int y = int(c.next_scanline);
-        for (int x = 0; x < width; ++x) {
-            row[std::size_t(x) * 3] = JSAMPLE(x * 255 / width);
-            row[std::size_t(x) * 3 + 1] = JSAMPLE(y * 255 / height);
-            row[std::size_t(x) * 3 + 2] = JSAMPLE((x ^ y) * 37);
-        }
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&c, rows, 1);
+}  // namespace
+
+Bytes GreyJpegOfScans(int side, int scans) {
+    std::vector<jpeg_scan_info> script;
+    if (scans > 1) {
+        script.push_back({1, {0}, 0, 0, 0, 1});
+        script.push_back({1, {0}, 0, 0, 1, 0});
+        for (int k = 1; k <= 63 && int(script.size()) < scans; ++k)
+            script.push_back({1, {0}, k, k, 0, 1});
+        for (int k = 1; k <= 63 && int(script.size()) < scans; ++k)
+            script.push_back({1, {0}, k, k, 1, 0});
     }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    Bytes bytes(out, out + size);
-    std::free(out);
-    return bytes;
+    return CompressWithLibjpeg(
+        side, side, 1, JCS_GRAYSCALE,
+        [&script](jpeg_compress_struct& c) {
+            if (!script.empty()) {
+                c.scan_info = script.data();
+                c.num_scans = int(script.size());
+            }
+        },
+        [side](int, JSAMPLE* row) { std::fill_n(row, side, JSAMPLE(90)); });
+}
+
+Bytes JpegWithRestarts(int width, int height, int h, int v, int restart_rows, int restart_mcus) {
+    return CompressWithLibjpeg(
+        width, height, 3, JCS_RGB,
+        [&](jpeg_compress_struct& c) {
+            c.comp_info[0].h_samp_factor = h;
+            c.comp_info[0].v_samp_factor = v;
+            c.restart_in_rows = restart_rows;
+            c.restart_interval = unsigned(restart_mcus);
+        },
+        [width, height](int y, JSAMPLE* row) {
+            for (int x = 0; x < width; ++x) {
+                row[x * 3] = JSAMPLE(x * 255 / width);
+                row[x * 3 + 1] = JSAMPLE(y * 255 / height);
+                row[x * 3 + 2] = JSAMPLE((x ^ y) * 37);
+            }
+        });
 }
 
 Bytes TiffTilesSharingOneStream(const Bytes& stream, std::uint32_t across, std::uint32_t tiles) {
