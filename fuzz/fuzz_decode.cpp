@@ -7,8 +7,14 @@
 #include "platform/codecs/codecs.h"
 #include "platform/codecs/jpeg_decode.h"
 #include "platform/codecs/jpeg_markers.h"
+#include "platform/kernel/worker_pool.h"
 
 namespace {
+
+// One worker: threads on several cores all write the coverage counters that every
+// instrumented branch shares, which slowed one GIF encode from 0.05 s to 40 s on 15 cores
+// (and 37 s on two). The threaded paths have tests of their own under ThreadSanitizer.
+const kernel::ScopedWorkerCount kOneWorker(1);
 
 bool SamePixels(const codecs::Picture& a, const codecs::Picture& b) {
     const gdi::Bitmap &p = a.pixels, &q = b.pixels;
@@ -34,6 +40,7 @@ void CompareBandsWithSerial(std::span<const std::uint8_t> bytes) {
     codecs::jpeg::Ways bands;
     bands.prune = false;
     bands.band_min_pixels = 0;
+    const kernel::ScopedWorkerCount two(2);  // the fewest that bands are cut for
     for (int min : {0, 1}) {
         codecs::DecodeOptions options;
         options.min_width = options.min_height = min;

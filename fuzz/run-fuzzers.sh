@@ -13,8 +13,10 @@ for target in decode encode stretch text; do
     corpus="$work/corpus/$target"
     mkdir -p "$corpus" "$work/crashes/$target"
     echo "== fuzz_$target for ${seconds}s"
+    # A unit over 30 s counts as a hang. Instrumented for coverage, the legal extremes take
+    # a few seconds: a GIF of 257 x 129 distinct colours, an arithmetic-coded JPEG of 46 MP.
     if ! "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=4096 \
-        -timeout=10 -print_final_stats=1 \
+        -timeout=30 -print_final_stats=1 \
         -artifact_prefix="$work/crashes/$target/" "$corpus" "$work/seeds/$target" \
         >"$work/$target.log" 2>&1; then
         echo "fuzz_$target FAILED; artifacts in $work/crashes/$target/"
