@@ -4,17 +4,13 @@
 
 #include "core/limits.h"
 #include "fuzz/fuzz_target.h"
+#include "fuzz/one_worker.h"
 #include "platform/codecs/codecs.h"
 #include "platform/codecs/jpeg_decode.h"
 #include "platform/codecs/jpeg_markers.h"
 #include "platform/kernel/worker_pool.h"
 
 namespace {
-
-// One worker: threads on several cores all write the coverage counters that every
-// instrumented branch shares, which slowed one GIF encode from 0.05 s to 40 s on 15 cores
-// (and 37 s on two). The threaded paths have tests of their own under ThreadSanitizer.
-const kernel::ScopedWorkerCount kOneWorker(1);
 
 bool SamePixels(const codecs::Picture& a, const codecs::Picture& b) {
     const gdi::Bitmap &p = a.pixels, &q = b.pixels;

@@ -5,17 +5,8 @@
 #include <cstdlib>
 
 #include "fuzz/fuzz_target.h"
+#include "fuzz/one_worker.h"
 #include "platform/codecs/codecs.h"
-#include "platform/kernel/worker_pool.h"
-
-namespace {
-
-// One worker: threads on several cores all write the coverage counters that every
-// instrumented branch shares, which slowed one GIF encode from 0.05 s to 40 s on 15 cores
-// (and 37 s on two). The threaded paths have tests of their own under ThreadSanitizer.
-const kernel::ScopedWorkerCount kOneWorker(1);
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 5)

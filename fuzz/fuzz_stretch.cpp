@@ -5,15 +5,10 @@
 #include <vector>
 
 #include "fuzz/fuzz_target.h"
+#include "fuzz/one_worker.h"
 #include "platform/gdi/device_context.h"
-#include "platform/kernel/worker_pool.h"
 
 namespace {
-
-// One worker: threads on several cores all write the coverage counters that every
-// instrumented branch shares, which slowed one GIF encode from 0.05 s to 40 s on 15 cores
-// (and 37 s on two). The threaded paths have tests of their own under ThreadSanitizer.
-const kernel::ScopedWorkerCount kOneWorker(1);
 
 struct Reader {
     const std::uint8_t* data;
