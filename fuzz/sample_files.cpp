@@ -53,36 +53,17 @@ private:
     bool ok_ = false;
 };
 
-void Put32(Bytes& out, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(std::uint8_t(v >> shift));
-}
-
-void Put16Le(Bytes& out, std::uint16_t v) {
-    out.push_back(std::uint8_t(v));
-    out.push_back(std::uint8_t(v >> 8));
-}
-
 void PutText(Bytes& out, std::string_view text) {
     // Byte by byte: GCC 12 warns falsely (-Wstringop-overflow) on inserting the range.
     for (const char c : text)
         out.push_back(std::uint8_t(c));
 }
 
-void PngChunk(Bytes& out, std::string_view type, const Bytes& data) {
-    Put32(out, std::uint32_t(data.size()));
-    const std::size_t start = out.size();
-    PutText(out, type);
-    out.insert(out.end(), data.begin(), data.end());
-    const uLong crc = crc32(0, out.data() + start, uInt(out.size() - start));
-    Put32(out, std::uint32_t(crc));
-}
-
 Bytes PngHeader(std::uint32_t width, std::uint32_t height, int depth, int colour_type,
                 bool interlaced) {
     Bytes ihdr;
-    Put32(ihdr, width);
-    Put32(ihdr, height);
+    Be32(ihdr, width);
+    Be32(ihdr, height);
     ihdr.insert(ihdr.end(), {std::uint8_t(depth), std::uint8_t(colour_type), 0, 0,
                              std::uint8_t(interlaced ? 1 : 0)});
     Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -168,6 +149,29 @@ void AddRows(Deflater& deflater, const PngShape& shape, int rows, int columns) {
 }
 
 }  // namespace
+
+void Le16(Bytes& out, std::uint32_t v) {
+    out.push_back(std::uint8_t(v));
+    out.push_back(std::uint8_t(v >> 8));
+}
+
+void Le32(Bytes& out, std::uint32_t v) {
+    Le16(out, v & 0xFFFF);
+    Le16(out, v >> 16);
+}
+
+void Be32(Bytes& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(std::uint8_t(v >> shift));
+}
+
+void PngChunk(Bytes& out, std::string_view type, const Bytes& data) {
+    Be32(out, std::uint32_t(data.size()));
+    const std::size_t start = out.size();
+    PutText(out, type);
+    out.insert(out.end(), data.begin(), data.end());
+    Be32(out, std::uint32_t(crc32(0, out.data() + start, uInt(out.size() - start))));
+}
 
 Bytes Jpeg(int width, int height, Rgb colour, bool progressive, bool cmyk) {
     std::unique_ptr<void, TjDestroy> handle(tjInitCompress());
@@ -267,8 +271,8 @@ Bytes Gif(int width, int height, const std::vector<Rgb>& frames) {
     constexpr std::uint8_t kClear = 128, kEnd = 129;
     Bytes out;
     PutText(out, "GIF89a");
-    Put16Le(out, std::uint16_t(width));
-    Put16Le(out, std::uint16_t(height));
+    Le16(out, std::uint16_t(width));
+    Le16(out, std::uint16_t(height));
     out.insert(out.end(), {0xF6, 0, 0});  // a global table of 128 colours
     for (std::size_t i = 0; i < 128; ++i) {
         const Rgb c = i < frames.size() ? frames[i] : Rgb{};
@@ -282,10 +286,10 @@ Bytes Gif(int width, int height, const std::vector<Rgb>& frames) {
     for (std::size_t f = 0; f < frames.size() && f < 128; ++f) {
         out.insert(out.end(), {0x21, 0xF9, 4, 0x04, 10, 0, 0, 0});  // keep, 0.1 s
         out.push_back(0x2C);
-        Put16Le(out, 0);
-        Put16Le(out, 0);
-        Put16Le(out, std::uint16_t(width));
-        Put16Le(out, std::uint16_t(height));
+        Le16(out, 0);
+        Le16(out, 0);
+        Le16(out, std::uint16_t(width));
+        Le16(out, std::uint16_t(height));
         out.insert(out.end(), {0, 7});
         Bytes codes;
         const std::int64_t count = std::int64_t(width) * height;
@@ -310,14 +314,14 @@ Bytes Gif(int width, int height, const std::vector<Rgb>& frames) {
 Bytes GifClaiming(std::uint16_t width, std::uint16_t height) {
     Bytes out;
     PutText(out, "GIF89a");
-    Put16Le(out, width);
-    Put16Le(out, height);
+    Le16(out, width);
+    Le16(out, height);
     out.insert(out.end(), {0x81, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255});
     out.push_back(0x2C);
-    Put16Le(out, 0);
-    Put16Le(out, 0);
-    Put16Le(out, 1);
-    Put16Le(out, 1);
+    Le16(out, 0);
+    Le16(out, 0);
+    Le16(out, 1);
+    Le16(out, 1);
     out.insert(out.end(), {0, 2, 2, 0x44, 0x01, 0, 0x3B});
     return out;
 }
@@ -415,26 +419,6 @@ bool WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {
 namespace samples {
 
 namespace {
-
-void Le16(Bytes& b, std::uint32_t v) {
-    b.push_back(std::uint8_t(v));
-    b.push_back(std::uint8_t(v >> 8));
-}
-void Le32(Bytes& b, std::uint32_t v) {
-    Le16(b, v & 0xFFFF);
-    Le16(b, v >> 16);
-}
-void Be32(Bytes& b, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        b.push_back(std::uint8_t(v >> shift));
-}
-void PngChunk(Bytes& b, const char* type, const Bytes& data) {
-    Be32(b, std::uint32_t(data.size()));
-    const std::size_t start = b.size();
-    b.insert(b.end(), type, type + 4);
-    b.insert(b.end(), data.begin(), data.end());
-    Be32(b, std::uint32_t(crc32(0, b.data() + start, uInt(b.size() - start))));
-}
 
 struct MuxDelete {
     void operator()(WebPMux* mux) const noexcept { WebPMuxDelete(mux); }

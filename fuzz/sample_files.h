@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Picture files of the kinds users really drop, and hostile ones, made by the program's
@@ -10,6 +11,12 @@
 namespace samples {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// Numbers and PNG-style chunks (length, type, data, CRC-32) appended to `out`.
+void Le16(Bytes& out, std::uint32_t v);
+void Le32(Bytes& out, std::uint32_t v);
+void Be32(Bytes& out, std::uint32_t v);
+void PngChunk(Bytes& out, std::string_view type, const Bytes& data);
 
 // A colour that tells the pages and frames of one file apart.
 struct Rgb {

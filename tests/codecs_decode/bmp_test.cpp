@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "fixtures.h"
+#include "fuzz/sample_files.h"
 #include "platform/codecs/codecs.h"
 
 namespace {
@@ -24,14 +25,8 @@ void PrintTo(const BmpCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-void Put16(Bytes& b, std::uint32_t v) {
-    b.push_back(std::uint8_t(v));
-    b.push_back(std::uint8_t(v >> 8));
-}
-void Put32(Bytes& b, std::uint32_t v) {
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
+using samples::Le16;
+using samples::Le32;
 
 // Each channel of the colour, cut to its mask's width, placed at the mask.
 std::uint32_t Pack(QRgb c, const std::uint32_t masks[4]) {
@@ -81,29 +76,29 @@ Bytes WriteBmp(const BmpCase& c, const QImage& image) {
     const bool masks_after = c.header == 40 && c.compression == 3;
     const int offset = 14 + c.header + (masks_after ? 12 : 0) + palette * palette_entry;
     Bytes b = {'B', 'M'};
-    Put32(b, std::uint32_t(offset + stride * h));
-    Put32(b, 0);
-    Put32(b, std::uint32_t(offset));
-    Put32(b, std::uint32_t(c.header));
+    Le32(b, std::uint32_t(offset + stride * h));
+    Le32(b, 0);
+    Le32(b, std::uint32_t(offset));
+    Le32(b, std::uint32_t(c.header));
     if (c.header == 12) {
-        Put16(b, std::uint32_t(w));
-        Put16(b, std::uint32_t(h));
-        Put16(b, 1);
-        Put16(b, std::uint32_t(c.bits));
+        Le16(b, std::uint32_t(w));
+        Le16(b, std::uint32_t(h));
+        Le16(b, 1);
+        Le16(b, std::uint32_t(c.bits));
     } else {
-        Put32(b, std::uint32_t(w));
-        Put32(b, std::uint32_t(c.top_down ? -h : h));
-        Put16(b, 1);
-        Put16(b, std::uint32_t(c.bits));
-        Put32(b, std::uint32_t(c.compression));
-        Put32(b, std::uint32_t(stride * h));
-        Put32(b, 2835);
-        Put32(b, 2835);
-        Put32(b, std::uint32_t(palette));
-        Put32(b, 0);
+        Le32(b, std::uint32_t(w));
+        Le32(b, std::uint32_t(c.top_down ? -h : h));
+        Le16(b, 1);
+        Le16(b, std::uint32_t(c.bits));
+        Le32(b, std::uint32_t(c.compression));
+        Le32(b, std::uint32_t(stride * h));
+        Le32(b, 2835);
+        Le32(b, 2835);
+        Le32(b, std::uint32_t(palette));
+        Le32(b, 0);
         if (c.header > 40 || masks_after)
             for (int i = 0; i < (masks_after ? 3 : 4); ++i)
-                Put32(b, c.masks[i]);
+                Le32(b, c.masks[i]);
         while (b.size() < std::size_t(14 + c.header + (masks_after ? 12 : 0)))
             b.push_back(0);
     }
@@ -192,23 +187,23 @@ Bytes CompressedBmp(int width, int height, int bits, int compression, const Byte
     const std::uint32_t palette = compression == 5 ? 0 : 4 * 4;
     const std::uint32_t pixels_at = 14 + 40 + palette;
     Bytes b = {'B', 'M'};
-    Put32(b, pixels_at + std::uint32_t(data.size()));
-    Put32(b, 0);
-    Put32(b, pixels_at);
-    Put32(b, 40);
-    Put32(b, std::uint32_t(width));
-    Put32(b, std::uint32_t(height));
-    Put16(b, 1);
-    Put16(b, std::uint32_t(bits));
-    Put32(b, std::uint32_t(compression));
-    Put32(b, std::uint32_t(data.size()));
-    Put32(b, 2835);
-    Put32(b, 2835);
-    Put32(b, compression == 5 ? 0 : 4);
-    Put32(b, 0);
+    Le32(b, pixels_at + std::uint32_t(data.size()));
+    Le32(b, 0);
+    Le32(b, pixels_at);
+    Le32(b, 40);
+    Le32(b, std::uint32_t(width));
+    Le32(b, std::uint32_t(height));
+    Le16(b, 1);
+    Le16(b, std::uint32_t(bits));
+    Le32(b, std::uint32_t(compression));
+    Le32(b, std::uint32_t(data.size()));
+    Le32(b, 2835);
+    Le32(b, 2835);
+    Le32(b, compression == 5 ? 0 : 4);
+    Le32(b, 0);
     if (compression != 5)
         for (const std::uint32_t bgr : {0xFF0000u, 0x00FF00u, 0x0000FFu, 0xFFFFFFu})
-            Put32(b, bgr);
+            Le32(b, bgr);
     b.insert(b.end(), data.begin(), data.end());
     return b;
 }

@@ -4,20 +4,15 @@
 #include <functional>
 
 #include "fixtures.h"
+#include "fuzz/sample_files.h"
 #include "platform/codecs/codecs.h"
 
 namespace {
 
 using namespace fixtures;
 
-void Le16(Bytes& b, int v) {
-    b.push_back(std::uint8_t(v));
-    b.push_back(std::uint8_t(v >> 8));
-}
-void Be32(Bytes& b, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        b.push_back(std::uint8_t(v >> shift));
-}
+using samples::Be32;
+using samples::Le16;
 
 // A GIF with a screen of `sw` × `sh`, black and white, and one frame of `fw` × `fh` at
 // (`left`, `top`) whose every pixel is white.
@@ -99,14 +94,6 @@ INSTANTIATE_TEST_SUITE_P(
                             "В файле точек намного меньше заявленного размера 10000 × 10000"}),
     [](const testing::TestParamInfo<GifCase>& test) { return std::string(test.param.name); });
 
-void Chunk(Bytes& b, const char* type, const Bytes& data) {
-    Be32(b, std::uint32_t(data.size()));
-    const std::size_t start = b.size();
-    b.insert(b.end(), type, type + 4);
-    b.insert(b.end(), data.begin(), data.end());
-    Be32(b, std::uint32_t(crc32(0, b.data() + start, uInt(b.size() - start))));
-}
-
 // A small PNG with `chunks` written right after its header.
 Bytes PngWith(const std::function<void(Bytes&)>& chunks) {
     QImage image(6, 4, QImage::Format_RGB32);
@@ -147,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TextCase{"thousand_and_one_texts",
                              [](Bytes& b) {
                                  for (int i = 0; i < 1001; ++i)
-                                     Chunk(b, "tEXt", Text("Comment", "line " + std::to_string(i)));
+                                     samples::PngChunk(
+                                         b, "tEXt", Text("Comment", "line " + std::to_string(i)));
                              }},
                     // 17 MB of text inflated from a few kilobytes.
                     TextCase{"ztxt_of_17_mb",
@@ -160,14 +148,14 @@ INSTANTIATE_TEST_SUITE_P(
                                  Bytes data = Text("Comment", "");
                                  data.push_back(0);  // compression method
                                  data.insert(data.end(), packed.begin(), packed.end());
-                                 Chunk(b, "zTXt", data);
+                                 samples::PngChunk(b, "zTXt", data);
                              }},
                     TextCase{"itxt",
                              [](Bytes& b) {
                                  Bytes data = Text("Title", "");
                                  data.insert(data.end(), {0, 0, 0, 0});
                                  data.insert(data.end(), {'x', 'y'});
-                                 Chunk(b, "iTXt", data);
+                                 samples::PngChunk(b, "iTXt", data);
                              }}),
     [](const testing::TestParamInfo<TextCase>& test) { return std::string(test.param.name); });
 

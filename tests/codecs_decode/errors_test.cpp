@@ -7,6 +7,7 @@
 #include <cstdio>  // jpeglib.h needs FILE declared first
 
 #include <jpeglib.h>
+#include <zlib.h>
 
 #include "fixtures.h"
 #include "platform/codecs/codecs.h"
@@ -15,16 +16,6 @@ namespace {
 
 using namespace fixtures;
 namespace fs = std::filesystem;
-
-std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k)
-            crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
-    }
-    return ~crc;
-}
 
 void PutBig32(Bytes& b, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)
@@ -63,7 +54,7 @@ std::optional<Bytes> PngClaiming(std::uint32_t width, std::uint32_t height) {
     if (png) {
         PutBig32(*png, 16, width);
         PutBig32(*png, 20, height);
-        PutBig32(*png, 29, Crc32(png->data() + 12, 17));
+        PutBig32(*png, 29, std::uint32_t(crc32(0, png->data() + 12, 17)));
     }
     return png;
 }
