@@ -110,40 +110,18 @@ Result<Box> OutputFit(double ratio, std::int32_t W, std::int32_t H, MakeWhole ma
     if (!UsableRatio(ratio)) {
         return BadRatio();
     }
+    // The side taken from the box is the box's own, never computed back from the rounded
+    // other side (which gave 1279 × 851 for 1280 × 960); the other side is not compared
+    // with the box's other side.
     Box canvas{W, H};
-    if (ratio > 1) {
-        Result<std::int32_t> height = ToSurface(W / ratio, make_whole);
-        if (!height) {
-            return height.error();
-        }
-        canvas.height = height.value();
-        // Computed again from a side raised to 1, the box's side would only measure the
-        // raise; it stays the box's.
-        if (canvas.height == 0 && W > 0) {
-            canvas.height = 1;
-            return canvas;
-        }
-        Result<std::int32_t> width = ToSurface(ratio * canvas.height, make_whole);
-        if (!width) {
-            return width.error();
-        }
-        canvas.width = width.value();
-    } else {
-        Result<std::int32_t> width = ToSurface(ratio * H, make_whole);
-        if (!width) {
-            return width.error();
-        }
-        canvas.width = width.value();
-        if (canvas.width == 0 && H > 0) {
-            canvas.width = 1;
-            return canvas;
-        }
-        Result<std::int32_t> height = ToSurface(canvas.width / ratio, make_whole);
-        if (!height) {
-            return height.error();
-        }
-        canvas.height = height.value();
+    const bool landscape = ratio > 1;
+    Result<std::int32_t> other = ToSurface(landscape ? W / ratio : ratio * H, make_whole);
+    if (!other) {
+        return other.error();
     }
+    const bool box_has_side = (landscape ? W : H) > 0;
+    const std::int32_t side = box_has_side ? AtLeastOne(other.value()) : other.value();
+    (landscape ? canvas.height : canvas.width) = side;
     return canvas;
 }
 

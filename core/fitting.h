@@ -47,10 +47,11 @@ inline constexpr int kPreviewAreaTop = 8;
 // and above 0, and for a value on the way that is not finite or leaves the int32 range.
 Result<PreviewPlacement> PreviewFit(double ratio, MakeWhole make_whole);
 
-// The canvas size for box W × H: a landscape picture takes the box's width, a portrait or
-// square one its height; the other side follows the ratio. A side that comes out 0 for a
-// box above 0 is 1, and the box's side then stays as the box gives it. The preview's
-// side likewise never comes out 0.
+// The canvas size for box W × H: a landscape picture takes exactly the box's width, a
+// portrait or square one exactly its height; the other side follows the ratio, made whole
+// by `make_whole`, and may pass the box's other side (1000 × 900 into 800 × 600 is
+// 800 × 720). That side is at least 1 when the box's side is above 0. The preview's side
+// likewise never comes out 0.
 Result<Box> OutputFit(double ratio, std::int32_t W, std::int32_t H, MakeWhole make_whole);
 
 }  // namespace core

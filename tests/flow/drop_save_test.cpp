@@ -161,10 +161,10 @@ TEST_F(DropTest, PicturesOnePixelThickConvertWithASideOfAtLeastOne) {
     const std::vector<Row> rows = {
         {{2000, 1}, 1, {2000, 1}, {362, 98, 240, 1}},  // 97.5 made whole to even
         {{1, 400}, 1, {1, 400}, {482, 8, 1, 180}},     // 481.5 likewise
-        // 800 ÷ 2000 = 0.4 high becomes 1; 0.0025 × 600 = 1.5 wide is 2, and 2 ÷ 0.0025
-        // high, as for any picture.
+        // 800 ÷ 2000 = 0.4 high becomes 1; 0.0025 × 600 = 1.5 wide is 2, and the height
+        // is the box's, as for any picture.
         {{2000, 1}, 4, {800, 1}, {362, 98, 240, 1}},
-        {{1, 400}, 4, {2, 800}, {482, 8, 1, 180}},
+        {{1, 400}, 4, {2, 600}, {482, 8, 1, 180}},
     };
     for (const Row& row : rows) {
         const std::string name =
@@ -176,6 +176,55 @@ TEST_F(DropTest, PicturesOnePixelThickConvertWithASideOfAtLeastOne) {
         EXPECT_EQ(ReadWithQt(Dated() / (Form().Text1.Text() + ".JPG")).image.size(), row.output);
         EXPECT_EQ(Form().picMove.geometry(), row.preview);
         EXPECT_EQ(TargetColours(), ColoursMarking(row.target));
+    }
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// The side the picture takes from the box is the box's own on every target, the custom box
+// as the window starts (100 × 100) included; 451 × 300 once gave 1279 × 851 and 101 × 67.
+TEST_F(DropTest, EveryTargetGivesThePictureExactlyItsSide) {
+    const struct {
+        QSize picture;
+        std::vector<QSize> outputs;  // targets 0 and 2 to 11
+    } rows[] = {
+        {{451, 300},
+         {{100, 67},
+          {1280, 851},
+          {1152, 766},
+          {800, 532},
+          {600, 399},
+          {400, 266},
+          {320, 213},
+          {240, 160},
+          {160, 106},
+          {120, 80},
+          {80, 53}}},
+        {{300, 451},
+         {{67, 100},
+          {639, 960},
+          {575, 864},
+          {399, 600},
+          {299, 450},
+          {200, 300},
+          {160, 240},
+          {120, 180},
+          {80, 120},
+          {60, 90},
+          {40, 60}}},
+    };
+    for (const auto& row : rows) {
+        const std::string name =
+            std::to_string(row.picture.width()) + "x" + std::to_string(row.picture.height());
+        const fs::path picture =
+            MakePicture(name + ".png", row.picture.width(), row.picture.height(), "PNG");
+        for (std::size_t i = 0; i < row.outputs.size(); ++i) {
+            const int target = i == 0 ? 0 : int(i) + 1;
+            SCOPED_TRACE(name + " on " + std::to_string(target));
+            environment_.time += 1;
+            ASSERT_TRUE(DropOnTarget(target, {picture}));
+            EXPECT_EQ(ReadWithQt(Dated() / (Form().Text1.Text() + ".JPG")).image.size(),
+                      row.outputs[i]);
+        }
     }
     EXPECT_TRUE(Boxes().empty());
 }

@@ -115,11 +115,11 @@ TEST_F(ResaveTest, WithNothingLoadedAFixedBoxStretchesTheHoldersInnerArea) {
     Form();
     ChooseFormat(3);
     Press(Form().PicRaz[11], FreePoint(Form().PicRaz[11]));
-    // 93 × 26 into 80 × 60: the height 22.4 made whole, the width 78.7 from it; all of
-    // it light cyan.
+    // 93 × 26 into 80 × 60: the box's width and the height 22.4 made whole; all of it
+    // light cyan.
     const QtRead read = ReadWithQt(program_ / "Я.PNG");
-    ASSERT_EQ(read.image.size(), QSize(79, 22));
-    EXPECT_EQ(read.image.pixelColor(78, 21), QColor(128, 255, 255));
+    ASSERT_EQ(read.image.size(), QSize(80, 22));
+    EXPECT_EQ(read.image.pixelColor(79, 21), QColor(128, 255, 255));
     EXPECT_EQ(read.image.pixelColor(0, 0), QColor(128, 255, 255));
 }
 
