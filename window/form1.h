@@ -100,8 +100,9 @@ public:
                                         const WriteTo& to);
 
     // The folder that stands for the program folder in every path: the program's own, or,
-    // when that cannot be written, the user's picture folder + "Ужимчик", which start-up
-    // makes and enters. The program's own until start-up has run.
+    // for an installed copy and for one whose folder cannot be written, the user's picture
+    // folder + "Ужимчик", which start-up makes and enters. The program's own until start-up
+    // has run.
     std::string FilingFolder() const;
 
     const forms::Environment& environment() const { return environment_; }

@@ -44,11 +44,12 @@ void Form1::Form_Load() {
 }
 
 bool Form1::ChooseFilingFolder() {
-    const std::string program = environment_.ProgramFolder();
-    if (forms::FolderWritable(program))
+    // A copy run where it was built or carried files beside itself while it can write
+    // there. An installed copy's folder holds programs, even when it can be written (root,
+    // a prefix in the home folder), so its pictures go to the user's picture folder, and
+    // re-saves with them.
+    if (!environment_.Installed() && forms::FolderWritable(environment_.ProgramFolder()))
         return true;
-    // An installed copy: its folder belongs to the system, so the pictures go to the
-    // user's, and re-saves with them.
     const std::string pictures =
         environment_.PicturesFolder() + "/" + std::string(kOwnPictureFolder);
     filing_folder_ = pictures;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QStandardPaths>
 #include <QTime>
@@ -16,6 +17,11 @@ std::string Environment::PicturesFolder() const {
     // $HOME/Pictures, the folder the desktop itself would make.
     return detail::Utf8(
         QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)));
+}
+
+bool Environment::Installed() const {
+    const QFileInfo mark(QDir(detail::Qs(ProgramFolder())), detail::Qs(kInstallMark));
+    return mark.isFile();
 }
 
 std::string SystemEnvironment::ProgramFolder() const {

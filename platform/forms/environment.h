@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The facts about the running program and the clock that the window reads: one small
@@ -20,7 +21,15 @@ public:
     // The user's picture folder: the desktop's PICTURES user folder, else ~/Pictures,
     // without a trailing separator; read anew at each call.
     virtual std::string PicturesFolder() const;
+    // Whether `cmake --install` put this copy where it is: the install lays kInstallMark
+    // beside the program's folder. Not the folder's name nor whether it can be written, as
+    // an installed copy run by root can write its folder and a copy on a USB stick may not.
+    bool Installed() const;
 };
+
+// What an install lays down for the program to know it was installed, relative to the
+// program's folder (<prefix>/bin): <prefix>/share/uzhimchik/installed.
+inline constexpr std::string_view kInstallMark = "../share/uzhimchik/installed";
 
 // The real program folder (the executable's, unless overridden), the system locale's date
 // and the local clock.

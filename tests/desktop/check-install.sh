@@ -14,7 +14,8 @@ for file in \
     share/icons/hicolor/256x256/apps/org.example.uzhimchik.png \
     share/kio/servicemenus/org.example.uzhimchik.resize.desktop \
     share/nemo/actions/uzhimchik-target{01,02,03,04,05,06,07,08,09,10,11}.nemo_action \
-    share/uzhimchik/thunar/uca.xml; do
+    share/uzhimchik/thunar/uca.xml \
+    share/uzhimchik/installed; do
     if [[ ! -s "$prefix/$file" ]]; then
         echo "missing after install: $file"
         missing=1

@@ -116,6 +116,37 @@ TEST_F(StartupTest, AFolderForThePicturesThatCannotBeMadeIsReportedOnceAndThePro
     EXPECT_EQ(form.FileExt, ".PNG");
 }
 
+TEST_F(StartupTest, AnInstalledCopyFilesIntoThePictureFolderThoughItCanWriteItsOwn) {
+    // Every folder here can be written, as root's /usr/local/bin or a ~/.local/bin can:
+    // only the mark the install lays beside bin/ tells an installed copy.
+    struct Copy {
+        const char* what;
+        fs::path bin;
+        bool marked;
+    };
+    const std::vector<Copy> copies = {
+        {"a /usr/local install", folder_ / "usr" / "local" / "bin", true},
+        {"a ~/.local install", folder_ / "home" / ".local" / "bin", true},
+        {"a copy carried to a stick", folder_ / "stick" / "bin", false},
+    };
+    for (const Copy& copy : copies) {
+        fs::create_directories(copy.bin);
+        if (copy.marked) {
+            fs::create_directories(copy.bin / ".." / "share" / "uzhimchik");
+            std::ofstream(copy.bin / std::string(forms::kInstallMark)) << "installed";
+        }
+        environment_.set_program_folder(copy.bin.string());
+        ScopedCurrentFolder here;
+        window::Form1 form(environment_);
+        form.Form_Load();
+        const fs::path filing = copy.marked ? folder_ / "Pictures" / "Ужимчик" : copy.bin;
+        EXPECT_EQ(form.FilingFolder(), filing.string()) << copy.what;
+        EXPECT_TRUE(fs::is_directory(filing / "Pic04.05.2008")) << copy.what;
+        EXPECT_EQ(fs::is_empty(copy.bin), copy.marked) << copy.what;
+        EXPECT_TRUE(boxes_.calls().empty()) << copy.what;
+    }
+}
+
 TEST_F(StartupTest, AReadOnlyProgramFolderFilesIntoThePictureFolderWithoutAWord) {
     const fs::path readonly = folder_ / "ro";
     fs::create_directory(readonly);
