@@ -145,13 +145,14 @@ void Form1::BuildPreviewAndSavePanel() {
     (void)picMove.SetAutoRedraw(true);
     picMove.SetAutoSize(true);
     picMove.SetAcceptsDrops(true);
-    forms::SetTabStop(picMove, true);
+    // The preview takes no keys, so Tab passes it by and it never shows the focus.
+    forms::SetTabStop(picMove, false);
 
     forms::PutIn(Picture2, form);
     Picture2.SetBorder(true);
     Picture2.SetBackColor(colours::kLightRed);
     (void)Picture2.Place(356, 252, 243, 57);
-    forms::SetTabStop(Picture2, true);
+    forms::SetTabStop(Picture2, false);  // a panel: its button and field take the keys
     PlaceLabel(Label2, Picture2, 36, 4, 174, 16, forms::kCaptionBold, "Сохранить под именем.",
                true);
     Label2.SetForeColor(colours::kWhite);

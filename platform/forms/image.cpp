@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "platform/forms/focus_frame.h"
 #include "platform/forms/qt_convert.h"
 
 namespace forms {
@@ -30,11 +31,7 @@ void Image::paintEvent(QPaintEvent*) {
     const bool dense = devicePixelRatioF() > 1.0 && !picture_2x_.isNull();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRect(QPoint(0, 0), size()), dense ? picture_2x_ : picture_);
-    if (hasFocus()) {
-        QPen pen(Qt::black, 1, Qt::DotLine);
-        painter.setPen(pen);
-        painter.drawRect(rect().adjusted(1, 1, -2, -2));
-    }
+    detail::DrawFocusFrame(painter, *this, rect());
 }
 
 void Image::keyPressEvent(QKeyEvent* event) {

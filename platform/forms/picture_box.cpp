@@ -11,6 +11,7 @@
 #include "core/rounding.h"
 #include "core/shrink_on_load.h"
 #include "platform/forms/border.h"
+#include "platform/forms/focus_frame.h"
 #include "platform/forms/qt_convert.h"
 #include "platform/kernel/idle_trim.h"
 
@@ -343,10 +344,7 @@ void PictureBox::paintEvent(QPaintEvent*) {
     }
     if (border_)
         detail::DrawSunkenBorder(painter, rect());
-    if (hasFocus()) {
-        painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
-        painter.drawRect(inner.adjusted(1, 1, -2, -2));
-    }
+    detail::DrawFocusFrame(painter, *this, inner);
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* event) {

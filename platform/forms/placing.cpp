@@ -57,8 +57,12 @@ TabOrder& TabOrder::Then(QWidget& control) {
 void TabOrder::Apply() const {
     for (std::size_t i = 0; i + 1 < chain_.size(); ++i)
         QWidget::setTabOrder(chain_[i], chain_[i + 1]);
-    if (!chain_.empty())
-        chain_.front()->setFocus(Qt::OtherFocusReason);
+    for (QWidget* control : chain_) {
+        if (control->focusPolicy() & Qt::TabFocus) {
+            control->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 }  // namespace forms

@@ -28,7 +28,8 @@ void SetTabStop(QWidget& control, bool stop);
 class TabOrder {
 public:
     TabOrder& Then(QWidget& control);
-    // Makes the order so; the first control takes the focus when the window opens.
+    // Makes the order so; the first control that Tab stops at takes the focus when the
+    // window opens. Controls that take no keys may stand in the order; Tab passes them by.
     void Apply() const;
 
 private:

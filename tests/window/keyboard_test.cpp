@@ -86,13 +86,36 @@ TEST_F(KeyboardTest, EnterInTheNameFieldRunsTheSaveCommand) {
     EXPECT_EQ(form.status_line().Text(), "Сохранено: Pic04.05.2008/имя.JPG — 800 × 600");
 }
 
-TEST_F(KeyboardTest, TheControlWithTheFocusShowsIt) {
+TEST_F(KeyboardTest, AtRestNothingIsDrawnOverTheLayoutAndTabShowsTheFocus) {
     window::Form1& form = Form();
     form.Show();
+    QApplication::processEvents();
+    // The first control of the tab order that takes keys has the focus, and shows nothing.
+    ASSERT_EQ(QApplication::focusWidget(), &form.Check1.box());
+    const QImage preview = form.picMove.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb navy = qRgb(gdi::RedOf(window::colours::kNavy), gdi::GreenOf(window::colours::kNavy),
+                           gdi::BlueOf(window::colours::kNavy));
+    bool all_navy = true;
+    for (int y = 0; y < preview.height(); ++y)
+        for (int x = 0; x < preview.width(); ++x)
+            all_navy = all_navy && preview.pixel(x, y) == navy;
+    EXPECT_TRUE(all_navy);
+    // A control that has the focus without a key pressed draws no frame either.
     for (QWidget* control : std::initializer_list<QWidget*>{&form.PicRaz[4], &form.Image2[1]}) {
         const QImage before = control->grab().toImage();
         control->setFocus();
         ASSERT_TRUE(control->hasFocus());
+        EXPECT_EQ(control->grab().toImage(), before);
+    }
+    // Once Tab is pressed, the control it reaches shows the focus, and loses the frame when
+    // the focus moves on.
+    form.Check1.box().setFocus();
+    for (QWidget* control : std::initializer_list<QWidget*>{&form.PicRaz[3], &form.Image2[1]}) {
+        const QImage before = control->grab().toImage();
+        if (control == &form.Image2[1])
+            form.Image2[0].setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), control);
         EXPECT_NE(control->grab().toImage(), before);
         form.PicRaz[11].setFocus();
         EXPECT_EQ(control->grab().toImage(), before);

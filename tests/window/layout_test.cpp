@@ -264,29 +264,30 @@ TEST_F(LayoutTest, FramesLieOverTheirImagesAndTheHintOnTop) {
     EXPECT_LT(window.indexOf(&form.Label1[2]), window.indexOf(&form.PicRaz[4]));
 }
 
-TEST_F(LayoutTest, TabGoesThroughTheControlsInTheirOrder) {
+TEST_F(LayoutTest, TabGoesThroughTheControlsThatTakeKeysInTheirOrder) {
     window::Form1& form = Form();
     form.Check1.SetValue(0);
     form.Check1_Click();  // the panel shows, so its controls take part
     form.Show();
-    // The work surfaces out of sight are no stops; the format pictures follow the targets.
+    // The preview, the panel around the save button and the work surfaces out of sight take
+    // no keys and are no stops; the format pictures follow the targets.
     const std::vector<const QWidget*> expected = {
-        &form.picMove,   &form.Check1.box(), &form.Picture2,   &form.Command1,   &form.Text1,
-        &form.PicRaz[3], &form.PicRaz[4],    &form.PicRaz[5],  &form.PicRaz[6],  &form.PicRaz[7],
-        &form.PicRaz[8], &form.PicRaz[9],    &form.PicRaz[10], &form.PicRaz[2],  &form.PicRaz[1],
-        &form.PicRaz[0], &form.Text2[0],     &form.Text2[1],   &form.PicRaz[11], &form.Image2[0],
-        &form.Image2[1], &form.Image2[2],    &form.Image2[3],  &form.Image2[4],
+        &form.Check1.box(), &form.Command1,   &form.Text1,     &form.PicRaz[3], &form.PicRaz[4],
+        &form.PicRaz[5],    &form.PicRaz[6],  &form.PicRaz[7], &form.PicRaz[8], &form.PicRaz[9],
+        &form.PicRaz[10],   &form.PicRaz[2],  &form.PicRaz[1], &form.PicRaz[0], &form.Text2[0],
+        &form.Text2[1],     &form.PicRaz[11], &form.Image2[0], &form.Image2[1], &form.Image2[2],
+        &form.Image2[3],    &form.Image2[4],
     };
     std::vector<const QWidget*> chain;
-    const QWidget* w = &form.picMove;
+    const QWidget* w = &form.Check1.box();
     do {
         if (w->focusPolicy() & Qt::TabFocus)
             chain.push_back(w);
         w = w->nextInFocusChain();
-    } while (w != &form.picMove && chain.size() < 40);
+    } while (w != &form.Check1.box() && chain.size() < 40);
     EXPECT_EQ(chain, expected);
-    EXPECT_EQ(form.Picture1.focusPolicy() & Qt::TabFocus, 0);
-    EXPECT_EQ(form.picBack.focusPolicy() & Qt::TabFocus, 0);
+    for (const QWidget* surface : {&form.picMove, &form.Picture2, &form.Picture1, &form.picBack})
+        EXPECT_EQ(surface->focusPolicy(), Qt::NoFocus);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
                                    found by the top edge of its yellow rectangle (at 6, 8
                                    of the client area, times SCALE screen pixels), or
                                    nothing while it is not drawn
+  window_probe.py colours X Y W H  prints the colours of that screen rectangle, as RRGGBB
+                                   hex, each once, sorted
   window_probe.py size FILE        prints a picture's width and height
 """
 import sys
@@ -31,8 +33,21 @@ def client(x, y, w, h, scale=1):
             return
 
 
+def colours(x, y, w, h):
+    shot = Gdk.pixbuf_get_from_window(Gdk.get_default_root_window(), x, y, w, h)
+    data, stride, n = shot.get_pixels(), shot.get_rowstride(), shot.get_n_channels()
+    found = set()
+    for row in range(h):
+        for column in range(w):
+            at = row * stride + column * n
+            found.add("%02x%02x%02x" % tuple(data[at:at + 3]))
+    print(" ".join(sorted(found)))
+
+
 if sys.argv[1] == "client":
     client(*map(int, sys.argv[2:]))
+elif sys.argv[1] == "colours":
+    colours(*map(int, sys.argv[2:]))
 elif sys.argv[1] == "size":
     pixbuf = GdkPixbuf.Pixbuf.new_from_file(sys.argv[2])
     print(pixbuf.get_width(), pixbuf.get_height())
