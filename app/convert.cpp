@@ -8,6 +8,7 @@
 
 #include "app/file_names.h"
 #include "platform/forms/message_box.h"
+#include "platform/forms/plugin_search.h"
 #include "window/form1.h"
 #include "window/save_report.h"
 
@@ -42,7 +43,9 @@ int Convert(const ConvertRequest& request, const forms::Environment& environment
     // relative name is the caller's.
     const std::vector<std::string> names = AsDroppedNames(request.files);
     forms::MessageBoxRecorder boxes;
+    forms::PluginSearchPause pause;
     window::Form1 form(environment);
+    pause.Resume();
     // Start-up shows the window; this one is never put on any screen.
     form.setAttribute(Qt::WA_DontShowOnScreen);
     form.Form_Load();

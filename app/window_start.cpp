@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app/file_names.h"
+#include "platform/forms/plugin_search.h"
 
 namespace app {
 
@@ -17,7 +18,9 @@ void StartWindow(window::Form1& form, const std::vector<std::string>& files) {
 
 int RunWindow(const std::vector<std::string>& files, int& argc, char** argv) {
     QApplication application(argc, argv);
+    forms::PluginSearchPause pause;
     window::Form1 form;
+    pause.Resume();
     StartWindow(form, files);
     return application.exec();
 }

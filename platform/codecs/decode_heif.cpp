@@ -1,5 +1,3 @@
-#include <libheif/heif.h>
-
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +9,7 @@
 #include "platform/codecs/decode_formats.h"
 #include "platform/codecs/decode_orientation.h"
 #include "platform/codecs/decode_support.h"
+#include "platform/codecs/heif_library.h"
 
 namespace codecs::decode {
 
@@ -22,34 +21,26 @@ namespace {
 constexpr std::uint32_t kMaxItems = 1600;
 
 struct ContextFree {
-    void operator()(heif_context* context) const noexcept { heif_context_free(context); }
+    void operator()(heif_context* context) const noexcept { Libheif().context_free(context); }
 };
 struct HandleRelease {
-    void operator()(heif_image_handle* handle) const noexcept { heif_image_handle_release(handle); }
+    void operator()(heif_image_handle* handle) const noexcept {
+        Libheif().image_handle_release(handle);
+    }
 };
 struct ImageRelease {
-    void operator()(heif_image* image) const noexcept { heif_image_release(image); }
+    void operator()(heif_image* image) const noexcept { Libheif().image_release(image); }
 };
 struct DecodingOptionsFree {
     void operator()(heif_decoding_options* options) const noexcept {
-        heif_decoding_options_free(options);
+        Libheif().decoding_options_free(options);
     }
 };
 struct NclxFree {
     void operator()(heif_color_profile_nclx* nclx) const noexcept {
-        heif_nclx_color_profile_free(nclx);
+        Libheif().nclx_color_profile_free(nclx);
     }
 };
-
-// Reference-counted in libheif; taken once for the life of the process and never given
-// back, since decodes may run on any thread at any time.
-void InitialiseOnce() {
-    static const bool initialised = [] {
-        heif_init(nullptr);
-        return true;
-    }();
-    (void)initialised;
-}
 
 core::Error Failure(const heif_error& error) {
     if (error.code == heif_error_Unsupported_feature &&
@@ -95,15 +86,15 @@ std::optional<Transfer> TransferOf(heif_transfer_characteristics transfer) {
 // The embedded ICC profile when there is one, else the nclx primaries when they are not
 // sRGB's (BT.709's) own; nothing to do for anything else.
 SrgbConverter ConverterFor(const heif_image_handle* handle) {
-    const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+    const heif_color_profile_type type = Libheif().image_handle_get_color_profile_type(handle);
     if (type == heif_color_profile_type_prof || type == heif_color_profile_type_rICC) {
-        std::vector<std::uint8_t> icc(heif_image_handle_get_raw_color_profile_size(handle));
-        if (icc.empty() || Failed(heif_image_handle_get_raw_color_profile(handle, icc.data())))
+        std::vector<std::uint8_t> icc(Libheif().image_handle_get_raw_color_profile_size(handle));
+        if (icc.empty() || Failed(Libheif().image_handle_get_raw_color_profile(handle, icc.data())))
             return {};
         return SrgbConverter::FromIcc(icc, PixelLayout::Bgra);
     }
     heif_color_profile_nclx* raw = nullptr;
-    if (Failed(heif_image_handle_get_nclx_color_profile(handle, &raw)) || !raw)
+    if (Failed(Libheif().image_handle_get_nclx_color_profile(handle, &raw)) || !raw)
         return {};
     const std::unique_ptr<heif_color_profile_nclx, NclxFree> nclx(raw);
     if (nclx->color_primaries == heif_color_primaries_ITU_R_BT_709_5 ||
@@ -193,40 +184,41 @@ core::Result<Picture> Heif(Bytes bytes, const DecodeOptions& options) {
     if (const std::uint32_t items = ItemCount(bytes); items > kMaxItems)
         return core::Fail("В HEIF/AVIF слишком много частей: " + std::to_string(items) +
                           " (не больше " + std::to_string(kMaxItems) + ")");
-    InitialiseOnce();
-    std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
+    if (auto library = LoadLibheif(); !library)
+        return core::Fail("HEIF/AVIF не прочитать: " + library.reason());
+    std::unique_ptr<heif_context, ContextFree> context(Libheif().context_alloc());
     if (!context)
         return core::Fail("Не хватает памяти, чтобы прочитать HEIF/AVIF");
-    heif_context_set_maximum_image_size_limit(context.get(), core::limits::kMaxSide);
-    if (auto error = heif_context_read_from_memory_without_copy(context.get(), bytes.data(),
-                                                                bytes.size(), nullptr);
+    Libheif().context_set_maximum_image_size_limit(context.get(), core::limits::kMaxSide);
+    if (auto error = Libheif().context_read_from_memory_without_copy(context.get(), bytes.data(),
+                                                                     bytes.size(), nullptr);
         Failed(error))
         return Failure(error);
 
     heif_image_handle* raw_handle = nullptr;
-    if (auto error = heif_context_get_primary_image_handle(context.get(), &raw_handle);
+    if (auto error = Libheif().context_get_primary_image_handle(context.get(), &raw_handle);
         Failed(error))
         return Failure(error);
     const std::unique_ptr<heif_image_handle, HandleRelease> handle(raw_handle);
     // Both the coded size and the size after libheif's turns and crops, before decoding.
     const heif_image_handle* h = handle.get();
-    if (auto size =
-            CheckSize(heif_image_handle_get_ispe_width(h), heif_image_handle_get_ispe_height(h));
+    if (auto size = CheckSize(Libheif().image_handle_get_ispe_width(h),
+                              Libheif().image_handle_get_ispe_height(h));
         !size)
         return size.error();
-    const int width = heif_image_handle_get_width(h);
-    const int height = heif_image_handle_get_height(h);
+    const int width = Libheif().image_handle_get_width(h);
+    const int height = Libheif().image_handle_get_height(h);
     if (auto size = CheckSize(width, height); !size)
         return size.error();
 
     const std::unique_ptr<heif_decoding_options, DecodingOptionsFree> decoding(
-        heif_decoding_options_alloc());
+        Libheif().decoding_options_alloc());
     if (!decoding)
         return core::Fail("Не хватает памяти, чтобы прочитать HEIF/AVIF");
     decoding->convert_hdr_to_8bit = 1;
-    const bool alpha = heif_image_handle_has_alpha_channel(h) != 0;
+    const bool alpha = Libheif().image_handle_has_alpha_channel(h) != 0;
     heif_image* raw_image = nullptr;
-    if (auto error = heif_decode_image(
+    if (auto error = Libheif().decode_image(
             h, &raw_image, heif_colorspace_RGB,
             alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, decoding.get());
         Failed(error))
@@ -234,16 +226,16 @@ core::Result<Picture> Heif(Bytes bytes, const DecodeOptions& options) {
     const std::unique_ptr<heif_image, ImageRelease> image(raw_image);
     int stride = 0;
     const std::uint8_t* plane =
-        heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
-    if (!plane || heif_image_get_width(image.get(), heif_channel_interleaved) != width ||
-        heif_image_get_height(image.get(), heif_channel_interleaved) != height ||
-        heif_image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved) != 8)
+        Libheif().image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    if (!plane || Libheif().image_get_width(image.get(), heif_channel_interleaved) != width ||
+        Libheif().image_get_height(image.get(), heif_channel_interleaved) != height ||
+        Libheif().image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved) != 8)
         return Corrupt();
 
     auto pixels = gdi::Bitmap::Create(width, height);
     if (!pixels)
         return pixels.error();
-    const bool premultiplied = alpha && heif_image_is_premultiplied_alpha(image.get());
+    const bool premultiplied = alpha && Libheif().image_is_premultiplied_alpha(image.get());
     CopyPixels(plane, stride, alpha, premultiplied, pixels.value(), options.background);
     ConverterFor(h).Convert(pixels->view());
     if (alpha && !premultiplied)

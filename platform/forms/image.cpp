@@ -21,9 +21,9 @@ void Image::SetPicture(QImage picture) {
 }
 
 void Image::SetPictureFiles(std::string_view file, std::string_view file_2x) {
-    SetPicture(QImage(detail::Qs(file)));
+    SetPicture(QImage(detail::Qs(file), "PNG"));
     if (!file_2x.empty())
-        picture_2x_ = QImage(detail::Qs(file_2x));
+        picture_2x_ = QImage(detail::Qs(file_2x), "PNG");
 }
 
 void Image::paintEvent(QPaintEvent*) {
