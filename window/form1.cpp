@@ -42,7 +42,13 @@ void Form1::WireEvents() {
         Label4[i].on_drop = [this, i](const forms::DropNames& names) {
             work().Post([this, i, names] { Label4_OLEDragDrop(i, names); });
         };
+        // The result dragged from the preview onto a target is written again there, as a
+        // press on that target writes it, once the drag has ended.
+        PicRaz[i].on_result_drop = [this, i] { work().Post([this, i] { PicRaz_MouseDown(i); }); };
+        Label4[i].on_result_drop = PicRaz[i].on_result_drop;
     }
+    // Not while work is in hand: the file it offers may be about to change.
+    picMove.drag_file = [this] { return work().Working() ? std::string() : LastWrittenFile(); };
     for (std::int16_t i = 0; i < core::kFormatCount; ++i)
         Image2[i].on_click = [this, i] { work().RunOrPost([this, i] { Image2_Click(i); }); };
     Command1.on_click = [this] { work().RunOrPost([this] { Command1_Click(); }); };
@@ -53,6 +59,8 @@ void Form1::WireEvents() {
     help = AddMenuCommand("&Справка", [this] { help_Click(); });
     proga = AddMenuCommand("&О программе", [this] { proga_Click(); });
     Home = AddMenuCommand("&Домашняя страница программы", [this] { Home_Click(); });
+    Copy = AddMenuCommand("Ко&пировать", [this] { work().RunOrPost([this] { Copy_Click(); }); },
+                          {"Ctrl+C"});
     on_unload = [this] { Form_Unload(); };
 }
 

@@ -57,6 +57,11 @@ public:
     void help_Click();
     void proga_Click();
     void Home_Click();
+    // Puts the last picture written (by a save or a re-save) on the clipboard, as a file
+    // and as picture data; the status line says what was copied, or why nothing was.
+    void Copy_Click();
+    // The last picture written, while it is still there; empty otherwise.
+    std::string LastWrittenFile() const;
 
     // The flow: drops, the save command, re-saving by a press on a target, and the two
     // drawing methods. Virtual so a test can watch the wiring of the events.
@@ -147,6 +152,7 @@ public:
     forms::MenuCommand* help = nullptr;
     forms::MenuCommand* proga = nullptr;
     forms::MenuCommand* Home = nullptr;
+    forms::MenuCommand* Copy = nullptr;
 
 private:
     static const forms::Environment& SystemEnvironment();
@@ -213,6 +219,7 @@ private:
     // re-save may replace.
     std::map<std::string, kernel::FileIdentity> resaved_;
     kernel::FileIdentity last_written_;  // of the latest write that succeeded
+    std::string last_written_path_;      // its absolute path
     // What the latest save of the drop in hand did, shown again when the drop ends.
     std::optional<SaveReport> last_report_;
 };

@@ -127,6 +127,7 @@ SaveReport Form1::WriteImage(gdi::HBITMAP image, const WriteTo& to) {
         case kernel::FileWrite::End::Written: {
             report.outcome = SaveReport::Outcome::Written;
             last_written_ = write.identity;
+            last_written_path_ = to.path;
             gdi::ConstBitmapView pixels;
             if (gdi::LookupBitmap(image, &pixels))
                 report.size = {pixels.width, pixels.height};

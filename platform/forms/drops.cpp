@@ -7,6 +7,8 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "platform/forms/picture_file_data.h"
+
 namespace forms {
 
 namespace {
@@ -68,9 +70,20 @@ void AcceptFileDragMove(QDragMoveEvent* event) {
         event->ignore();
 }
 
-void DeliverFileDrop(QDropEvent* event, const DropHandler& handler) {
+void DeliverFileDrop(QDropEvent* event, const DropHandler& handler,
+                     const ResultDropHandler& on_result) {
     if (!event->mimeData() || !event->mimeData()->hasFormat(kUriListType)) {
         event->ignore();
+        return;
+    }
+    // A drag within the program hands over its own data object.
+    if (dynamic_cast<const PictureFileData*>(event->mimeData())) {
+        if (!on_result) {
+            event->ignore();
+            return;
+        }
+        event->acceptProposedAction();
+        on_result();
         return;
     }
     event->acceptProposedAction();

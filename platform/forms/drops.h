@@ -17,6 +17,8 @@ namespace forms {
 // which no file check will take for a local file.
 using DropNames = std::vector<std::string>;
 using DropHandler = std::function<void(const DropNames&)>;
+// Told of a drop of the program's own result, dragged from its preview.
+using ResultDropHandler = std::function<void()>;
 
 // Reads a text/uri-list (RFC 2483): one URL a line, "#" lines are comments.
 DropNames NamesFromUriList(std::string_view uri_list);
@@ -28,10 +30,12 @@ namespace detail {
 
 // The drag and drop steps of every control that accepts drops. A control without a
 // handler still takes the drop, and does nothing with it, so the drop does not reach the
-// control beneath.
+// control beneath. The program's own result, dragged from its preview, goes to
+// `on_result` instead, and is not taken by a control without one.
 void AcceptFileDrag(QDragEnterEvent* event);
 void AcceptFileDragMove(QDragMoveEvent* event);
-void DeliverFileDrop(QDropEvent* event, const DropHandler& handler);
+void DeliverFileDrop(QDropEvent* event, const DropHandler& handler,
+                     const ResultDropHandler& on_result = {});
 
 }  // namespace detail
 }  // namespace forms

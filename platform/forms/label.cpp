@@ -70,7 +70,7 @@ void Label::dragMoveEvent(QDragMoveEvent* event) {
 void Label::dropEvent(QDropEvent* event) {
     if (on_drag_over)
         on_drag_over(false);
-    detail::DeliverFileDrop(event, on_drop);
+    detail::DeliverFileDrop(event, on_drop, on_result_drop);
 }
 
 }  // namespace forms

@@ -31,6 +31,7 @@ public:
     // Accepts dropped files; without a handler, a drop is taken and ignored.
     void SetAcceptsDrops(bool on) { setAcceptDrops(on); }
     DropHandler on_drop;
+    ResultDropHandler on_result_drop;
     // Told when files are dragged onto the label (true) and when they leave or drop.
     std::function<void(bool over)> on_drag_over;
 

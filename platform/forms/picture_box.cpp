@@ -1,17 +1,21 @@
 #include "platform/forms/picture_box.h"
 
+#include <QApplication>
+#include <QDrag>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QThread>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "core/limits.h"
 #include "core/rounding.h"
 #include "core/shrink_on_load.h"
 #include "platform/forms/border.h"
 #include "platform/forms/focus_frame.h"
+#include "platform/forms/picture_file_data.h"
 #include "platform/forms/qt_convert.h"
 #include "platform/kernel/idle_trim.h"
 
@@ -349,8 +353,34 @@ void PictureBox::paintEvent(QPaintEvent*) {
 
 void PictureBox::mousePressEvent(QMouseEvent* event) {
     event->accept();
+    pressed_at_.reset();
+    if (event->button() == Qt::LeftButton && drag_file)
+        pressed_at_ = event->position().toPoint();
     if (on_mouse_down)
         on_mouse_down();
+}
+
+void PictureBox::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressed_at_ || !(event->buttons() & Qt::LeftButton) || !drag_file)
+        return;
+    if ((event->position().toPoint() - *pressed_at_).manhattanLength() <
+        QApplication::startDragDistance())
+        return;
+    pressed_at_.reset();
+    std::string file = drag_file();
+    if (file.empty())
+        return;
+    // Qt deletes the drag once the other program has taken its data, which may be after
+    // the release, so the drag is Qt's from its start.
+    QDrag* drag = std::make_unique<QDrag>(this).release();
+    drag->setMimeData(std::make_unique<PictureFileData>(std::move(file)).release());
+    // The pointer carries a small copy of what the box shows.
+    if (persistent_) {
+        const QImage shown = WrapPixels(*persistent_);
+        drag->setPixmap(QPixmap::fromImage(
+            shown.scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    }
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 
 void PictureBox::SetDraggedOver(bool over) {
@@ -372,7 +402,7 @@ void PictureBox::dragMoveEvent(QDragMoveEvent* event) {
 }
 void PictureBox::dropEvent(QDropEvent* event) {
     SetDraggedOver(false);
-    detail::DeliverFileDrop(event, on_drop);
+    detail::DeliverFileDrop(event, on_drop, on_result_drop);
 }
 
 }  // namespace forms

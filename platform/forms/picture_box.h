@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/result.h"
@@ -121,6 +122,7 @@ public:
     // Accepts dropped files; without a handler, a drop is taken and ignored.
     void SetAcceptsDrops(bool on) { setAcceptDrops(on); }
     DropHandler on_drop;
+    ResultDropHandler on_result_drop;
     // While files are dragged over the box (or over what it holds, which says so), its
     // background shows `colour`, its own background colour staying as it is.
     void SetDragHighlight(gdi::Pixel colour) { drag_highlight_ = colour; }
@@ -128,10 +130,15 @@ public:
     bool DraggedOver() const { return dragged_over_; }
     // Any mouse button pressed over the box's own area (not over a child that takes it).
     std::function<void()> on_mouse_down;
+    // Names the file a drag that starts on the box carries out (empty: none), asked once
+    // the pointer has moved the desktop's start-drag distance with the left button down,
+    // so that a click stays a click.
+    std::function<std::string()> drag_file;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -163,6 +170,7 @@ private:
     std::atomic<bool> lent_ = false;
     std::optional<gdi::Pixel> drag_highlight_;
     bool dragged_over_ = false;
+    std::optional<QPoint> pressed_at_;  // of a left press that may become a drag
 };
 
 }  // namespace forms

@@ -32,8 +32,13 @@ Window::Window(int client_width, int client_height, std::string_view title)
 
 Window::~Window() = default;
 
-MenuCommand* Window::AddMenuCommand(std::string_view caption, std::function<void()> on_click) {
+MenuCommand* Window::AddMenuCommand(std::string_view caption, std::function<void()> on_click,
+                                    std::initializer_list<std::string_view> keys) {
     QAction* action = menu_bar_.addAction(detail::Qs(caption));
+    QList<QKeySequence> shortcuts;
+    for (std::string_view key : keys)
+        shortcuts.append(QKeySequence(detail::Qs(key), QKeySequence::PortableText));
+    action->setShortcuts(shortcuts);
     QObject::connect(action, &QAction::triggered, this, [handler = std::move(on_click)] {
         if (handler)
             handler();

@@ -4,6 +4,7 @@
 #include <QShortcut>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
 #include <span>
 #include <string_view>
 
@@ -38,8 +39,10 @@ public:
 
     // A top-level menu command without a submenu. An "&" in the caption marks the letter
     // that, with Alt, runs it; F10 takes the keyboard to the menu bar, whose arrow keys
-    // choose a command and Enter runs it.
-    MenuCommand* AddMenuCommand(std::string_view caption, std::function<void()> on_click);
+    // choose a command and Enter runs it. `keys` are shortcuts in Qt's portable form
+    // ("Ctrl+O"), which run it from anywhere in the window but a text field that takes them.
+    MenuCommand* AddMenuCommand(std::string_view caption, std::function<void()> on_click,
+                                std::initializer_list<std::string_view> keys = {});
 
     void SetBackColor(gdi::Pixel colour);
     // The window's icon from picture files of several sizes; the desktop picks the size.

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTest>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "platform/forms/label.h"
 #include "tests/forms/test_support.h"
@@ -147,6 +150,40 @@ TEST(PictureBoxMouse, AnyButtonOnTheBoxButNotOnItsLabel) {
     EXPECT_EQ(presses, 3);
     QTest::mousePress(&caption, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_EQ(presses, 3);
+}
+
+TEST(PictureBoxMouse, ADragStartsOnlyPastTheStartDragDistanceWithTheLeftButton) {
+    test_support::App();
+    forms::PictureBox box;
+    (void)box.Place(0, 0, 240, 180);
+    int asked = 0;
+    box.drag_file = [&asked] {
+        ++asked;
+        return std::string();  // nothing to carry: no drag runs
+    };
+    box.show();
+    const int distance = QApplication::startDragDistance();
+    const QPoint from(100, 100);
+    struct Move {
+        Qt::MouseButton button;
+        QPoint to;
+        int asked;
+    };
+    const Move moves[] = {
+        {Qt::LeftButton, from + QPoint(distance - 1, 0), 0},  // a click with a shaky hand
+        {Qt::LeftButton, from + QPoint(distance, 0), 1},
+        {Qt::LeftButton, from + QPoint(0, -distance - 5), 1},
+        {Qt::RightButton, from + QPoint(distance + 5, 0), 0},
+    };
+    for (const Move& move : moves) {
+        asked = 0;
+        QTest::mousePress(&box, move.button, Qt::NoModifier, from);
+        QMouseEvent moved(QEvent::MouseMove, QPointF(move.to), box.mapToGlobal(QPointF(move.to)),
+                          Qt::NoButton, move.button, Qt::NoModifier);
+        QApplication::sendEvent(&box, &moved);
+        QTest::mouseRelease(&box, move.button, Qt::NoModifier, move.to);
+        EXPECT_EQ(asked, move.asked) << move.to.x() << "," << move.to.y();
+    }
 }
 
 }  // namespace

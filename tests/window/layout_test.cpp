@@ -39,13 +39,20 @@ TEST_F(LayoutTest, ClientAreaIsFixedBelowTheMenuBar) {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Ужимчик"));
     EXPECT_FALSE(form.windowIcon().isNull());
     EXPECT_EQ(Background(form.client()), Colour(kNavy));
-    ASSERT_EQ(form.menu_bar().actions().size(), 3);
-    // The captions as shown, their access letters aside.
+    ASSERT_EQ(form.menu_bar().actions().size(), 4);
+    // The captions as shown, their access letters aside, and the shortcuts.
     EXPECT_EQ(form.help->iconText(), QStringLiteral("Справка"));
     EXPECT_EQ(form.proga->iconText(), QStringLiteral("О программе"));
     EXPECT_EQ(form.Home->iconText(), QStringLiteral("Домашняя страница программы"));
-    for (QAction* item : form.menu_bar().actions())
+    EXPECT_EQ(form.Copy->iconText(), QStringLiteral("Копировать"));
+    EXPECT_EQ(form.Copy->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_C)});
+    for (QAction* item : form.menu_bar().actions()) {
         EXPECT_EQ(item->menu(), nullptr);
+        // Every command in sight, none in an overflow menu.
+        EXPECT_LE(form.menu_bar().actionGeometry(item).right(), form.menu_bar().width())
+            << item->iconText().toStdString();
+        EXPECT_FALSE(form.menu_bar().actionGeometry(item).isEmpty());
+    }
 }
 
 // A control's place in the client area of its parent: inside a picture box's border.

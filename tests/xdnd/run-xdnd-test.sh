@@ -8,30 +8,13 @@
 set -euo pipefail
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$here/common.sh"
 
 # A drag that ends later than this after the release waited for the conversion.
 drag_end_bound_ms=1000
 
-# wait_for SECONDS COMMAND...: runs COMMAND until it succeeds, for at most SECONDS.
-wait_for() {
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.05
-    done
-}
-
-# The program files pictures beside itself, so it runs from a folder of its own.
-mkdir -p "$work/app" "$work/in"
-cp "$program" "$work/app/uzhimchik"
+# The pictures to drop.
+mkdir -p "$work/in"
 small="$work/in/мой рисунок с пробелами.png"
 large="$work/in/large.png"
 /usr/bin/python3 - "$small" "$large" <<'PY'
@@ -50,65 +33,11 @@ GdkPixbuf.Pixbuf.new_from_bytes(noise, GdkPixbuf.Colorspace.RGB, False, 8, width
                                 width * 3).savev(sys.argv[2], "png", ["compression"], ["1"])
 PY
 
-(cd "$work/app" && exec ./uzhimchik) &
-pids+=($!)
-window=$(timeout 20 xdotool search --sync --name '^Ужимчик$' | head -1)
-eval "$(xdotool getwindowgeometry --shell "$window")"
-find_client() { read -r CX CY < <("$here/window_probe.py" client "$X" "$Y" "$WIDTH" "$HEIGHT"); }
-wait_for 20 find_client
-echo "window at $X,$Y size ${WIDTH}x$HEIGHT, client area at $CX,$CY"
-
-# Finished pictures only: a picture being written is a hidden temporary until it is complete.
-filed() { find "$work/app" -path '*/Pic*/*' -type f ! -name '.*' | wc -l; }
-filed_at_least() { (($(filed) >= $1)); }
-
-# expect LINE: reads the drag source's next line, which must start with LINE.
-expect() {
-    local line
-    read -r -t 10 line <&"${SOURCE[0]}" || { echo "drag source said nothing, awaiting $1"; return 1; }
-    [[ $line == "$1"* ]] || { echo "drag source said '$line', awaiting $1"; return 1; }
-    REPLY=$line
-}
-
-# drag FILE X Y: drags FILE from the GTK source to client point (X, Y) of our window and
-# releases it once the window has accepted it; sets ENDED_MS to the time from the release
-# to the source's drag-end.
-drag() {
-    local file=$1 tx=$((CX + $2)) ty=$((CY + $3))
-    coproc SOURCE { exec /usr/bin/python3 "$here/drag_source.py" "$file"; }
-    pids+=($SOURCE_PID)
-    expect READY
-    local sx sy
-    read -r _ sx sy <<<"$REPLY"
-    xdotool mousemove "$sx" "$sy" mousedown 1 mousemove $((sx + 20)) $((sy + 20))
-    expect BEGIN
-    # Up to the window's left edge over the bare screen, then straight onto the target, so
-    # that the only point over the window, and the one the window accepts, is the target.
-    local step ex=$((CX - 20))
-    for step in 1 2 3 4 5 6 7 8 9 10; do
-        xdotool mousemove $((sx + (ex - sx) * step / 10)) $((sy + (ty - sy) * step / 10))
-    done
-    xdotool mousemove "$tx" "$ty"
-    expect ACCEPTED
-    local released=$EPOCHREALTIME
-    xdotool mouseup 1
-    expect DRAG-END
-    local ended=$EPOCHREALTIME
-    ENDED_MS=$(((${ended/./} - ${released/./}) / 1000))
-    kill "$SOURCE_PID" 2>/dev/null || true
-    wait "$SOURCE_PID" 2>/dev/null || true
-}
+start_program
 
 check_drag_end() {  # check_drag_end WHAT
     echo "drag-end $ENDED_MS ms after the release ($1)"
     ((ENDED_MS <= drag_end_bound_ms)) || { echo "the drag waited for the work"; return 1; }
-}
-
-check_size() {  # check_size FILE WIDTH HEIGHT
-    local size
-    size=$("$here/window_probe.py" size "$1")
-    echo "$1: $size"
-    [[ $size == "$2 $3" ]]
 }
 
 # GIF: the format picture Image2(1), in the format strip at 6, 376.

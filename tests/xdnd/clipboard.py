@@ -1,0 +1,65 @@
+#!/usr/bin/python3
+"""The desktop's clipboard seen from another toolkit (GTK 3). Usage:
+  clipboard.py read SAVE-DIR    prints the types on the clipboard (TYPES t1 t2 ...), then for
+                                each of text/uri-list, x-special/gnome-copied-files,
+                                image/png and image/jpeg that is there, TEXT type text
+                                (newlines as \\n) or BYTES type n, saved as SAVE-DIR/type
+  clipboard.py own-files FILE...  owns the clipboard with the files as a file manager copies
+                                them (text/uri-list, x-special/gnome-copied-files)
+  clipboard.py own-png FILE     owns the clipboard with the PNG's bytes as image/png, as a
+                                screenshot tool does
+While owning it prints OWNING and serves requests until it is killed.
+"""
+import os
+import sys
+
+import gi
+
+gi.require_version("Gtk", "3.0")
+gi.require_version("Gdk", "3.0")
+from gi.repository import Gdk, GLib, Gtk  # noqa: E402
+
+clipboard = Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD)
+
+
+def read(save_dir):
+    ok, atoms = clipboard.wait_for_targets()
+    names = [atom.name() for atom in atoms] if ok else []
+    print("TYPES", *names, flush=True)
+    for name in ["text/uri-list", "x-special/gnome-copied-files", "image/png", "image/jpeg"]:
+        if name not in names:
+            continue
+        data = clipboard.wait_for_contents(Gdk.Atom.intern(name, False))
+        raw = data.get_data() if data else b""
+        if name.startswith("image/"):
+            with open(os.path.join(save_dir, name.replace("/", "-")), "wb") as out:
+                out.write(raw)
+            print("BYTES", name, len(raw), flush=True)
+        else:
+            print("TEXT", name, raw.decode().replace("\r", "\\r").replace("\n", "\\n"), flush=True)
+
+
+def own(contents):
+    targets = [Gtk.TargetEntry.new(name, 0, i) for i, name in enumerate(contents)]
+    names = list(contents)
+
+    def get(_clipboard, data, info, *_):
+        data.set(Gdk.Atom.intern(names[info], False), 8, contents[names[info]])
+
+    def clear(*_):
+        Gtk.main_quit()
+
+    clipboard.set_with_data(targets, get, clear, None)
+    print("OWNING", flush=True)
+    Gtk.main()
+
+
+if sys.argv[1] == "read":
+    read(sys.argv[2])
+elif sys.argv[1] == "own-files":
+    uris = [GLib.filename_to_uri(os.path.abspath(path), None) for path in sys.argv[2:]]
+    own({"text/uri-list": ("\r\n".join(uris) + "\r\n").encode(),
+         "x-special/gnome-copied-files": ("copy\n" + "\n".join(uris)).encode()})
+elif sys.argv[1] == "own-png":
+    with open(sys.argv[2], "rb") as png:
+        own({"image/png": png.read()})

@@ -1,0 +1,29 @@
+#include <string>
+
+#include "platform/forms/clipboard.h"
+#include "platform/shell/shell.h"
+#include "window/form1.h"
+#include "window/transfer_report.h"
+
+namespace window {
+
+std::string Form1::LastWrittenFile() const {
+    if (last_written_path_.empty() || !shell::PathFileExistsA(last_written_path_.c_str()))
+        return {};
+    return last_written_path_;
+}
+
+void Form1::Copy_Click() {
+    const std::string file = LastWrittenFile();
+    if (file.empty()) {
+        status_line().Show(transfer_report::NothingToCopy(last_written_path_));
+        return;
+    }
+    forms::CopyPictureFile(file);
+    SaveReport shown;
+    shown.path = file;
+    shown.folder = FilingFolder();
+    status_line().Show(transfer_report::Copied(ShownPath(shown)));
+}
+
+}  // namespace window
