@@ -25,7 +25,7 @@ bool SamePixels(const codecs::Picture& a, const codecs::Picture& b) {
 
 codecs::jpeg::Ways SerialOnly() {
     codecs::jpeg::Ways serial;
-    serial.prune = serial.bands = false;
+    serial.prune = serial.bands = serial.split = false;
     return serial;
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -15,6 +16,7 @@
 #include "platform/codecs/jpeg_markers.h"
 #include "platform/codecs/jpeg_prune.h"
 #include "platform/codecs/jpeg_session.h"
+#include "platform/codecs/jpeg_split.h"
 #include "platform/kernel/worker_pool.h"
 
 namespace codecs::decode {
@@ -214,11 +216,11 @@ bool DecodeWhole(std::span<const std::uint8_t> bytes, const Settings& settings, 
     return ReadAllRows(s, target);
 }
 
-// Decodes one band of a band plan into its rows of `target`.
-bool DecodeBand(std::span<const std::uint8_t> bytes, const Layout& layout,
-                const jpeg::BandPlan& plan, const jpeg::Band& band, const Settings& settings,
-                Target target) {
-    const std::vector<std::uint8_t> stream = jpeg::BandStream(bytes, layout, plan, band);
+// Decodes one band of a band plan from its stream into its rows of `target`.
+bool DecodeBand(std::span<const std::uint8_t> stream, const jpeg::BandPlan& plan,
+                const jpeg::Band& band, const Settings& settings, Target target) {
+    if (stream.empty())
+        return false;
     const jpeg::SessionOwner session = jpeg::Open(stream);
     if (!session || !jpeg::ReadHeader(*session))
         return false;
@@ -246,6 +248,15 @@ bool DecodeBand(std::span<const std::uint8_t> bytes, const Layout& layout,
     return jpeg::ReadRows(s, to_end);
 }
 
+// Whether a component has fewer rows than the picture: smooth upsampling of it reads the
+// rows above and below.
+bool SubsampledRows(const Layout& layout) {
+    for (const jpeg::Component& c : layout.components)
+        if (c.v < layout.MaxV())
+            return true;
+    return false;
+}
+
 // Decodes a file with restart markers in bands on the worker pool; false when the file
 // does not split or any band fails, and the caller decodes it whole instead.
 bool DecodeInBands(std::span<const std::uint8_t> bytes, const Layout& layout,
@@ -253,18 +264,16 @@ bool DecodeInBands(std::span<const std::uint8_t> bytes, const Layout& layout,
     const int workers = kernel::WorkerCount();
     if (workers < 2 || std::int64_t(layout.width) * layout.height < min_pixels)
         return false;
-    bool subsampled_rows = false;
-    for (const jpeg::Component& c : layout.components)
-        subsampled_rows |= c.v < layout.MaxV();
     const std::optional<jpeg::BandPlan> plan =
-        jpeg::PlanBands(layout, workers * 2, settings.fancy && subsampled_rows);
+        jpeg::PlanBands(layout, workers * 2, settings.fancy && SubsampledRows(layout));
     if (!plan)
         return false;
     std::vector<char> ok(plan->bands.size(), 0);
     auto task = [&](int index, int) {
         try {
-            ok[std::size_t(index)] =
-                DecodeBand(bytes, layout, *plan, plan->bands[std::size_t(index)], settings, target);
+            const jpeg::Band& band = plan->bands[std::size_t(index)];
+            ok[std::size_t(index)] = DecodeBand(jpeg::BandStream(bytes, layout, *plan, band), *plan,
+                                                band, settings, target);
         } catch (const std::bad_alloc&) {
             ok[std::size_t(index)] = 0;
         }
@@ -274,6 +283,36 @@ bool DecodeInBands(std::span<const std::uint8_t> bytes, const Layout& layout,
         if (!band_ok)
             return false;
     return true;
+}
+
+// Decodes a baseline file without restart markers in bands found by splitting its scan;
+// false when it does not split or any band fails, and the caller decodes it whole instead.
+bool DecodeSplit(std::span<const std::uint8_t> bytes, const Layout& layout,
+                 const Settings& settings, Target target, const jpeg::Ways& ways) {
+    const int workers = kernel::WorkerCount();
+    if (workers < 2 || std::int64_t(layout.width) * layout.height < ways.split_min_pixels)
+        return false;
+    const std::optional<jpeg::ScanSplit> split =
+        jpeg::ScanSplit::Find(bytes, layout, workers, ways.split_trace);
+    if (!split)
+        return false;
+    const std::optional<jpeg::BandPlan> plan =
+        jpeg::PlanSplitBands(*split, workers * 2, settings.fancy && SubsampledRows(layout));
+    if (!plan)
+        return false;
+    std::vector<char> ok(plan->bands.size(), 0);
+    auto task = [&](int index, int) {
+        try {
+            const jpeg::Band& band = plan->bands[std::size_t(index)];
+            ok[std::size_t(index)] =
+                DecodeBand(split->Stream(bytes, band.stream_first_row, band.stream_rows), *plan,
+                           band, settings, target);
+        } catch (const std::bad_alloc&) {
+            ok[std::size_t(index)] = 0;
+        }
+    };
+    kernel::RunTasks(int(plan->bands.size()), workers, task);
+    return std::find(ok.begin(), ok.end(), 0) == ok.end();
 }
 
 }  // namespace
@@ -352,6 +391,11 @@ core::Result<Picture> Decode(std::span<const std::uint8_t> bytes, const DecodeOp
         decoded = DecodeInBands(bytes, *layout, settings, target, ways.band_min_pixels);
         if (decoded && used)
             *used = Way::Bands;
+    }
+    if (!decoded && ways.split && layout && !layout->Progressive()) {
+        decoded = DecodeSplit(bytes, *layout, settings, target, ways);
+        if (decoded && used)
+            *used = Way::Split;
     }
     if (!decoded) {
         // The whole file, serially: the reference every faster way must equal, and the

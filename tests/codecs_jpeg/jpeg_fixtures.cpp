@@ -78,7 +78,7 @@ Pair DecodeBothWays(const Bytes& bytes, int min, const codecs::jpeg::Ways& ways)
     codecs::DecodeOptions options;
     options.min_width = options.min_height = min;
     codecs::jpeg::Ways serial;
-    serial.prune = serial.bands = false;
+    serial.prune = serial.bands = serial.split = false;
     codecs::jpeg::Way used = codecs::jpeg::Way::Whole;
     auto fast = codecs::jpeg::Decode(bytes, options, ways, &used);
     auto whole = codecs::jpeg::Decode(bytes, options, serial, nullptr);

@@ -1,0 +1,521 @@
+#include "platform/codecs/jpeg_split.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "platform/kernel/worker_pool.h"
+
+namespace codecs::jpeg {
+
+namespace {
+
+// Chunks smaller than this cost more in set-up than their decoding saves.
+constexpr std::size_t kMinChunkBytes = 4096;
+
+using Sums = std::array<std::uint32_t, 4>;  // DC sums by component, modulo 2^32
+
+// The MCU boundaries one decode passed, in order of position, with the DC sums there
+// (since the decode began). A guess that meets a code no table holds starts again one bit
+// further on: each such restart begins a new run, and no stretch of true decode spans two.
+struct Track {
+    int components = 0;
+    std::vector<std::uint64_t> at;
+    std::vector<std::uint32_t> dc;      // `components` sums per boundary
+    std::vector<std::size_t> restarts;  // boundaries that begin a run after the first
+    std::uint64_t magnitude = 0;        // the sum of the DC differences' sizes
+    bool broken = false;                // a decode that may not restart met a bad code
+
+    void Add(std::uint64_t position, const Sums& sums) {
+        at.push_back(position);
+        dc.insert(dc.end(), sums.begin(), sums.begin() + components);
+    }
+    Sums SumsAt(std::size_t record) const {
+        Sums sums{};
+        std::copy_n(dc.begin() + std::ptrdiff_t(record * std::size_t(components)), components,
+                    sums.begin());
+        return sums;
+    }
+    bool RestartsIn(std::size_t first, std::size_t last) const {
+        return std::any_of(restarts.begin(), restarts.end(),
+                           [&](std::size_t r) { return r > first && r <= last; });
+    }
+};
+
+struct Decoder {
+    const ScanCoding& coding;
+    const std::uint8_t* data;
+    std::uint64_t end_bits;
+
+    // Decodes one MCU from `reader`, adding its DC differences to `sums`.
+    bool Mcu(BitReader& reader, Sums& sums, std::uint64_t& magnitude) const {
+        return DecodeMcu(
+            reader, coding, [&](int block, int difference, std::uint64_t, std::uint64_t) {
+                sums[coding.block_component[std::size_t(block)]] += std::uint32_t(difference);
+                magnitude += std::uint64_t(difference < 0 ? -difference : difference);
+            });
+    }
+
+    // The guess: MCUs from `start` on until one begins at or past `limit`.
+    void Guess(Track& track, std::uint64_t start, std::uint64_t limit) const {
+        BitReader reader(data, start);
+        Sums sums{};
+        std::uint64_t position = start;
+        for (;;) {
+            track.Add(position, sums);
+            if (position >= limit)
+                return;
+            if (!Mcu(reader, sums, track.magnitude)) {
+                ++position;
+                reader.Seek(position);
+                track.restarts.push_back(track.at.size());
+                continue;
+            }
+            position = reader.Position();
+        }
+    }
+
+    // Where a decode carried on from a boundary met a chunk's guess: the chunk (an index
+    // into the targets) and the guess's record, or chunk -1.
+    struct Meeting {
+        int chunk = -1;
+        std::size_t record = 0;
+    };
+
+    // The true decode carried on from `start` (with `sums` there), recording into `track`,
+    // until it meets a boundary of one of `targets` (tried in order, each once the decode
+    // has passed the one before), passes them all, or reaches the end of the data.
+    Meeting CarryOn(Track& track, std::uint64_t start, Sums sums,
+                    std::span<const Track* const> targets) const {
+        BitReader reader(data, start);
+        std::uint64_t position = start;
+        std::size_t k = 0, j = 0;
+        for (;;) {
+            track.Add(position, sums);
+            while (k < targets.size()) {
+                const Track& t = *targets[k];
+                while (j < t.at.size() && t.at[j] < position)
+                    ++j;
+                if (j < t.at.size())
+                    break;
+                ++k;
+                j = 0;
+            }
+            if (k == targets.size())
+                return {};
+            if (targets[k]->at[j] == position)
+                return {int(k), j};
+            if (position >= end_bits)
+                return {};
+            if (!Mcu(reader, sums, track.magnitude)) {
+                track.broken = true;
+                return {};
+            }
+            position = reader.Position();
+        }
+    }
+};
+
+// A stretch of the true decode: records [first, last] of a track, the first of which is
+// MCU `mcu` with the true DC sums `dc`.
+struct Segment {
+    const Track* track = nullptr;
+    std::size_t first = 0;
+    std::size_t last = 0;
+    std::int64_t mcu = 0;
+    Sums dc{};
+};
+
+// Writes bits most significant first, stuffing a zero after each FF byte.
+class BitWriter {
+public:
+    explicit BitWriter(std::vector<std::uint8_t>& out) : out_(out) {}
+
+    void Put(std::uint32_t bits, int count) {
+        if (count == 0)
+            return;
+        pending_ = pending_ << count | (bits & (0xFFFFFFFFu >> (32 - count)));
+        count_ += count;
+        while (count_ >= 8) {
+            count_ -= 8;
+            const auto byte = std::uint8_t(pending_ >> count_);
+            out_.push_back(byte);
+            if (byte == 0xFF)
+                out_.push_back(0);
+        }
+    }
+    // Bits [from, to) of unstuffed data.
+    void Copy(const std::uint8_t* data, std::uint64_t from, std::uint64_t to) {
+        while (from < to) {
+            const int count = int(std::min<std::uint64_t>(32, to - from));
+            BitReader reader(data, from);
+            Put(std::uint32_t(reader.Peek() >> (64 - count)), count);
+            from += std::uint64_t(count);
+        }
+    }
+    // Fills the last byte with ones, as encoders do.
+    void Finish() {
+        if (count_ > 0)
+            Put(0xFFu, 8 - count_);
+    }
+
+private:
+    std::vector<std::uint8_t>& out_;
+    std::uint64_t pending_ = 0;
+    int count_ = 0;
+};
+
+int BitLength(std::uint32_t value) {
+    return value == 0 ? 0 : 32 - __builtin_clz(value);
+}
+
+}  // namespace
+
+struct ScanSplit::State {
+    ScanCoding coding;
+    std::vector<std::uint8_t> data;  // the scan's data without stuffed zeros, then padding
+    std::uint64_t end_bits = 0;
+    std::size_t header_end = 0;  // the headers are the file's bytes up to here
+    std::size_t frame_begin = 0;
+    int height = 0;
+    int mcus_per_row = 0;
+    int mcu_rows = 0;
+    int mcu_height = 0;
+    std::vector<Track> guesses;
+    std::vector<Track> carried;  // each chunk's decode carried on past its end
+    std::vector<Track> serial;   // decodes carried on through chunks never met
+    std::vector<Segment> segments;
+
+    // The position of MCU `mcu` and the true DC sums there.
+    std::pair<std::uint64_t, Sums> At(std::int64_t mcu) const {
+        const auto found =
+            std::upper_bound(segments.begin(), segments.end(), mcu,
+                             [](std::int64_t m, const Segment& s) { return m < s.mcu; });
+        const Segment& s = *(found - 1);
+        const std::size_t record = s.first + std::size_t(mcu - s.mcu);
+        const Sums here = s.track->SumsAt(record), there = s.track->SumsAt(s.first);
+        Sums sums{};
+        for (int c = 0; c < coding.components; ++c)
+            sums[std::size_t(c)] =
+                s.dc[std::size_t(c)] + (here[std::size_t(c)] - there[std::size_t(c)]);
+        return {s.track->at[record], sums};
+    }
+
+    // Where each component's first DC difference of the MCU at `position` lies.
+    struct FirstDc {
+        std::uint64_t begin = 0, end = 0;
+        int difference = 0;
+    };
+    std::optional<std::array<FirstDc, 4>> FirstDcs(std::uint64_t position) const {
+        std::array<FirstDc, 4> firsts{};
+        BitReader reader(data.data(), position);
+        const bool ok = DecodeMcu(
+            reader, coding, [&](int block, int difference, std::uint64_t begin, std::uint64_t end) {
+                const int c = coding.block_component[std::size_t(block)];
+                if (coding.first_block[std::size_t(c)] == block)
+                    firsts[std::size_t(c)] = {begin, end, difference};
+            });
+        if (!ok)
+            return std::nullopt;
+        return firsts;
+    }
+
+    // The code of a DC value re-coded for a prediction of zero: its size category's
+    // Huffman code, then its bits; nothing when the table has no code for that size.
+    static std::optional<std::pair<int, int>> DcCode(const HuffmanTable& table, int value) {
+        const int size = BitLength(std::uint32_t(value < 0 ? -value : value));
+        if (size > 15 || table.code_length[std::size_t(size)] == 0)
+            return std::nullopt;
+        return std::pair<int, int>(size, value < 0 ? value + (1 << size) - 1 : value);
+    }
+};
+
+ScanSplit::ScanSplit(std::unique_ptr<State> state) : state_(std::move(state)) {}
+ScanSplit::ScanSplit(ScanSplit&&) noexcept = default;
+ScanSplit& ScanSplit::operator=(ScanSplit&&) noexcept = default;
+ScanSplit::~ScanSplit() = default;
+
+int ScanSplit::McuRows() const {
+    return state_->mcu_rows;
+}
+
+int ScanSplit::McuHeight() const {
+    return state_->mcu_height;
+}
+
+std::optional<ScanSplit> ScanSplit::Find(std::span<const std::uint8_t> bytes, const Layout& layout,
+                                         int chunks, SplitTrace* trace) {
+    if ((layout.frame_marker != 0xC0 && layout.frame_marker != 0xC1) || layout.precision != 8 ||
+        layout.scans.size() != 1 || !layout.has_end || layout.width < 1 || layout.height < 1)
+        return std::nullopt;
+    const Scan& scan = layout.scans[0];
+    if (scan.restart_interval != 0 || !scan.restarts.empty() || scan.end != layout.end ||
+        scan.components.size() != layout.components.size())
+        return std::nullopt;
+    if (layout.components.size() == 1 &&
+        (layout.components[0].h != 1 || layout.components[0].v != 1))
+        return std::nullopt;
+    std::optional<ScanCoding> coding = ReadScanCoding(bytes, layout);
+    if (!coding)
+        return std::nullopt;
+
+    auto state = std::make_unique<State>();
+    State& s = *state;
+    s.coding = std::move(*coding);
+    s.header_end = scan.data_begin;
+    s.frame_begin = layout.frame_begin;
+    s.height = layout.height;
+    const int mcu_width = 8 * layout.MaxH();
+    s.mcu_height = 8 * layout.MaxV();
+    s.mcus_per_row = (layout.width + mcu_width - 1) / mcu_width;
+    s.mcu_rows = (layout.height + s.mcu_height - 1) / s.mcu_height;
+    const std::int64_t total_mcus = std::int64_t(s.mcus_per_row) * s.mcu_rows;
+
+    // Chunks of the stuffed data, none beginning just after an FF.
+    const std::span<const std::uint8_t> stuffed =
+        bytes.subspan(scan.data_begin, scan.end - scan.data_begin);
+    std::vector<std::size_t> begins;
+    if (trace && !trace->starts.empty()) {
+        begins = trace->starts;
+    } else {
+        if (stuffed.size() < std::size_t(chunks) * kMinChunkBytes)
+            return std::nullopt;
+        for (int k = 0; k < chunks; ++k)
+            begins.push_back(stuffed.size() * std::size_t(k) / std::size_t(chunks));
+    }
+    for (std::size_t& b : begins)
+        if (b > 0 && b < stuffed.size() && stuffed[b - 1] == 0xFF)
+            ++b;
+    begins.push_back(stuffed.size());
+    for (std::size_t k = 1; k < begins.size(); ++k)
+        if (begins[k] <= begins[k - 1] || begins[0] != 0)
+            return std::nullopt;
+    const int count = int(begins.size()) - 1;
+    const int workers = kernel::WorkerCount();
+
+    // Every FF must be a stuffed one: the data of each chunk without them, and where it
+    // begins once they are out.
+    std::vector<std::size_t> unstuffed(std::size_t(count) + 1, 0);
+    std::vector<char> regular(std::size_t(count), 1);
+    auto count_stuffing = [&](int k, int) {
+        std::size_t ffs = 0;
+        const std::uint8_t* p = stuffed.data() + begins[std::size_t(k)];
+        const std::uint8_t* end = stuffed.data() + begins[std::size_t(k) + 1];
+        while ((p = static_cast<const std::uint8_t*>(std::memchr(p, 0xFF, std::size_t(end - p))))) {
+            if (p + 1 >= end || p[1] != 0) {
+                regular[std::size_t(k)] = 0;
+                return;
+            }
+            ++ffs;
+            p += 2;
+        }
+        unstuffed[std::size_t(k) + 1] = begins[std::size_t(k) + 1] - begins[std::size_t(k)] - ffs;
+    };
+    kernel::RunTasks(count, workers, count_stuffing);
+    if (std::find(regular.begin(), regular.end(), 0) != regular.end())
+        return std::nullopt;
+    for (std::size_t k = 1; k < unstuffed.size(); ++k)
+        unstuffed[k] += unstuffed[k - 1];
+    s.data.resize(unstuffed.back() + kReadPadding);
+    s.end_bits = std::uint64_t(unstuffed.back()) * 8;
+    auto unstuff = [&](int k, int) {
+        const std::uint8_t* p = stuffed.data() + begins[std::size_t(k)];
+        const std::uint8_t* end = stuffed.data() + begins[std::size_t(k) + 1];
+        std::uint8_t* out = s.data.data() + unstuffed[std::size_t(k)];
+        while (p < end) {
+            const auto* ff =
+                static_cast<const std::uint8_t*>(std::memchr(p, 0xFF, std::size_t(end - p)));
+            const std::size_t run = std::size_t((ff ? ff + 1 : end) - p);
+            std::memcpy(out, p, run);
+            out += run;
+            p += run + (ff ? 1 : 0);
+        }
+    };
+    kernel::RunTasks(count, workers, unstuff);
+
+    // The guesses, side by side; the first chunk's is the true decode.
+    const Decoder decoder{s.coding, s.data.data(), s.end_bits};
+    s.guesses.resize(std::size_t(count));
+    s.carried.resize(std::size_t(count));
+    for (int k = 0; k < count; ++k)
+        s.guesses[std::size_t(k)].components = s.carried[std::size_t(k)].components =
+            s.coding.components;
+    auto guess = [&](int k, int) {
+        const std::uint64_t limit = k + 1 < count ? unstuffed[std::size_t(k) + 1] * 8 : s.end_bits;
+        decoder.Guess(s.guesses[std::size_t(k)], unstuffed[std::size_t(k)] * 8, limit);
+    };
+    kernel::RunTasks(count, workers, guess);
+
+    // Each decode carried on past its chunk's end to meet the next chunk's guess.
+    std::vector<Decoder::Meeting> meetings(std::size_t(count), Decoder::Meeting{});
+    auto carry_on = [&](int k, int) {
+        if (k + 1 >= count)
+            return;
+        const Track& own = s.guesses[std::size_t(k)];
+        const Track* next[] = {&s.guesses[std::size_t(k) + 1]};
+        meetings[std::size_t(k)] = decoder.CarryOn(s.carried[std::size_t(k)], own.at.back(),
+                                                   own.SumsAt(own.at.size() - 1), next);
+    };
+    kernel::RunTasks(count, workers, carry_on);
+
+    // The true decode from chunk to chunk: its segments, and where a chunk was never met,
+    // the decode carried on serially until it meets a later one.
+    if (trace) {
+        trace->sync_bits.assign(std::size_t(count) - 1, -1);
+        trace->continued = 0;
+    }
+    s.serial.reserve(std::size_t(count));
+    auto push = [&](const Track& track, std::size_t first, std::size_t last) {
+        Segment segment{&track, first, last, 0, {}};
+        if (!s.segments.empty()) {
+            const Segment& before = s.segments.back();
+            segment.mcu = before.mcu + std::int64_t(before.last - before.first);
+            const Sums end = before.track->SumsAt(before.last),
+                       begin = before.track->SumsAt(before.first);
+            for (std::size_t c = 0; c < 4; ++c)
+                segment.dc[c] = before.dc[c] + (end[c] - begin[c]);
+        }
+        s.segments.push_back(segment);
+    };
+    int k = 0;
+    std::size_t first = 0;
+    for (;;) {
+        const Track& guessed = s.guesses[std::size_t(k)];
+        push(guessed, first, guessed.at.size() - 1);
+        if (k + 1 == count)
+            break;
+        const Track* carried = &s.carried[std::size_t(k)];
+        Decoder::Meeting meeting = meetings[std::size_t(k)];
+        int met = k + 1;
+        if (meeting.chunk < 0 && !carried->broken && k + 2 < count) {
+            if (trace)
+                ++trace->continued;
+            push(*carried, 0, carried->at.size() - 1);
+            Track& more = s.serial.emplace_back();
+            more.components = s.coding.components;
+            std::vector<const Track*> later;
+            for (int j = k + 2; j < count; ++j)
+                later.push_back(&s.guesses[std::size_t(j)]);
+            meeting = decoder.CarryOn(more, carried->at.back(),
+                                      carried->SumsAt(carried->at.size() - 1), later);
+            carried = &more;
+            met = k + 2;
+        }
+        push(*carried, 0, carried->at.size() - 1);
+        if (meeting.chunk < 0)
+            break;  // the decode carried on to the end of the data, or to a bad code
+        k = met + meeting.chunk;
+        first = meeting.record;
+        if (trace)
+            trace->sync_bits[std::size_t(k) - 1] =
+                std::int64_t(s.guesses[std::size_t(k)].at[first] - unstuffed[std::size_t(k)] * 8);
+    }
+
+    // The true decode must hold every MCU, without a restart of a guess inside it, and
+    // end inside the data; its DC predictions must stay inside libjpeg's integers.
+    std::uint64_t magnitude = 0;
+    for (const auto* tracks : {&s.guesses, &s.carried, &s.serial})
+        for (const Track& t : *tracks)
+            magnitude += t.magnitude;
+    if (magnitude >= 0x7FFFFFFF)
+        return std::nullopt;
+    const Segment& last = s.segments.back();
+    if (last.mcu + std::int64_t(last.last - last.first) < total_mcus)
+        return std::nullopt;
+    while (s.segments.size() > 1 && s.segments.back().mcu > total_mcus)
+        s.segments.pop_back();
+    Segment& end = s.segments.back();
+    end.last = end.first + std::size_t(total_mcus - end.mcu);
+    for (const Segment& segment : s.segments)
+        if (segment.track->RestartsIn(segment.first, segment.last))
+            return std::nullopt;
+    if (end.track->at[end.last] > s.end_bits)
+        return std::nullopt;
+    return ScanSplit(std::move(state));
+}
+
+bool ScanSplit::CanStartAt(int row) const {
+    const State& s = *state_;
+    const auto [position, sums] = s.At(std::int64_t(row) * s.mcus_per_row);
+    const auto firsts = s.FirstDcs(position);
+    if (!firsts)
+        return false;
+    for (int c = 0; c < s.coding.components; ++c) {
+        const HuffmanTable& table = *s.coding.dc[s.coding.first_block[std::size_t(c)]];
+        if (!State::DcCode(table, int(sums[std::size_t(c)]) + (*firsts)[std::size_t(c)].difference))
+            return false;
+    }
+    return true;
+}
+
+std::vector<std::uint8_t> ScanSplit::Stream(std::span<const std::uint8_t> bytes, int first_row,
+                                            int rows) const {
+    const State& s = *state_;
+    const auto [position, sums] = s.At(std::int64_t(first_row) * s.mcus_per_row);
+    const std::uint64_t end = first_row + rows >= s.mcu_rows
+                                  ? s.end_bits
+                                  : s.At(std::int64_t(first_row + rows) * s.mcus_per_row).first;
+    const auto firsts = s.FirstDcs(position);
+    if (!firsts)
+        return {};
+
+    std::vector<std::uint8_t> out;
+    out.reserve(s.header_end + std::size_t((end - position) / 8 * 102 / 100) + 64);
+    out.insert(out.end(), bytes.begin(), bytes.begin() + std::ptrdiff_t(s.header_end));
+    const int height = std::min(s.height - first_row * s.mcu_height, rows * s.mcu_height);
+    out[s.frame_begin + 5] = std::uint8_t(height >> 8);
+    out[s.frame_begin + 6] = std::uint8_t(height);
+    BitWriter writer(out);
+    std::uint64_t cursor = position;
+    for (int c = 0; c < s.coding.components; ++c) {
+        const State::FirstDc& dc = (*firsts)[std::size_t(c)];
+        const HuffmanTable& table = *s.coding.dc[s.coding.first_block[std::size_t(c)]];
+        const auto code = State::DcCode(table, int(sums[std::size_t(c)]) + dc.difference);
+        if (!code)
+            return {};
+        writer.Copy(s.data.data(), cursor, dc.begin);
+        writer.Put(table.code[std::size_t(code->first)],
+                   table.code_length[std::size_t(code->first)]);
+        writer.Put(std::uint32_t(code->second), code->first);
+        cursor = dc.end;
+    }
+    writer.Copy(s.data.data(), cursor, end);
+    writer.Finish();
+    out.push_back(0xFF);
+    out.push_back(0xD9);
+    return out;
+}
+
+std::optional<BandPlan> PlanSplitBands(const ScanSplit& split, int wanted, bool with_context) {
+    const int rows = split.McuRows();
+    const int count = std::min(wanted, rows);
+    if (count < 2)
+        return std::nullopt;
+    const int context = with_context ? 1 : 0;
+    // A band begins at the first row from its even share where its stream may begin.
+    std::vector<int> cuts{0};
+    for (int k = 1; k < count; ++k) {
+        const int until = rows * (k + 1) / count;
+        for (int row = std::max(rows * k / count, cuts.back() + 1); row < until; ++row)
+            if (split.CanStartAt(std::max(0, row - context))) {
+                cuts.push_back(row);
+                break;
+            }
+    }
+    if (cuts.size() < 2)
+        return std::nullopt;
+    cuts.push_back(rows);
+    BandPlan plan;
+    plan.mcu_height = split.McuHeight();
+    for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+        Band band;
+        band.first_row = cuts[k];
+        band.rows = cuts[k + 1] - cuts[k];
+        band.stream_first_row = std::max(0, band.first_row - context);
+        band.stream_rows = std::min(rows, cuts[k + 1] + context) - band.stream_first_row;
+        plan.bands.push_back(band);
+    }
+    return plan;
+}
+
+}  // namespace codecs::jpeg

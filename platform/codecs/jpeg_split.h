@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "platform/codecs/jpeg_bands.h"
+#include "platform/codecs/jpeg_huffman.h"
+#include "platform/codecs/jpeg_markers.h"
+
+// A baseline JPEG without restart markers cut into bands all the same. The scan is cut into
+// one chunk per worker; each chunk is decoded from a guess (an MCU begins at its first bit),
+// noting every MCU boundary it passes and the DC sums there. Huffman codes fall back into
+// step within a few hundred bits, so the true decode of the chunk before, carried on past
+// its end, soon arrives at an MCU boundary the guess noted as well: from there the guess is
+// the true decode. Where they never meet in the chunk, the decode before carries on through
+// it, serially, until it meets a later one. With every MCU's place and DC prediction known,
+// each band becomes a stream of its own: its bits with the first DC differences re-coded for
+// a prediction of zero, as if a restart marker stood before it.
+namespace codecs::jpeg {
+
+// What a split did, for tests and measurements.
+struct SplitTrace {
+    // In: where the chunks begin, in bytes from the start of the scan's data (the first
+    // is 0); empty for even chunks, one per worker.
+    std::vector<std::size_t> starts;
+    // Out: for each chunk after the first, the bits from its start to the MCU boundary
+    // where the decode before it met its own, or -1 when it was never met; and how many
+    // times a decode carried on serially through a chunk it never met.
+    std::vector<std::int64_t> sync_bits;
+    int continued = 0;
+};
+
+class ScanSplit {
+public:
+    // Nothing when the file is not one scan of Huffman-coded baseline data over every
+    // component (or a grey one), without restart markers, whose MCUs all decode from
+    // the data before its end; or when the chunks are too small.
+    static std::optional<ScanSplit> Find(std::span<const std::uint8_t> bytes, const Layout& layout,
+                                         int chunks, SplitTrace* trace);
+
+    ScanSplit(ScanSplit&&) noexcept;
+    ScanSplit& operator=(ScanSplit&&) noexcept;
+    ~ScanSplit();
+
+    int McuRows() const;
+    int McuHeight() const;
+    // Whether a stream may begin at MCU row `row`: the file's DC tables have codes for the
+    // first DC values re-coded there.
+    bool CanStartAt(int row) const;
+    // The bytes of a JPEG holding MCU rows [first_row, first_row + rows): the headers with
+    // that height, then those MCUs' bits (to the end of the data for the last row). Empty
+    // when the first DC values cannot be re-coded.
+    std::vector<std::uint8_t> Stream(std::span<const std::uint8_t> bytes, int first_row,
+                                     int rows) const;
+
+private:
+    struct State;
+    explicit ScanSplit(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+// Bands over the split as PlanBands cuts a file with restart markers (the overlap for
+// smooth upsampling is one MCU row), at rows where a stream may begin.
+std::optional<BandPlan> PlanSplitBands(const ScanSplit& split, int wanted, bool with_context);
+
+}  // namespace codecs::jpeg
