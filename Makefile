@@ -4,11 +4,12 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 THREAD_BUILD ?= build-thread
 FUZZ_BUILD ?= build-fuzz
+PACKAGE_DIR ?= build-package
 FUZZ_SECONDS ?= 300
 # ON turns every compiler warning into an error, as CI builds.
 WERROR ?= OFF
 
-.PHONY: run test test-sanitize test-thread bench fuzz deps configure build
+.PHONY: run test test-sanitize test-thread test-package package bench fuzz deps configure build
 
 # Started from its own folder, as a file manager starts it, so pictures are written and
 # filed beside the program.
@@ -39,6 +40,14 @@ test-thread: deps
 	cmake --build $(THREAD_BUILD) -j $(JOBS) --target thread_tests
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	    ./tools/run-ctest.sh $(THREAD_BUILD) -j $(JOBS) -L threads
+
+# The Debian package, built by dpkg-buildpackage from a copy of the tree, into build-package/.
+package: deps
+	./tools/build-package.sh $(PACKAGE_DIR) $(JOBS)
+
+# Installs the package, runs it as root and as a normal user, and purges it (as root).
+test-package: package
+	$(if $(filter 0,$(shell id -u)),,sudo) ./tests/package/check-package.sh $(PACKAGE_DIR)
 
 bench: build
 	./bench/run-bench.sh $(BUILD)

@@ -15,7 +15,8 @@ for file in \
     share/kio/servicemenus/org.example.uzhimchik.resize.desktop \
     share/nemo/actions/uzhimchik-target{01,02,03,04,05,06,07,08,09,10,11}.nemo_action \
     share/uzhimchik/thunar/uca.xml \
-    share/uzhimchik/installed; do
+    share/uzhimchik/installed \
+    share/man/man1/uzhimchik.1; do
     if [[ ! -s "$prefix/$file" ]]; then
         echo "missing after install: $file"
         missing=1
