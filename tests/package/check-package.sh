@@ -56,6 +56,7 @@ expected=(
     /usr/share/kio/servicemenus/$app_id.resize.desktop
     /usr/share/nemo/actions/uzhimchik-target{01,02,03,04,05,06,07,08,09,10,11}.nemo_action
     /usr/share/uzhimchik/thunar/uca.xml
+    /usr/share/uzhimchik/installed
     /usr/share/doc/uzhimchik/copyright
 )
 listed_and_there() {
