@@ -12,6 +12,10 @@ namespace window::messages {
 // The reason given for a dropped name that is not a file of this computer.
 inline constexpr std::string_view kNotOnThisComputer = "Файл не на этом компьютере";
 
+// The save button pressed while an opened picture waits for its target.
+inline constexpr std::string_view kChooseSizeFirst =
+    "Сначала выберите размер: нажмите на рамку с нужным размером.";
+
 // «Не удалось открыть рисунок «x.jpg»: reason»
 std::string CannotOpen(std::string_view file_label, std::string_view reason);
 

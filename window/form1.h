@@ -70,10 +70,13 @@ public:
     virtual void PicRaz_MouseDown(std::int16_t Index);
     virtual void Command1_Click();
     // Queues files handed over by the desktop, to be loaded as a drop with auto-save off
-    // loads them, but on no target: the last readable one is previewed and held for the
-    // save button or a press on a target, those after it that cannot be read are reported,
-    // and no target is marked.
+    // loads them, but on no target: the last readable one is previewed and waits for its
+    // target, those after it that cannot be read are reported, and no target is marked.
+    // The first press on a target then does what dropping the file there does; the save
+    // button asks for a target first.
     void OpenFiles(forms::DropNames names);
+    // Whether the holder's picture waits for the press that chooses its target.
+    bool WaitsForTarget() const { return waiting_for_target_.has_value(); }
 
     // Where the name of a save came from: a typed name that is taken gets the warning; a
     // taken auto-name becomes the next free one, "N-2", "N-3", ...
@@ -191,11 +194,24 @@ private:
     // Hands the report to on_saved and gives it back.
     SaveReport Told(SaveReport report);
     // With auto-save off, the last of `names` that reads is held and previewed; the
-    // reasons why those after it did not read are added to `refusals`. False when none
-    // was held and previewed.
-    [[nodiscard]] bool HoldLastReadable(const forms::DropNames& names,
-                                        std::optional<core::Box> output,
-                                        std::vector<std::string>& refusals);
+    // reasons why those after it did not read are added to `refusals`. The name held and
+    // previewed, or nothing.
+    [[nodiscard]] std::optional<std::string> HoldLastReadable(const forms::DropNames& names,
+                                                              std::optional<core::Box> output,
+                                                              std::vector<std::string>& refusals);
+    // Marks the picture just put into the holder as waiting for its target: no target is
+    // marked, and the first press on one is a drop of it there. `file_name` is the file it
+    // came from (empty for none), for the name that press offers.
+    void WaitForTarget(std::string file_name);
+    // What a drop of the waiting picture on target `Index` does; false when that drop
+    // ended early, and the picture still waits.
+    bool DropWaitingPicture(std::int16_t Index);
+    // With auto-save off, what a drop puts into the name field, selected, so that Enter
+    // saves it and typing replaces it: the base name of `dropped` (a file name, or empty)
+    // when it is free in today's dated folder, else the next free auto-name.
+    void OfferFreeName(const std::string& dropped);
+    // Paints every target light green and target `Index` light red; -1: none is marked.
+    void MarkTarget(int Index);
     // Steps 5 and 6 of a drop for the picture in the holder: the preview, and with
     // auto-save the auto-name and the save command. False when the drop ends there.
     // `file_label` names the dropped file in a message (empty when the drop had none).
@@ -222,6 +238,8 @@ private:
     std::string last_written_path_;      // its absolute path
     // What the latest save of the drop in hand did, shown again when the drop ends.
     std::optional<SaveReport> last_report_;
+    // The file of a held picture that waits for its target (empty: one without a file).
+    std::optional<std::string> waiting_for_target_;
 };
 
 }  // namespace window

@@ -27,6 +27,8 @@ void Form1::PicRaz_OLEDragDrop(std::int16_t Index, const forms::DropNames& names
     SizeIndex = std::uint8_t(Index);
     picMove.Cls();
     last_report_.reset();
+    // The drop chooses its own target.
+    waiting_for_target_.reset();
     // With auto-save on, every file is converted in turn; otherwise the last readable one
     // is held. Files that cannot be read are skipped and named in one message at the end.
     const bool auto_save = Check1.Value() == 1;
@@ -36,6 +38,8 @@ void Form1::PicRaz_OLEDragDrop(std::int16_t Index, const forms::DropNames& names
     bool converted = false;
     if (names.empty()) {
         converted = PreviewAndSave(auto_save, "");
+        if (converted && !auto_save)
+            OfferFreeName("");
     } else if (auto_save) {
         // Several files tell what went wrong with each in one box at the end.
         const bool several = names.size() > 1;
@@ -64,8 +68,10 @@ void Form1::PicRaz_OLEDragDrop(std::int16_t Index, const forms::DropNames& names
             if (!goes_on)
                 break;
         }
-    } else {
-        converted = HoldLastReadable(names, output, refusals);
+    } else if (const std::optional<std::string> held = HoldLastReadable(names, output, refusals)) {
+        converted = PreviewAndSave(false, flow::DropLabel(*held));
+        if (converted)
+            OfferFreeName(*held);
         written = names.size() - refusals.size();
     }
     ShowProgress("");
@@ -78,17 +84,23 @@ void Form1::PicRaz_OLEDragDrop(std::int16_t Index, const forms::DropNames& names
     }
     if (!converted)
         return;
+    MarkTarget(Index);
+}
+
+void Form1::MarkTarget(int Index) {
     for (std::uint8_t i = 0; i < core::kTargetCount; ++i)
         PicRaz[i].SetBackColor(colours::kLightGreen);
-    PicRaz[std::size_t(Index)].SetBackColor(colours::kLightRed);
+    if (Index >= 0 && Index < core::kTargetCount)
+        PicRaz[std::size_t(Index)].SetBackColor(colours::kLightRed);
 }
 
 void Form1::Label4_OLEDragDrop(std::int16_t Index, const forms::DropNames& names) {
     PicRaz_OLEDragDrop(Index, names);
 }
 
-bool Form1::HoldLastReadable(const forms::DropNames& names, std::optional<core::Box> output,
-                             std::vector<std::string>& refusals) {
+std::optional<std::string> Form1::HoldLastReadable(const forms::DropNames& names,
+                                                   std::optional<core::Box> output,
+                                                   std::vector<std::string>& refusals) {
     // From the last back: the files before the one that reads are not read at all.
     for (std::size_t i = names.size(); i-- > 0;) {
         if (core::Status loaded = LoadIntoHolder(names[i], output); !loaded) {
@@ -99,9 +111,9 @@ bool Form1::HoldLastReadable(const forms::DropNames& names, std::optional<core::
         // Nothing is saved yet: the status line says which picture waits.
         status_line().Show(drop_report::Held(flow::DropLabel(names[i]), Picture1.PictureWidth(),
                                              Picture1.PictureHeight()));
-        return PreviewAndSave(false, flow::DropLabel(names[i]));
+        return names[i];
     }
-    return false;
+    return std::nullopt;
 }
 
 bool Form1::PreviewAndSave(bool auto_save, const std::string& file_label) {

@@ -3,6 +3,7 @@
 
 #include "platform/forms/message_box.h"
 #include "window/drop_report.h"
+#include "window/flow.h"
 #include "window/form1.h"
 
 namespace window {
@@ -14,7 +15,10 @@ void Form1::OpenFiles(forms::DropNames names) {
         // Decoded for the target the save button writes, as a drop's files are; a later use
         // that needs more decodes the full picture from the held bytes.
         std::vector<std::string> refusals;
-        (void)HoldLastReadable(opened, PendingOutputBox(), refusals);
+        const std::optional<std::string> held =
+            HoldLastReadable(opened, PendingOutputBox(), refusals);
+        if (held && PreviewAndSave(false, flow::DropLabel(*held)))
+            WaitForTarget(*held);
         if (!refusals.empty())
             forms::MsgBox(drop_report::NotConverted(refusals, opened.size()),
                           forms::MsgIcon::Warning);

@@ -12,6 +12,11 @@ namespace window {
 
 void Form1::PicRaz_MouseDown(std::int16_t Index) {
     const forms::WorkQueue::InHand in_hand(work());
+    // An opened picture has no target yet: the first press chooses it, as a drop would.
+    if (WaitsForTarget()) {
+        (void)DropWaitingPicture(Index);
+        return;
+    }
     (void)Resave(Index);
 }
 

@@ -32,6 +32,12 @@ SaveReport Refusal(SaveReport::Outcome outcome, std::string reason) {
 
 void Form1::Command1_Click() {
     const forms::WorkQueue::InHand in_hand(work());
+    // An opened picture has no size to be saved at until a target is chosen.
+    if (WaitsForTarget()) {
+        status_line().Show(messages::kChooseSizeFirst);
+        forms::MsgBox(messages::kChooseSizeFirst, forms::MsgIcon::Warning);
+        return;
+    }
     (void)SaveCommand(NameOrigin::Typed);
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDrag>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QThread>
@@ -381,6 +382,22 @@ void PictureBox::mouseMoveEvent(QMouseEvent* event) {
             shown.scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     }
     drag->exec(Qt::CopyAction, Qt::CopyAction);
+}
+
+void PictureBox::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const bool presses = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+    // The keypad's Enter comes with the keypad modifier; Ctrl, Alt and Shift belong to
+    // shortcuts.
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (!presses || !plain || !on_mouse_down) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // A key held down repeats; one press is one write.
+    if (!event->isAutoRepeat())
+        on_mouse_down();
 }
 
 void PictureBox::SetDraggedOver(bool over) {

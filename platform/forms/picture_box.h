@@ -128,7 +128,8 @@ public:
     void SetDragHighlight(gdi::Pixel colour) { drag_highlight_ = colour; }
     void SetDraggedOver(bool over);
     bool DraggedOver() const { return dragged_over_; }
-    // Any mouse button pressed over the box's own area (not over a child that takes it).
+    // Any mouse button pressed over the box's own area (not over a child that takes it),
+    // or Space or Enter while the box has the focus, which acts as a press.
     std::function<void()> on_mouse_down;
     // Names the file a drag that starts on the box carries out (empty: none), asked once
     // the pointer has moved the desktop's start-drag distance with the left button down,
@@ -139,6 +140,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;

@@ -49,18 +49,81 @@ TEST_F(OpenTest, TheFileOfTheCommandLineIsPreviewedAndNoTargetIsMarked) {
     EXPECT_TRUE(ListFiles(program_).empty());
 }
 
-TEST_F(OpenTest, TheHeldPictureIsReadyForTheSaveButtonAndForAPressOnATarget) {
+TEST_F(OpenTest, TheSaveButtonAsksForASizeFirstAndWritesNothing) {
     window::Form1& form = Start({MakePicture("photo.jpg", 1024, 768)});
-    form.Text1.SetText("kept");
-    // The save button writes it for the custom box as the window starts with it.
-    form.Command1_Click();
-    EXPECT_EQ(ReadWithQt(Dated() / "kept.JPG").image.size(), QSize(100, 75));
-    // A press writes it again at the target's size beside the program, from its full size.
-    form.Text1.SetText("pressed");
-    Press(form.PicRaz[4], QPoint(form.PicRaz[4].width() - 4, form.PicRaz[4].height() - 4));
-    const QtRead pressed = ReadWithQt(program_ / "pressed.JPG");
-    ASSERT_EQ(pressed.image.size(), QSize(800, 600));
-    EXPECT_LE(Distance(pressed.image.pixelColor(400, 300), kInside), 12);
+    QTest::mouseClick(&form.Check1, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+    ASSERT_EQ(form.Check1.Value(), 0);
+    const std::string ask = "Сначала выберите размер: нажмите на рамку с нужным размером.";
+    QTest::mouseClick(&form.Command1, Qt::LeftButton);
+    form.Text1.setFocus();
+    QTest::keyClick(&form.Text1, Qt::Key_Return);
+    form.WaitUntilIdle();
+    const std::vector<forms::MessageBoxCall> asked(2, {ask, forms::MsgIcon::Warning, "Ужимчик"});
+    EXPECT_EQ(Boxes(), asked);
+    EXPECT_EQ(form.status_line().Text(), ask);
+    EXPECT_TRUE(ListFiles(program_).empty());
+    EXPECT_TRUE(form.WaitsForTarget());
+}
+
+// What a drop of the same file on the same target files, in a run of its own.
+struct Filed {
+    std::string name;  // relative to the program folder
+    QSize size;
+    std::vector<gdi::Pixel> colours;
+};
+
+TEST_F(OpenTest, TheFirstPressOnATargetDoesWhatADropThereDoesAndLaterPressesReSave) {
+    const fs::path photo = MakePicture("photo.jpg", 1024, 768);
+    for (const int target : {4, 2, 0, 1}) {
+        boxes_.clear();
+        fs::remove_all(Dated());
+        DropOnTarget(target, {photo});
+        const Listing dropped = ListFiles(program_);
+        ASSERT_EQ(dropped.size(), 1u) << target;
+        const Filed by_drop{dropped.begin()->first,
+                            ReadWithQt(program_ / dropped.begin()->first).image.size(),
+                            TargetColours()};
+        fs::remove_all(Dated());
+        form_.reset();
+
+        window::Form1& form = Start({photo});
+        ASSERT_TRUE(form.WaitsForTarget());
+        // A press beside the caption, where the custom box has no size field.
+        forms::PictureBox& box = form.PicRaz[std::size_t(target)];
+        Press(box, QPoint(box.width() - 4, box.height() - 4));
+        const Listing pressed = ListFiles(program_);
+        ASSERT_EQ(pressed.size(), 1u) << target;
+        EXPECT_EQ(pressed.begin()->first, by_drop.name) << target;
+        EXPECT_EQ(ReadWithQt(program_ / pressed.begin()->first).image.size(), by_drop.size)
+            << target;
+        EXPECT_EQ(TargetColours(), by_drop.colours) << target;
+        EXPECT_EQ(form.SizeIndex, target) << target;
+        EXPECT_FALSE(form.WaitsForTarget()) << target;
+
+        // The next press is a re-save under the name, into the current folder.
+        Press(form.PicRaz[5], QPoint(form.PicRaz[5].width() - 4, form.PicRaz[5].height() - 4));
+        EXPECT_EQ(ReadWithQt(program_ / "50600.JPG").image.size(), QSize(600, 450)) << target;
+        EXPECT_EQ(TargetColours(), by_drop.colours) << target;
+        EXPECT_TRUE(Boxes().empty()) << target << ": " << Boxes()[0].text;
+        fs::remove(program_ / "50600.JPG");
+        form_.reset();
+    }
+}
+
+TEST_F(OpenTest, WithAutoSaveOffTheFirstPressMarksTheTargetAndOffersTheFilesName) {
+    window::Form1& form = Start({MakePicture("photo.jpg", 1024, 768)});
+    QTest::mouseClick(&form.Check1, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+    ASSERT_EQ(form.Check1.Value(), 0);
+    Press(form.PicRaz[5], QPoint(form.PicRaz[5].width() - 4, form.PicRaz[5].height() - 4));
+    EXPECT_TRUE(ListFiles(program_).empty());
+    EXPECT_EQ(TargetColours(), ColoursMarking(5));
+    EXPECT_EQ(form.Text1.Text(), "photo");
+    EXPECT_EQ(form.Text1.selectedText(), QString("photo"));
+    // Enter in the name field, which has the focus, saves it at the marked target's size.
+    ASSERT_EQ(form.focusWidget(), &form.Text1);
+    QTest::keyClick(&form.Text1, Qt::Key_Return);
+    form.WaitUntilIdle();
+    EXPECT_EQ(ReadWithQt(Dated() / "photo.JPG").image.size(), QSize(600, 450));
     EXPECT_TRUE(Boxes().empty());
 }
 

@@ -399,7 +399,7 @@ TEST_F(DropTest, WithAutoSaveOffADropOnlyLoadsPreviewsAndMarks) {
     ASSERT_TRUE(DropOnTarget(5, {MakePicture("photo.jpg", 1024, 768)}));
     const Listing loaded = ListFiles(root_);
     EXPECT_EQ(loaded.size(), before.size() + 1);  // only the new input picture
-    EXPECT_EQ(Form().Text1.Text(), "Я");
+    EXPECT_EQ(Form().Text1.Text(), "photo");
     EXPECT_EQ(Form().Picture1.PictureWidth(), 1024);
     EXPECT_EQ(Form().picMove.geometry(), QRect(362, 8, 240, 180));
     EXPECT_EQ(TargetColours(), ColoursMarking(5));
@@ -415,6 +415,45 @@ TEST_F(DropTest, WithAutoSaveOffADropOnlyLoadsPreviewsAndMarks) {
     EXPECT_EQ(ReadWithQt(Dated() / "Ёлка зимой.JPG").image.size(), QSize(600, 450));
     EXPECT_FALSE(fs::exists(program_ / "Ёлка зимой.JPG"));
     EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(DropTest, WithAutoSaveOffADropOffersTheNextFreeNameSelectedForEnterToSave) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> taken;  // in the dated folder before the drop
+        int format;
+        std::string offered;
+    };
+    const std::vector<Case> cases = {
+        {"the file's own name", {}, 2, "photo"},
+        {"its own name taken: the auto-name", {"photo.JPG"}, 2, "50600"},
+        {"that taken too: the next free auto-name",
+         {"photo.JPG", "50600.JPG", "50600-2.JPG"},
+         2,
+         "50600-3"},
+        {"taken in another format only", {"photo.JPG"}, 3, "photo"},
+    };
+    const fs::path photo = MakePicture("photo.jpg", 1024, 768);
+    QTest::mouseClick(&Form().Check1, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+    ASSERT_EQ(Form().Check1.Value(), 0);
+    for (const Case& c : cases) {
+        fs::remove_all(Dated());
+        fs::create_directory(Dated());
+        for (const std::string& name : c.taken)
+            std::ofstream(Dated() / name) << "taken";
+        ChooseFormat(c.format);
+        Form().Text1.SetText("last one");
+        ASSERT_TRUE(DropOnTarget(4, {photo})) << c.what;
+        EXPECT_EQ(Form().Text1.Text(), c.offered) << c.what;
+        EXPECT_EQ(Form().Text1.selectedText().toStdString(), c.offered) << c.what;
+        ASSERT_EQ(Form().focusWidget(), &Form().Text1) << c.what;
+        QTest::keyClick(&Form().Text1, Qt::Key_Return);
+        Form().WaitUntilIdle();
+        const std::string ending = c.format == 3 ? ".PNG" : ".JPG";
+        EXPECT_EQ(ReadWithQt(Dated() / (c.offered + ending)).image.size(), QSize(800, 600))
+            << c.what;
+        EXPECT_TRUE(Boxes().empty()) << c.what << ": " << Boxes()[0].text;
+    }
 }
 
 TEST_F(DropTest, AnotherCopyMakingTheDatedFolderFirstIsNoFailure) {

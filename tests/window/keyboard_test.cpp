@@ -86,6 +86,48 @@ TEST_F(KeyboardTest, EnterInTheNameFieldRunsTheSaveCommand) {
     EXPECT_EQ(form.status_line().Text(), "Сохранено: Pic04.05.2008/имя.JPG — 800 × 600");
 }
 
+TEST_F(KeyboardTest, SpaceAndEnterOnAFocusedTargetActAsAPressOnIt) {
+    window::Form1& form = Form();
+    QImage picture(640, 480, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const std::filesystem::path file = folder_ / "picture.png";
+    ASSERT_TRUE(picture.save(QString::fromStdString(file.string())));
+    form.QueueDrop(4, {file.string()});
+    form.WaitUntilIdle();
+    ASSERT_TRUE(std::filesystem::is_regular_file(folder_ / "Pic04.05.2008" / "50600.JPG"));
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int target;
+        QSize written;  // empty: nothing is written
+    };
+    const std::vector<Key> keys = {
+        {Qt::Key_Space, Qt::NoModifier, 5, {600, 450}},
+        {Qt::Key_Return, Qt::NoModifier, 7, {320, 240}},
+        {Qt::Key_Enter, Qt::KeypadModifier, 11, {80, 60}},
+        {Qt::Key_Space, Qt::ControlModifier, 9, {}},
+        {Qt::Key_A, Qt::NoModifier, 9, {}},
+    };
+    // A re-save goes to the current folder.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder_);
+    const std::filesystem::path resaved = folder_ / "50600.JPG";
+    for (const Key& k : keys) {
+        std::filesystem::remove(resaved);
+        form.PicRaz[std::size_t(k.target)].setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), &form.PicRaz[std::size_t(k.target)]);
+        QTest::keyClick(&form.PicRaz[std::size_t(k.target)], k.key, k.modifiers);
+        form.WaitUntilIdle();
+        if (k.written.isEmpty()) {
+            EXPECT_FALSE(std::filesystem::exists(resaved)) << k.target;
+            continue;
+        }
+        EXPECT_EQ(QImage(QString::fromStdString(resaved.string())).size(), k.written) << k.target;
+    }
+    std::filesystem::current_path(before);
+    EXPECT_TRUE(boxes_.calls().empty());
+}
+
 TEST_F(KeyboardTest, AtRestNothingIsDrawnOverTheLayoutAndTabShowsTheFocus) {
     window::Form1& form = Form();
     form.Show();
