@@ -1,11 +1,14 @@
 #include "app/convert.h"
 
+#include <unistd.h>
 #include <QApplication>
 #include <QtGlobal>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
 
+#include "app/desktop_report.h"
 #include "app/file_names.h"
 #include "platform/forms/message_box.h"
 #include "platform/forms/plugin_search.h"
@@ -38,7 +41,7 @@ void DropQtDiagnostics(QtMsgType type, const QMessageLogContext&, const QString&
 }  // namespace
 
 int Convert(const ConvertRequest& request, const forms::Environment& environment, std::ostream& out,
-            std::ostream& err) {
+            std::ostream& err, ConvertTally* tally) {
     // Before start-up: an installed copy enters its folder for pictures there, and a
     // relative name is the caller's.
     const std::vector<std::string> names = AsDroppedNames(request.files);
@@ -58,6 +61,13 @@ int Convert(const ConvertRequest& request, const forms::Environment& environment
     std::optional<window::SaveReport> saved;
     form.on_saved = [&saved](const window::SaveReport& report) { saved = report; };
 
+    ConvertTally untold;
+    ConvertTally& told = tally ? *tally : untold;
+    told.total = names.size();
+    const auto file_done = [&told](std::size_t i) {
+        if (told.on_file)
+            told.on_file(i + 1, told.total);
+    };
     int status = kExitConverted;
     for (std::size_t i = 0; i < names.size(); ++i) {
         saved.reset();
@@ -69,12 +79,19 @@ int Convert(const ConvertRequest& request, const forms::Environment& environment
             out << saved->path << std::endl;
             if (!why.empty())
                 err << request.files[i] << ": " << why << std::endl;
+            ++told.written;
+            told.folder = std::filesystem::path(saved->path).parent_path().string();
+            file_done(i);
             continue;
         }
         if (why.empty())
             why = saved && !saved->reason.empty() ? saved->reason : "рисунок не записан";
         err << request.files[i] << ": " << why << std::endl;
+        // The reason names the file as a rule; only one that does not gets the name first.
+        const std::string name = std::filesystem::path(request.files[i]).filename().string();
+        told.refusals.push_back(why.find(name) != std::string::npos ? why : name + ": " + why);
         status = kExitNotConverted;
+        file_done(i);
     }
     return status;
 }
@@ -86,7 +103,19 @@ int RunConverter(const ConvertRequest& request, int& argc, char** argv) {
     qInstallMessageHandler(DropQtDiagnostics);
     QApplication application(argc, argv);
     const forms::SystemEnvironment environment;
-    return Convert(request, environment, std::cout, std::cerr);
+    // Started by a file manager, nobody reads the lines: the desktop is told at the end.
+    if (::isatty(STDERR_FILENO))
+        return Convert(request, environment, std::cout, std::cerr);
+    DesktopReport report;
+    ConvertTally tally;
+    tally.on_file = [&report](std::size_t done, std::size_t total) {
+        report.Progress(done, total);
+    };
+    const int status = Convert(request, environment, std::cout, std::cerr, &tally);
+    std::cout.flush();
+    std::cerr.flush();
+    report.Finish(tally);
+    return status;
 }
 
 }  // namespace app

@@ -29,7 +29,8 @@ check() {
     local status=0
     # The Qt platform asked for needs a display that is not there: the converter must not
     # use it.
-    env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$work/app/uzhimchik" "$@" \
+    env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM=xcb \
+        "$work/app/uzhimchik" "$@" \
         >"$work/out" 2>"$work/err" || status=$?
     local what="uzhimchik $*"
     [[ $status == "$want" ]] || fail "$what: exit status $status, not $want"

@@ -3,6 +3,8 @@
 # and Qt plugins that load on first use (libheif, Qt's image plugins) must still be found
 # by a program that has just started. Usage: run-every-format-test.sh PATH/TO/uzhimchik
 set -euo pipefail
+# Without a terminal the converter would tell the desktop; nobody is there to see it.
+unset DBUS_SESSION_BUS_ADDRESS
 program=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -6,6 +6,8 @@
 # folder + "Ужимчик", never into bin/; a carried copy beside itself.
 # Usage: check-installed-filing.sh BUILD_DIR
 set -euo pipefail
+# Without a terminal the converter would tell the desktop; nobody is there to see it.
+unset DBUS_SESSION_BUS_ADDRESS
 build=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
