@@ -8,6 +8,7 @@
 #include "platform/codecs/codecs.h"
 #include "platform/codecs/jpeg_decode.h"
 #include "platform/codecs/jpeg_markers.h"
+#include "platform/codecs/jpeg_split.h"
 #include "platform/kernel/worker_pool.h"
 
 namespace {
@@ -47,6 +48,29 @@ void CompareBandsWithSerial(std::span<const std::uint8_t> bytes) {
     }
 }
 
+// A baseline file without restart markers split into three chunks at any size (the
+// program splits only pictures of 4 MP or more, into chunks of kilobytes): the guesses,
+// their meetings and the serial carrying on, then the bands, must give the serial decode's
+// verdict and pixels, at full size and at the smallest scale.
+void CompareSplitWithSerial(std::span<const std::uint8_t> bytes, const codecs::jpeg::Scan& scan) {
+    codecs::jpeg::Ways split;
+    split.prune = split.bands = false;
+    split.split_min_pixels = 0;
+    const kernel::ScopedWorkerCount two(2);
+    const std::size_t size = scan.end - scan.data_begin;
+    for (int min : {0, 1}) {
+        codecs::jpeg::SplitTrace trace;
+        trace.starts = {0, size / 3, size * 2 / 3};
+        split.split_trace = &trace;
+        codecs::DecodeOptions options;
+        options.min_width = options.min_height = min;
+        const auto want = codecs::jpeg::Decode(bytes, options, SerialOnly(), nullptr);
+        const auto got = codecs::jpeg::Decode(bytes, options, split, nullptr);
+        if (want.ok() != got.ok() || (want.ok() && !SamePixels(got.value(), want.value())))
+            std::abort();
+    }
+}
+
 // The smallest scale without the scans it does not read may accept a file whose damage lies
 // only in those scans; where both decode, the pixels must be the same.
 void ComparePrunedWithSerial(std::span<const std::uint8_t> bytes) {
@@ -66,9 +90,11 @@ void CompareFastWaysWithSerial(std::span<const std::uint8_t> bytes) {
     const auto layout = codecs::jpeg::Walk(bytes, core::limits::kMaxJpegScans);
     if (!layout || layout->scans.empty())
         return;
-    if ((layout->frame_marker == 0xC0 || layout->frame_marker == 0xC1) &&
-        layout->scans[0].restart_interval > 0)
+    const bool baseline = layout->frame_marker == 0xC0 || layout->frame_marker == 0xC1;
+    if (baseline && layout->scans[0].restart_interval > 0)
         CompareBandsWithSerial(bytes);
+    if (baseline && layout->scans[0].restart_interval == 0 && layout->scans.size() == 1)
+        CompareSplitWithSerial(bytes, layout->scans[0]);
     if (layout->frame_marker == 0xC2)
         ComparePrunedWithSerial(bytes);
 }

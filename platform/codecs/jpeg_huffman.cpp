@@ -52,6 +52,21 @@ bool Build(const TableSpec& spec, bool ac, HuffmanTable& table) {
             return false;
         code <<= 1;
     }
+    if (ac)
+        for (std::size_t i = 0; i < table.lookup.size(); ++i) {
+            const int first = table.lookup[i];
+            if (first == 0)
+                continue;
+            const int bits = first >> 8, step = first & 0xFF;
+            std::uint32_t pair = std::uint32_t(bits | step << 5);
+            if (bits < kLookupBits && step < 64) {
+                const int second = table.lookup[(i << bits) & (table.lookup.size() - 1)];
+                if (second != 0 && bits + (second >> 8) <= kLookupBits)
+                    pair |= std::uint32_t((bits + (second >> 8)) << 12 | (step + (second & 0xFF))
+                                                                             << 17);
+            }
+            table.pairs[i] = pair;
+        }
     return true;
 }
 

@@ -26,6 +26,10 @@ struct HuffmanTable {
     // bit count, or how far an AC code moves along the block (64: to its end). 0 where
     // the code is longer.
     std::array<std::uint16_t, 1 << kLookupBits> lookup{};
+    // For AC, by the same bits: the bits and step of the first code with its coefficient
+    // (bits 0-4, 5-11), and of the two first codes together where both fit in those bits
+    // (12-16, 17-23; 0 where they do not). 0 where the first code is longer.
+    std::array<std::uint32_t, 1 << kLookupBits> pairs{};
     std::array<std::int32_t, 18> max_code{};  // by length; -1 where there is none
     std::array<std::int32_t, 17> value_offset{};
     std::array<std::uint8_t, 256> values{};
@@ -97,6 +101,11 @@ private:
 
 // The lookup entry of a code longer than kLookupBits at the front of `bits`, 0 for none.
 std::uint16_t LongCode(const HuffmanTable& table, std::uint64_t bits);
+// The same at the reader's position, after filling it up.
+inline std::uint16_t LongCode(const HuffmanTable& table, BitReader& reader) {
+    reader.Refill();
+    return LongCode(table, reader.Peek());
+}
 
 inline int ExtendDifference(std::uint32_t bits, int count) {
     return bits < (1u << (count - 1)) ? int(bits) - (1 << count) + 1 : int(bits);
@@ -112,7 +121,7 @@ inline bool DecodeMcu(BitReader& reader, const ScanCoding& coding, OnDc&& on_dc)
         reader.Refill();
         const std::uint64_t first = reader.Position();
         std::uint16_t entry = dc.lookup[reader.Peek() >> (64 - kLookupBits)];
-        if (entry == 0 && (entry = LongCode(dc, reader.Peek())) == 0)
+        if (entry == 0 && (entry = LongCode(dc, reader)) == 0)
             return false;
         reader.Consume(entry >> 8);
         const int size = entry & 0xFF;
@@ -122,13 +131,23 @@ inline bool DecodeMcu(BitReader& reader, const ScanCoding& coding, OnDc&& on_dc)
             reader.Consume(size);
         }
         on_dc(b, difference, first, reader.Position());
+        // Mostly two codes a lookup: the second only while the first leaves the block open.
         for (int k = 1; k < 64;) {
             reader.Refill();
-            entry = ac.lookup[reader.Peek() >> (64 - kLookupBits)];
-            if (entry == 0 && (entry = LongCode(ac, reader.Peek())) == 0)
-                return false;
-            reader.Consume(entry >> 8);
-            k += entry & 0xFF;
+            const std::uint32_t pair = ac.pairs[reader.Peek() >> (64 - kLookupBits)];
+            if (pair == 0) {
+                if ((entry = LongCode(ac, reader)) == 0)
+                    return false;
+                reader.Consume(entry >> 8);
+                k += entry & 0xFF;
+                continue;
+            }
+            // Chosen without a branch: whether the pair fits is as good as random.
+            const int after_first = k + int(pair >> 5 & 127);
+            const int both = int(pair >> 12 & 31);
+            const int take_both = -int(both != 0 && after_first < 64);
+            reader.Consume((both & take_both) | (int(pair & 31) & ~take_both));
+            k = ((k + int(pair >> 17 & 127)) & take_both) | (after_first & ~take_both);
         }
     }
     return true;

@@ -146,11 +146,16 @@ public:
     }
     // Bits [from, to) of unstuffed data.
     void Copy(const std::uint8_t* data, std::uint64_t from, std::uint64_t to) {
-        while (from < to) {
-            const int count = int(std::min<std::uint64_t>(32, to - from));
-            BitReader reader(data, from);
+        BitReader reader(data, from);
+        for (; to - from >= 32; from += 32) {
+            reader.Refill();
+            Put(std::uint32_t(reader.Peek() >> 32), 32);
+            reader.Consume(32);
+        }
+        if (from < to) {
+            reader.Refill();
+            const int count = int(to - from);
             Put(std::uint32_t(reader.Peek() >> (64 - count)), count);
-            from += std::uint64_t(count);
         }
     }
     // Fills the last byte with ones, as encoders do.
