@@ -20,10 +20,11 @@ run: build
 test: build
 	./tools/run-ctest.sh $(BUILD) -j $(JOBS)
 
-# The drop table's two tests of memory (peak memory per drop, running out of address space)
-# run in the normal pass only: AddressSanitizer's shadow memory and quarantine multiply what
-# a drop holds, and its allocator ends the process where the program would get bad_alloc.
-SANITIZE_EXCLUDED = ^DropTableTest\.(EveryKindOfFileUsersDropIsFiledOrRefusedWithinItsMemory|RunningOutOfAddressSpace)
+# The drop table's tests of memory (peak memory per drop, the streamed outputs, running out
+# of address space) run in the normal pass only: AddressSanitizer's shadow memory and
+# quarantine multiply what a drop holds, and its allocator ends the process where the
+# program would get bad_alloc.
+SANITIZE_EXCLUDED = ^DropTableTest\.(EveryKindOfFileUsersDropIsFiledOrRefusedWithinItsMemory|LargeOutputsStreamIntoTheirFileWithinTheBudget|RunningOutOfAddressSpace)
 
 test-sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUZH_SANITIZE=ON \

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "platform/codecs/codecs.h"
@@ -70,6 +71,15 @@ double MeanError(const std::vector<std::uint8_t>& bytes) {
     return double(sum) / (3.0 * kWidth * kHeight);
 }
 
+// One of the tunable writers, into memory.
+template <class Write>
+core::Result<std::vector<std::uint8_t>> InMemory(Write write) {
+    codecs::encode::MemorySink sink;
+    if (core::Status written = write(sink); !written)
+        return written.error();
+    return std::move(sink.bytes());
+}
+
 template <class Encode>
 void Run(benchmark::State& state, Encode encode, bool measure_error) {
     std::vector<std::uint8_t> last;
@@ -101,7 +111,12 @@ void BM_PngLevel(benchmark::State& state) {
     const codecs::encode::PngSettings settings{int(state.range(0)), int(state.range(1)),
                                                int(state.range(2))};
     Run(
-        state, [&] { return codecs::encode::PngWith(PhotoView(), settings); }, false);
+        state,
+        [&] {
+            return InMemory(
+                [&](auto& sink) { return codecs::encode::PngWith(PhotoView(), settings, sink); });
+        },
+        false);
 }
 // Arguments: zlib level, filters, zlib strategy. Filters: 0xF8 all (adaptive), 0x80 Paeth
 // only, 0x30 Sub and Up, 0x08 none. Strategies: 0 default, 1 filtered, 3 run-length.
@@ -114,14 +129,24 @@ BENCHMARK(BM_PngLevel)
 void BM_GifSpeed(benchmark::State& state) {
     const int speed = int(state.range(0));
     Run(
-        state, [&] { return codecs::encode::GifWith(PhotoView(), speed); }, true);
+        state,
+        [&] {
+            return InMemory(
+                [&](auto& sink) { return codecs::encode::GifWith(PhotoView(), speed, sink); });
+        },
+        true);
 }
 BENCHMARK(BM_GifSpeed)->DenseRange(1, 10)->Unit(benchmark::kMillisecond);
 
 void BM_TiffPredictor(benchmark::State& state) {
     const bool predictor = state.range(0) != 0;
     Run(
-        state, [&] { return codecs::encode::TiffWith(PhotoView(), predictor); }, false);
+        state,
+        [&] {
+            return InMemory(
+                [&](auto& sink) { return codecs::encode::TiffWith(PhotoView(), predictor, sink); });
+        },
+        false);
 }
 BENCHMARK(BM_TiffPredictor)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 

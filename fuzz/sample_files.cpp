@@ -211,6 +211,28 @@ Bytes Jpeg(int width, int height, Rgb colour, bool progressive, bool cmyk) {
     return Bytes(raw, raw + size);
 }
 
+Bytes NoiseJpeg(int width, int height, std::uint32_t seed) {
+    std::unique_ptr<void, TjDestroy> handle(tjInitCompress());
+    if (!handle || width < 1 || height < 1)
+        return {};
+    Bytes pixels(std::size_t(width) * std::size_t(height) * 3);
+    std::uint64_t state = seed * 0x9E3779B97F4A7C15ull + 1;
+    for (std::size_t i = 0; i < pixels.size(); i += 8) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        const std::uint64_t bits = state ^ (state >> 29);
+        for (std::size_t k = 0; k < 8 && i + k < pixels.size(); ++k)
+            pixels[i + k] = std::uint8_t(bits >> (8 * k));
+    }
+    unsigned char* raw = nullptr;
+    unsigned long size = 0;
+    const int failed = tjCompress2(handle.get(), pixels.data(), width, 0, height, TJPF_RGB, &raw,
+                                   &size, TJSAMP_420, 75, 0);
+    std::unique_ptr<unsigned char, TjFree> owned(raw);
+    if (failed != 0 || !raw)
+        return {};
+    return Bytes(raw, raw + size);
+}
+
 Bytes Png(const PngShape& shape) {
     int depth = 8, colour_type = 2;
     switch (shape.kind) {

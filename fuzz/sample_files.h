@@ -26,6 +26,9 @@ struct Rgb {
 // A JPEG of a plain colour with a darker band, quality 90; progressive and/or CMYK (stored
 // as Adobe YCCK). Empty when libjpeg-turbo refuses.
 Bytes Jpeg(int width, int height, Rgb colour, bool progressive, bool cmyk);
+// A baseline JPEG (quality 75, 4:2:0) of colour noise, the same for the same seed: the
+// worst case of every writer's output size.
+Bytes NoiseJpeg(int width, int height, std::uint32_t seed);
 
 enum class PngKind {
     Rgb8,

@@ -8,9 +8,12 @@
 #include <cstdint>
 #include <ctime>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "platform/codecs/atomic_file.h"
 #include "platform/codecs/codecs.h"
 #include "platform/kernel/move_file.h"
 #include "platform/kernel/system_reason.h"
@@ -120,51 +123,161 @@ int PublishName(int folder, const char* temporary, const char* name,
     return kernel::RenameWithoutReplacing(folder, temporary, folder, name);
 }
 
+// Writes bigger than this go to the file as they are; smaller ones are gathered first.
+constexpr std::size_t kBufferBytes = std::size_t(1) << 20;
+
+}  // namespace
+
+struct AtomicFile::State {
+    std::string path;
+    SplitPath parts;
+    UniqueFd folder;
+    UniqueFd file;
+    std::optional<TemporaryName> temporary;  // after `folder`, so it goes first
+    std::vector<std::uint8_t> buffer;
+    std::uint64_t size = 0;
+    std::optional<kernel::FileWrite> end;  // the first failure, or how Commit ended
+
+    bool Fail(const char* what, int error) {
+        if (!end)
+            end = Failure(path, what, error);
+        return false;
+    }
+    kernel::FileWrite Ended(const char* what, int error) {
+        Fail(what, error);
+        return *end;
+    }
+    bool Flush() {
+        if (end)
+            return false;
+        if (int error = kernel::WriteAll(file.get(), buffer); error != 0)
+            return Fail("ошибка записи", error);
+        buffer.clear();
+        return true;
+    }
+};
+
+AtomicFile::AtomicFile(std::unique_ptr<State> state) noexcept : state_(std::move(state)) {}
+AtomicFile::AtomicFile(AtomicFile&&) noexcept = default;
+AtomicFile& AtomicFile::operator=(AtomicFile&&) noexcept = default;
+AtomicFile::~AtomicFile() = default;
+
+AtomicFile AtomicFile::Open(const std::string& path) {
+    auto state = std::make_unique<State>();
+    State& s = *state;
+    s.path = path;
+    s.parts = Split(path);
+    AtomicFile file(std::move(state));
+    if (s.parts.name.empty() || s.parts.name == "." || s.parts.name == "..") {
+        s.end = kernel::FileWrite::Fail(path, "не указано имя файла");
+        return file;
+    }
+    s.folder = UniqueFd(::open(s.parts.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (s.folder.get() < 0) {
+        s.Fail("папка недоступна", errno);
+        return file;
+    }
+    std::string temporary_name;
+    for (int attempt = 0; attempt < 100 && s.file.get() < 0; ++attempt) {
+        temporary_name = TemporaryNameFor(s.parts.name);
+        // 0666 so that the umask alone decides, as for any new file.
+        s.file = UniqueFd(::openat(s.folder.get(), temporary_name.c_str(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (s.file.get() < 0 && errno != EEXIST) {
+            s.Fail("не удалось создать файл", errno);
+            return file;
+        }
+    }
+    if (s.file.get() < 0) {
+        s.Fail("не удалось создать файл", EEXIST);
+        return file;
+    }
+    // Moving the name cannot throw, so the temporary is owned from here on.
+    s.temporary.emplace(s.folder.get(), std::move(temporary_name));
+    return file;
+}
+
+bool AtomicFile::Write(std::span<const std::uint8_t> bytes) {
+    State& s = *state_;
+    if (s.end)
+        return false;
+    if (s.buffer.size() + bytes.size() > kBufferBytes && !s.Flush())
+        return false;
+    if (bytes.size() >= kBufferBytes) {
+        if (int error = kernel::WriteAll(s.file.get(), bytes); error != 0)
+            return s.Fail("ошибка записи", error);
+    } else {
+        if (s.buffer.capacity() < kBufferBytes)
+            s.buffer.reserve(kBufferBytes);
+        s.buffer.insert(s.buffer.end(), bytes.begin(), bytes.end());
+    }
+    s.size += bytes.size();
+    return true;
+}
+
+bool AtomicFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+    State& s = *state_;
+    if (s.end || offset > s.size || bytes.size() > s.size - offset || !s.Flush())
+        return false;
+    while (!bytes.empty()) {
+        const ssize_t wrote = ::pwrite(s.file.get(), bytes.data(), bytes.size(), off_t(offset));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return s.Fail("ошибка записи", wrote < 0 ? errno : EIO);
+        bytes = bytes.subspan(std::size_t(wrote));
+        offset += std::uint64_t(wrote);
+    }
+    return true;
+}
+
+std::uint64_t AtomicFile::size() const noexcept {
+    return state_->size;
+}
+
+bool AtomicFile::failed() const noexcept {
+    return state_->end.has_value() && !state_->end->written();
+}
+
+kernel::FileWrite AtomicFile::Commit(const kernel::Publish& publish) {
+    State& s = *state_;
+    if (s.end)
+        return *s.end;
+    const std::string& path = s.path;
+    if (!s.Flush())
+        return *s.end;
+    if (::fsync(s.file.get()) != 0)
+        return s.Ended("ошибка записи на диск", errno);
+    struct stat written {};
+    if (::fstat(s.file.get(), &written) != 0)
+        return s.Ended("ошибка записи на диск", errno);
+    if (int error = s.file.Close(); error != 0)
+        return s.Ended("ошибка записи на диск", error);
+    if (int error =
+            PublishName(s.folder.get(), s.temporary->c_str(), s.parts.name.c_str(), publish);
+        error != 0) {
+        if (error == EEXIST)
+            s.end = {kernel::FileWrite::End::NameTaken, path, kernel::SystemReason(EEXIST), {}};
+        else
+            s.Fail("не удалось поставить файл на место", error);
+        return *s.end;
+    }
+    s.temporary->Keep();
+    // Makes the new name itself durable; file systems that cannot sync a folder say EINVAL.
+    if (::fsync(s.folder.get()) != 0 && errno != EINVAL)
+        return s.Ended("ошибка записи на диск", errno);
+    s.end = {kernel::FileWrite::End::Written, path, {}, kernel::IdentityOf(written)};
+    return *s.end;
+}
+
+namespace {
+
 kernel::FileWrite WriteThroughTemporary(const std::string& path,
                                         std::span<const std::uint8_t> bytes,
                                         const kernel::Publish& publish) {
-    const SplitPath parts = Split(path);
-    if (parts.name.empty() || parts.name == "." || parts.name == "..")
-        return kernel::FileWrite::Fail(path, "не указано имя файла");
-    UniqueFd folder(::open(parts.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0)
-        return Failure(path, "папка недоступна", errno);
-
-    std::string temporary_name;
-    UniqueFd file;
-    for (int attempt = 0; attempt < 100 && file.get() < 0; ++attempt) {
-        temporary_name = TemporaryNameFor(parts.name);
-        // 0666 so that the umask alone decides, as for any new file.
-        file = UniqueFd(::openat(folder.get(), temporary_name.c_str(),
-                                 O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (file.get() < 0 && errno != EEXIST)
-            return Failure(path, "не удалось создать файл", errno);
-    }
-    if (file.get() < 0)
-        return Failure(path, "не удалось создать файл", EEXIST);
-    // Moving the name cannot throw, so the temporary is owned from here on.
-    TemporaryName temporary(folder.get(), std::move(temporary_name));
-
-    if (int error = kernel::WriteAll(file.get(), bytes); error != 0)
-        return Failure(path, "ошибка записи", error);
-    if (::fsync(file.get()) != 0)
-        return Failure(path, "ошибка записи на диск", errno);
-    struct stat written {};
-    if (::fstat(file.get(), &written) != 0)
-        return Failure(path, "ошибка записи на диск", errno);
-    if (int error = file.Close(); error != 0)
-        return Failure(path, "ошибка записи на диск", error);
-    if (int error = PublishName(folder.get(), temporary.c_str(), parts.name.c_str(), publish);
-        error != 0) {
-        if (error == EEXIST)
-            return {kernel::FileWrite::End::NameTaken, path, kernel::SystemReason(EEXIST), {}};
-        return Failure(path, "не удалось поставить файл на место", error);
-    }
-    temporary.Keep();
-    // Makes the new name itself durable; file systems that cannot sync a folder say EINVAL.
-    if (::fsync(folder.get()) != 0 && errno != EINVAL)
-        return Failure(path, "ошибка записи на диск", errno);
-    return {kernel::FileWrite::End::Written, path, {}, kernel::IdentityOf(written)};
+    AtomicFile file = AtomicFile::Open(path);
+    file.Write(bytes);
+    return file.Commit(publish);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <new>
 
 #include "core/limits.h"
+#include "platform/codecs/atomic_file.h"
 #include "platform/codecs/codecs.h"
 #include "platform/codecs/encode_formats.h"
 
@@ -19,42 +20,82 @@ core::Status CheckPixels(gdi::ConstBitmapView pixels) {
     return core::Status::Ok();
 }
 
-core::Result<encode::Bytes> Dispatch(Format format, gdi::ConstBitmapView pixels) {
+core::Status Dispatch(Format format, gdi::ConstBitmapView pixels, encode::Sink& out) {
     switch (format) {
         case Format::Bmp:
-            return encode::Bmp(pixels);
+            return encode::Bmp(pixels, out);
         case Format::Jpeg:
-            return encode::Jpeg(pixels);
+            return encode::Jpeg(pixels, out);
         case Format::Gif:
-            return encode::Gif(pixels);
+            return encode::Gif(pixels, out);
         case Format::Tiff:
-            return encode::Tiff(pixels);
+            return encode::Tiff(pixels, out);
         case Format::Png:
-            return encode::Png(pixels);
+            return encode::Png(pixels, out);
     }
     return core::Fail("Неизвестный формат файла");
 }
 
-}  // namespace
-
-core::Result<std::vector<std::uint8_t>> EncodeToMemory(Format format, gdi::ConstBitmapView pixels) {
+// The output buffers grow inside library callbacks too; running out of memory there is
+// turned into a value by each callback, and here for everything else.
+core::Status Encode(Format format, gdi::ConstBitmapView pixels, encode::Sink& out) {
     if (core::Status checked = CheckPixels(pixels); !checked)
-        return checked.error();
-    // The output buffers grow inside library callbacks too; running out of memory there is
-    // turned into a value by each callback, and here for everything else.
+        return checked;
     try {
-        return Dispatch(format, pixels);
+        return Dispatch(format, pixels, out);
     } catch (const std::bad_alloc&) {
         return core::Fail("Не хватило памяти, чтобы сохранить рисунок");
     }
 }
 
+// The temporary file of an atomic write, as a writer's sink.
+class FileSink final : public encode::Sink {
+public:
+    explicit FileSink(AtomicFile& file) : file_(file) {}
+    bool Put(std::span<const std::uint8_t> bytes) override { return file_.Write(bytes); }
+    bool PutAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+        return file_.WriteAt(offset, bytes);
+    }
+    std::uint64_t size() const override { return file_.size(); }
+
+private:
+    AtomicFile& file_;
+};
+
+}  // namespace
+
+namespace encode {
+
+core::Error SinkRefused() {
+    return core::Fail("Не удалось записать файл");
+}
+
+}  // namespace encode
+
+core::Result<std::vector<std::uint8_t>> EncodeToMemory(Format format, gdi::ConstBitmapView pixels) {
+    encode::MemorySink sink;
+    if (core::Status encoded = Encode(format, pixels, sink); !encoded)
+        return encoded.error();
+    return std::move(sink.bytes());
+}
+
 kernel::FileWrite EncodeToFile(Format format, gdi::ConstBitmapView pixels, const std::string& path,
                                const kernel::Publish& publish) {
-    core::Result<std::vector<std::uint8_t>> bytes = EncodeToMemory(format, pixels);
-    if (!bytes)
-        return kernel::FileWrite::Fail(path, bytes.reason());
-    return WriteFile(path, bytes.value(), publish);
+    if (core::Status checked = CheckPixels(pixels); !checked)
+        return kernel::FileWrite::Fail(path, checked.reason());
+    // The writer streams into the temporary as it goes; any way out before Commit removes
+    // the temporary again.
+    AtomicFile file = AtomicFile::Open(path);
+    if (file.failed())
+        return file.Commit(publish);
+    FileSink sink(file);
+    if (core::Status encoded = Encode(format, pixels, sink); !encoded) {
+        // The file's own failure (a full disk) is the reason the writer stopped.
+        if (file.failed())
+            return file.Commit(publish);
+        return kernel::FileWrite::Fail(path, encoded.reason());
+    }
+    return file.Commit(publish);
 }
 
 core::Status EncodeToFile(Format format, gdi::ConstBitmapView pixels, const std::string& path) {

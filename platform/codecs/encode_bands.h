@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <new>
@@ -48,15 +49,25 @@ bool RunBands(int count, Work& work) {
 
 // The same, and `deliver(band)` for every band in order, each as soon as it and all before
 // it are done, one at a time: so a writer can hand each band's bytes over and free them
-// while later bands are still being encoded, and never holds them all at once. `deliver`
-// runs on whichever worker finished the band that completed the run.
+// while later bands are still being encoded, and never holds them all at once. A band
+// starts only within the workers and two of the next band to deliver, so that one slow band
+// (a worker the system has put aside) cannot let the finished bands after it pile up.
+// `deliver` runs on whichever worker finished the band that completed the run.
 template <class Work, class Deliver>
 bool RunBandsInOrder(int count, Work& work, Deliver& deliver) {
     std::atomic<bool> out_of_memory{false};
     std::mutex lock;
+    std::condition_variable delivered;
     std::vector<bool> done(std::size_t(count), false);
+    const int workers = kernel::WorkerCount();
+    const int ahead = std::max(1, workers) + 2;
     int next = 0;
     auto body = [&](int band, int) {
+        {
+            // Bands are handed out in order, so the one that `next` waits for is running.
+            std::unique_lock wait(lock);
+            delivered.wait(wait, [&] { return band < next + ahead; });
+        }
         try {
             work(band);
         } catch (const std::bad_alloc&) {
@@ -64,6 +75,7 @@ bool RunBandsInOrder(int count, Work& work, Deliver& deliver) {
         }
         const std::lock_guard guard(lock);
         done[std::size_t(band)] = true;
+        const int before = next;
         for (; next < count && done[std::size_t(next)]; ++next) {
             if (out_of_memory.load(std::memory_order_relaxed))
                 continue;
@@ -73,8 +85,10 @@ bool RunBandsInOrder(int count, Work& work, Deliver& deliver) {
                 out_of_memory.store(true, std::memory_order_relaxed);
             }
         }
+        if (next != before)
+            delivered.notify_all();
     };
-    kernel::RunTasks(count, kernel::WorkerCount(), body);
+    kernel::RunTasks(count, workers, body);
     return !out_of_memory.load();
 }
 

@@ -45,19 +45,25 @@ void PutHeaders(std::uint8_t* out, int width, int height, std::uint32_t image_by
 
 }  // namespace
 
-core::Result<Bytes> Bmp(gdi::ConstBitmapView pixels) {
+core::Status Bmp(gdi::ConstBitmapView pixels, Sink& out) {
     const std::uint64_t row_bytes = (std::uint64_t(pixels.width) * 3 + 3) & ~std::uint64_t(3);
     const std::uint64_t image_bytes = row_bytes * std::uint64_t(pixels.height);
     // Every size field of the format is 32 bits wide.
     if (image_bytes >
         std::numeric_limits<std::uint32_t>::max() - kFileHeaderBytes - kInfoHeaderBytes)
         return core::Fail("Рисунок слишком велик для файла BMP");
-    Bytes out(kFileHeaderBytes + kInfoHeaderBytes + image_bytes, 0);
-    PutHeaders(out.data(), pixels.width, pixels.height, std::uint32_t(image_bytes));
-    std::uint8_t* row_out = out.data() + kFileHeaderBytes + kInfoHeaderBytes;
-    for (int y = pixels.height - 1; y >= 0; --y, row_out += row_bytes)
-        RowToBgr(RowOf(pixels, y), row_out);  // padding stays zero
-    return out;
+    std::uint8_t headers[kFileHeaderBytes + kInfoHeaderBytes] = {};
+    PutHeaders(headers, pixels.width, pixels.height, std::uint32_t(image_bytes));
+    if (!out.Put(headers))
+        return SinkRefused();
+    // Row by row, bottom-up; the padding stays zero.
+    Bytes row(row_bytes, 0);
+    for (int y = pixels.height - 1; y >= 0; --y) {
+        RowToBgr(RowOf(pixels, y), row.data());
+        if (!out.Put(row))
+            return SinkRefused();
+    }
+    return core::Status::Ok();
 }
 
 }  // namespace codecs::encode

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/codecs/encode_bands.h"
@@ -157,14 +159,19 @@ struct DitherJob {
     RowBands bands;
     std::uint8_t* indices;
 
-    // Errors are kept in sixteenths, one slot of margin at either end of a row.
     void operator()(int band) const {
+        Rows(band, indices + std::size_t(bands.first(band)) * std::size_t(pixels.width));
+    }
+
+    // The band's rows into `out`, which holds them and nothing above them. Errors are
+    // kept in sixteenths, one slot of margin at either end of a row.
+    void Rows(int band, std::uint8_t* out_rows) const {
         const int width = pixels.width;
         std::vector<int> here(std::size_t(width + 2) * 3), below(here.size());
         for (int y = bands.first(band); y < bands.end(band); ++y) {
             std::fill(below.begin(), below.end(), 0);
             const gdi::Pixel* row = pixels.row(y);
-            std::uint8_t* out = indices + std::size_t(y) * std::size_t(width);
+            std::uint8_t* out = out_rows + std::size_t(y - bands.first(band)) * std::size_t(width);
             // Serpentine: even rows run rightwards, odd rows leftwards.
             const int step = y % 2 == 0 ? 1 : -1;
             for (int i = 0; i < width; ++i) {
@@ -229,16 +236,49 @@ struct MeanJob {
 
 }  // namespace
 
+struct PaletteDitherer::Parts {
+    NearestColour nearest;
+    DitherJob job;
+};
+
+PaletteDitherer::PaletteDitherer(gdi::ConstBitmapView pixels,
+                                 std::span<const PaletteColour> palette)
+    : parts_(std::make_unique<Parts>(
+          Parts{NearestColour(palette),
+                {pixels, palette, nullptr,
+                 RowBands::Of(pixels.height, std::size_t(pixels.width), kBandPixels), nullptr}})) {
+    parts_->job.nearest = &parts_->nearest;
+}
+
+PaletteDitherer::~PaletteDitherer() = default;
+
+bool PaletteDitherer::Prepare() {
+    try {
+        return !NeedsCells(parts_->job.pixels) || parts_->nearest.Build();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+const RowBands& PaletteDitherer::bands() const {
+    return parts_->job.bands;
+}
+
+void PaletteDitherer::Band(int band, std::uint8_t* indices) const {
+    parts_->job.Rows(band, indices);
+}
+
 bool DitherToPalette(gdi::ConstBitmapView pixels, std::span<const PaletteColour> palette,
                      std::span<std::uint8_t> indices) {
     try {
-        NearestColour nearest(palette);
-        if (NeedsCells(pixels) && !nearest.Build())
+        PaletteDitherer ditherer(pixels, palette);
+        if (!ditherer.Prepare())
             return false;
-        DitherJob job{pixels, palette, &nearest,
-                      RowBands::Of(pixels.height, std::size_t(pixels.width), kBandPixels),
-                      indices.data()};
-        return RunBands(job.bands.count(), job);
+        auto job = [&](int band) {
+            ditherer.Band(band, indices.data() + std::size_t(ditherer.bands().first(band)) *
+                                                     std::size_t(pixels.width));
+        };
+        return RunBands(ditherer.bands().count(), job);
     } catch (const std::bad_alloc&) {
         return false;
     }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "core/result.h"
+#include "platform/codecs/encode_bands.h"
 #include "platform/codecs/encode_quantize.h"
 #include "platform/gdi/bitmap.h"
 
@@ -23,5 +25,26 @@ bool RefinePalette(gdi::ConstBitmapView pixels, std::span<PaletteColour> palette
 
 bool DitherToPalette(gdi::ConstBitmapView pixels, std::span<const PaletteColour> palette,
                      std::span<std::uint8_t> indices);
+
+// DitherToPalette a band at a time, for a writer that codes each band as soon as it is
+// dithered and never holds the indices of the whole picture: the same cut, the same
+// indices. Band() may run on several bands at once. The view and the palette must outlive
+// it.
+class PaletteDitherer {
+public:
+    PaletteDitherer(gdi::ConstBitmapView pixels, std::span<const PaletteColour> palette);
+    PaletteDitherer(const PaletteDitherer&) = delete;
+    PaletteDitherer& operator=(const PaletteDitherer&) = delete;
+    ~PaletteDitherer();
+    // Readies the search for nearest colours; false when memory ran out.
+    bool Prepare();
+    const RowBands& bands() const;
+    // The band's rows into `indices`, which holds rows × width bytes.
+    void Band(int band, std::uint8_t* indices) const;
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
 
 }  // namespace codecs::encode

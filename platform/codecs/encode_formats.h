@@ -4,20 +4,26 @@
 #include <vector>
 
 #include "core/result.h"
+#include "platform/codecs/encode_sink.h"
 #include "platform/gdi/bitmap.h"
 
 // One encoder per format, each with that format's default settings. They expect a view
 // that EncodeToMemory has already checked: pixels present, both sides at least 1, a
-// stride of at least the width, and a size within core::limits.
+// stride of at least the width, and a size within core::limits. Each puts its file into
+// the sink as it goes, so that no more than a bounded piece of it is ever held; when the
+// sink refuses bytes, the encoder stops with a failure (the sink knows the reason).
 namespace codecs::encode {
 
 using Bytes = std::vector<std::uint8_t>;
 
-core::Result<Bytes> Bmp(gdi::ConstBitmapView pixels);
-core::Result<Bytes> Jpeg(gdi::ConstBitmapView pixels);
-core::Result<Bytes> Gif(gdi::ConstBitmapView pixels);
-core::Result<Bytes> Tiff(gdi::ConstBitmapView pixels);
-core::Result<Bytes> Png(gdi::ConstBitmapView pixels);
+core::Status Bmp(gdi::ConstBitmapView pixels, Sink& out);
+core::Status Jpeg(gdi::ConstBitmapView pixels, Sink& out);
+core::Status Gif(gdi::ConstBitmapView pixels, Sink& out);
+core::Status Tiff(gdi::ConstBitmapView pixels, Sink& out);
+core::Status Png(gdi::ConstBitmapView pixels, Sink& out);
+
+// What an encoder answers when the sink refused its bytes.
+core::Error SinkRefused();
 
 // PNG's row filters, as a set of those each row may choose from.
 enum PngFilter : int {
@@ -40,10 +46,10 @@ struct PngSettings {
     // zlib strategy: 0 default, 1 filtered, 3 run-length only (fast, but 10 % larger).
     int strategy = 0;
 };
-core::Result<Bytes> PngWith(gdi::ConstBitmapView pixels, const PngSettings& settings);
+core::Status PngWith(gdi::ConstBitmapView pixels, const PngSettings& settings, Sink& out);
 // `speed` is libimagequant's, 1 (best palette) to 10 (fastest).
-core::Result<Bytes> GifWith(gdi::ConstBitmapView pixels, int speed);
+core::Status GifWith(gdi::ConstBitmapView pixels, int speed, Sink& out);
 // `predictor` turns on horizontal differencing before LZW.
-core::Result<Bytes> TiffWith(gdi::ConstBitmapView pixels, bool predictor);
+core::Status TiffWith(gdi::ConstBitmapView pixels, bool predictor, Sink& out);
 
 }  // namespace codecs::encode

@@ -1,13 +1,18 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <span>
+#include <vector>
 
+#include "platform/codecs/encode_bands.h"
+#include "platform/codecs/encode_dither.h"
 #include "platform/codecs/encode_formats.h"
 #include "platform/codecs/encode_gif_lzw.h"
 #include "platform/codecs/encode_quantize.h"
 
 // A GIF89a of one image with a global palette; the palette is chosen by libimagequant and
-// the pixels dithered and LZW-coded by bands on several cores.
+// the pixels dithered and LZW-coded by bands on several cores, each band's codes put into
+// the file as soon as it and the bands before it are done.
 namespace codecs::encode {
 
 namespace {
@@ -19,55 +24,83 @@ namespace {
 // the same palette as 8.
 constexpr int kDefaultSpeed = 8;
 
-void PutLe16(Bytes& out, int value) {
+void PutLe16(std::vector<std::uint8_t>& out, int value) {
     out.push_back(std::uint8_t(value));
     out.push_back(std::uint8_t(value >> 8));
 }
 
-}  // namespace
-
-core::Result<Bytes> GifWith(gdi::ConstBitmapView pixels, int speed) {
-    core::Result<IndexedPicture> quantized = QuantizeTo256(pixels, speed);
-    if (!quantized)
-        return quantized.error();
-    const IndexedPicture& picture = quantized.value();
-    // The colour table holds a power of two entries; unused ones stay black.
-    int table_bits = 1;
-    while ((1 << table_bits) < picture.colours)
-        ++table_bits;
-
-    Bytes out;
-    try {
-        const Bytes data = LzwImageData(picture.indices, std::max(2, table_bits));
-        out.reserve(13 + 3 * (std::size_t(1) << table_bits) + 10 + data.size() + 1);
-        out.insert(out.end(), {'G', 'I', 'F', '8', '9', 'a'});
-        PutLe16(out, pixels.width);
-        PutLe16(out, pixels.height);
-        // A global table, 8 bits of colour resolution, the table's size; background 0, no
-        // aspect ratio.
-        out.insert(out.end(), {std::uint8_t(0xF0 | (table_bits - 1)), 0, 0});
-        for (int i = 0; i < 1 << table_bits; ++i) {
-            const PaletteColour colour =
-                i < picture.colours ? picture.palette[std::size_t(i)] : PaletteColour{};
-            out.insert(out.end(), {colour.red, colour.green, colour.blue});
-        }
-        // The image: at the origin, the screen's size, no local table, not interlaced.
-        out.push_back(0x2C);
-        PutLe16(out, 0);
-        PutLe16(out, 0);
-        PutLe16(out, pixels.width);
-        PutLe16(out, pixels.height);
-        out.push_back(0);
-        out.insert(out.end(), data.begin(), data.end());
-        out.push_back(0x3B);
-    } catch (const std::bad_alloc&) {
-        return core::Fail("Не удалось записать GIF: не хватило памяти");
+// The header, the global colour table and the image descriptor.
+std::vector<std::uint8_t> Head(gdi::ConstBitmapView pixels, const Palette256& palette,
+                               int table_bits) {
+    std::vector<std::uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
+    PutLe16(out, pixels.width);
+    PutLe16(out, pixels.height);
+    // A global table, 8 bits of colour resolution, the table's size; background 0, no
+    // aspect ratio.
+    out.insert(out.end(), {std::uint8_t(0xF0 | (table_bits - 1)), 0, 0});
+    for (int i = 0; i < 1 << table_bits; ++i) {
+        const PaletteColour colour =
+            i < palette.colours ? palette.palette[std::size_t(i)] : PaletteColour{};
+        out.insert(out.end(), {colour.red, colour.green, colour.blue});
     }
+    // The image: at the origin, the screen's size, no local table, not interlaced.
+    out.push_back(0x2C);
+    PutLe16(out, 0);
+    PutLe16(out, 0);
+    PutLe16(out, pixels.width);
+    PutLe16(out, pixels.height);
+    out.push_back(0);
     return out;
 }
 
-core::Result<Bytes> Gif(gdi::ConstBitmapView pixels) {
-    return GifWith(pixels, kDefaultSpeed);
+core::Error OutOfMemory() {
+    return core::Fail("Не удалось записать GIF: не хватило памяти");
+}
+
+}  // namespace
+
+core::Status GifWith(gdi::ConstBitmapView pixels, int speed, Sink& out) {
+    core::Result<Palette256> chosen = ChoosePalette256(pixels, speed);
+    if (!chosen)
+        return chosen.error();
+    const Palette256& palette = chosen.value();
+    // The colour table holds a power of two entries; unused ones stay black.
+    int table_bits = 1;
+    while ((1 << table_bits) < palette.colours)
+        ++table_bits;
+    const int min_code_size = std::max(2, table_bits);
+
+    PaletteDitherer ditherer(pixels,
+                             std::span(palette.palette.data(), std::size_t(palette.colours)));
+    if (!ditherer.Prepare())
+        return OutOfMemory();
+    const RowBands& bands = ditherer.bands();
+    std::vector<LzwBand> coded(std::size_t(bands.count()));
+    // Each band is dithered into indices of its own, coded, and its indices let go.
+    auto work = [&](int band) {
+        std::vector<std::uint8_t> indices(std::size_t(bands.end(band) - bands.first(band)) *
+                                          std::size_t(pixels.width));
+        ditherer.Band(band, indices.data());
+        coded[std::size_t(band)] = LzwCode(indices, min_code_size);
+    };
+    LzwJoiner joiner(min_code_size, out);
+    bool refused = !out.Put(Head(pixels, palette, table_bits)) || !joiner.Start();
+    auto deliver = [&](int band) {
+        if (!refused)
+            refused = !joiner.Add(coded[std::size_t(band)], band + 1 == bands.count());
+        std::vector<std::uint8_t>().swap(coded[std::size_t(band)].bytes);
+    };
+    if (refused)
+        return SinkRefused();
+    if (!RunBandsInOrder(bands.count(), work, deliver))
+        return OutOfMemory();
+    if (refused || !joiner.Finish() || !out.Put({0x3B}))
+        return SinkRefused();
+    return core::Status::Ok();
+}
+
+core::Status Gif(gdi::ConstBitmapView pixels, Sink& out) {
+    return GifWith(pixels, kDefaultSpeed, out);
 }
 
 }  // namespace codecs::encode

@@ -4,17 +4,12 @@
 #include <cstring>
 #include <new>
 
-#include "platform/codecs/encode_bands.h"
-
 namespace codecs::encode {
 
 namespace {
 
 constexpr int kMaxBits = 12;
 constexpr int kMaxCode = (1 << kMaxBits) - 1;
-// Pixels per band: a fresh table every 1 Mi pixels costs nothing, as the table fills and
-// starts again every few thousand codes anyway.
-constexpr std::size_t kBandPixels = std::size_t(1) << 20;
 
 // Codes packed from the least significant bit up, as GIF stores them.
 class BitWriter {
@@ -28,19 +23,6 @@ public:
             buffer_ >>= 8;
             filled_ -= 8;
         }
-    }
-    // Appends the first `bits` bits of `bytes`, written by another BitWriter.
-    void Append(const std::vector<std::uint8_t>& bytes, std::uint64_t bits) {
-        const std::size_t whole = std::size_t(bits / 8);
-        if (filled_ == 0) {
-            bytes_.insert(bytes_.end(), bytes.begin(), bytes.begin() + std::ptrdiff_t(whole));
-            bits_ += whole * 8;
-        } else {
-            for (std::size_t i = 0; i < whole; ++i)
-                Put(bytes[i], 8);
-        }
-        if (const int rest = int(bits % 8); rest != 0)
-            Put(bytes[whole] & ((1 << rest) - 1), rest);
     }
     // Pads the last byte with zeros.
     std::vector<std::uint8_t> Finish() {
@@ -87,12 +69,6 @@ private:
     std::vector<std::uint32_t> slots_;
 };
 
-struct Coded {
-    std::vector<std::uint8_t> bytes;
-    std::uint64_t bits = 0;
-    int final_width = 0;  // the width the code after the band is written at
-};
-
 // The codes of one band, from a table as it is right after a clear code. The coder moves
 // to wider codes and clears the full table exactly where giflib's does, which every
 // decoder follows.
@@ -100,7 +76,7 @@ struct LzwCoder {
     int min_code_size;
     int clear_code() const { return 1 << min_code_size; }
 
-    Coded Code(std::span<const std::uint8_t> pixels) const {
+    LzwBand Code(std::span<const std::uint8_t> pixels) const {
         const int clear = clear_code(), first_free = clear + 2;
         Table table;
         BitWriter out;
@@ -132,7 +108,7 @@ struct LzwCoder {
             }
         }
         put(prefix);
-        Coded coded{out.Finish(), out.bits(), width};
+        LzwBand coded{out.Finish(), out.bits(), width};
         coded.bytes.shrink_to_fit();
         return coded;
     }
@@ -140,45 +116,69 @@ struct LzwCoder {
 
 }  // namespace
 
-std::vector<std::uint8_t> LzwImageData(std::span<const std::uint8_t> indices, int min_code_size) {
-    const std::size_t band_count = (indices.size() + kBandPixels - 1) / kBandPixels;
-    std::vector<Coded> bands(band_count);
-    const LzwCoder coder{min_code_size};
-    auto code = [&](int band) {
-        const std::size_t first = std::size_t(band) * kBandPixels;
-        bands[std::size_t(band)] =
-            coder.Code(indices.subspan(first, std::min(kBandPixels, indices.size() - first)));
-    };
-    if (!RunBands(int(band_count), code))
-        throw std::bad_alloc();
+LzwBand LzwCode(std::span<const std::uint8_t> indices, int min_code_size) {
+    return LzwCoder{min_code_size}.Code(indices);
+}
 
-    // A clear code first, one between bands at the width the band before left, and the
-    // end code at the width the last band left.
-    const int clear = coder.clear_code();
-    std::uint64_t bits = 0;
-    for (const Coded& band : bands)
-        bits += band.bits + std::uint64_t(band.final_width);
-    BitWriter joined;
-    joined.Reserve(std::size_t(bits / 8) + 16);
-    joined.Put(clear, min_code_size + 1);
-    for (std::size_t i = 0; i < bands.size(); ++i) {
-        joined.Append(bands[i].bytes, bands[i].bits);
-        joined.Put(i + 1 < bands.size() ? clear : clear + 1, bands[i].final_width);
-        std::vector<std::uint8_t>().swap(bands[i].bytes);
-    }
-    const std::vector<std::uint8_t> stream = joined.Finish();
+LzwJoiner::LzwJoiner(int min_code_size, Sink& out) : min_code_size_(min_code_size), out_(out) {}
 
-    std::vector<std::uint8_t> out;
-    out.reserve(stream.size() + stream.size() / 255 + 3);
-    out.push_back(std::uint8_t(min_code_size));
-    for (std::size_t at = 0; at < stream.size(); at += 255) {
-        const std::size_t length = std::min<std::size_t>(255, stream.size() - at);
-        out.push_back(std::uint8_t(length));
-        out.insert(out.end(), stream.begin() + std::ptrdiff_t(at),
-                   stream.begin() + std::ptrdiff_t(at + length));
+void LzwJoiner::PutBits(std::uint32_t code, int width) {
+    buffer_ |= std::uint64_t(code) << filled_;
+    filled_ += width;
+    while (filled_ >= 8) {
+        pending_.push_back(std::uint8_t(buffer_));
+        buffer_ >>= 8;
+        filled_ -= 8;
     }
-    out.push_back(0);
-    return out;
+}
+
+// Puts the pending bytes as sub-blocks of 255, and with `all` the short rest as well.
+bool LzwJoiner::PutBlocks(bool all) {
+    std::vector<std::uint8_t> blocks;
+    std::size_t at = 0;
+    for (; pending_.size() - at >= 255 || (all && at < pending_.size());) {
+        const std::size_t length = std::min<std::size_t>(255, pending_.size() - at);
+        blocks.push_back(std::uint8_t(length));
+        blocks.insert(blocks.end(), pending_.begin() + std::ptrdiff_t(at),
+                      pending_.begin() + std::ptrdiff_t(at + length));
+        at += length;
+    }
+    pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(at));
+    return blocks.empty() || out_.Put(blocks);
+}
+
+bool LzwJoiner::Start() {
+    // A clear code opens the stream.
+    PutBits(std::uint32_t(1) << min_code_size_, min_code_size_ + 1);
+    return out_.Put({std::uint8_t(min_code_size_)});
+}
+
+bool LzwJoiner::Add(LzwBand& band, bool last) {
+    const std::size_t whole = std::size_t(band.bits / 8);
+    if (filled_ == 0) {
+        pending_.insert(pending_.end(), band.bytes.begin(),
+                        band.bytes.begin() + std::ptrdiff_t(whole));
+    } else {
+        for (std::size_t i = 0; i < whole; ++i)
+            PutBits(band.bytes[i], 8);
+    }
+    if (const int rest = int(band.bits % 8); rest != 0)
+        PutBits(band.bytes[whole] & ((1u << rest) - 1), rest);
+    // A clear code between bands, the end code after the last, each at the width the band
+    // before it left.
+    const std::uint32_t clear = std::uint32_t(1) << min_code_size_;
+    PutBits(last ? clear + 1 : clear, band.final_width);
+    std::vector<std::uint8_t>().swap(band.bytes);
+    return PutBlocks(false);
+}
+
+bool LzwJoiner::Finish() {
+    // The last byte padded with zeros, the short last block, the empty block.
+    if (filled_ > 0)
+        pending_.push_back(std::uint8_t(buffer_));
+    filled_ = 0;
+    buffer_ = 0;
+    return PutBlocks(true) && out_.Put({0});
 }
 
 }  // namespace codecs::encode

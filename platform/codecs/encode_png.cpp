@@ -201,18 +201,22 @@ struct PngJob {
     }
 };
 
-void PutBe32(Bytes& out, std::uint32_t value) {
-    const std::uint8_t bytes[] = {std::uint8_t(value >> 24), std::uint8_t(value >> 16),
-                                  std::uint8_t(value >> 8), std::uint8_t(value)};
-    out.insert(out.end(), bytes, bytes + 4);
+std::array<std::uint8_t, 4> Be32(std::uint32_t value) {
+    return {std::uint8_t(value >> 24), std::uint8_t(value >> 16), std::uint8_t(value >> 8),
+            std::uint8_t(value)};
 }
 
-void PutChunk(Bytes& out, const char* type, const std::uint8_t* data, std::size_t size) {
-    PutBe32(out, std::uint32_t(size));
-    const std::size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data, data + size);
-    PutBe32(out, std::uint32_t(crc32(0, out.data() + start, uInt(size + 4))));
+// A chunk whose data is small, gathered and put whole.
+bool PutChunk(Sink& out, const char* type, const std::uint8_t* data, std::size_t size) {
+    Bytes chunk;
+    const std::array<std::uint8_t, 4> length = Be32(std::uint32_t(size));
+    chunk.insert(chunk.end(), length.begin(), length.end());
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), data, data + size);
+    const std::array<std::uint8_t, 4> crc =
+        Be32(std::uint32_t(crc32(0, chunk.data() + 4, uInt(size + 4))));
+    chunk.insert(chunk.end(), crc.begin(), crc.end());
+    return out.Put(chunk);
 }
 
 std::array<std::uint8_t, 13> Header(gdi::ConstBitmapView pixels) {
@@ -240,60 +244,64 @@ std::array<std::uint8_t, 2> ZlibHeader(int level) {
     return {0x78, std::uint8_t((head + (31 - head % 31) % 31) & 0xFF)};
 }
 
-// Joins the bands into the file as each is done, in order, and frees them on the way.
+// Puts the bands into the file as each is done, in order, and frees them on the way.
 class Assembler {
 public:
-    Assembler(gdi::ConstBitmapView pixels, const PngSettings& settings, std::vector<Band>& bands)
-        : bands_(bands), zlib_header_(ZlibHeader(settings.level)) {
+    Assembler(const PngSettings& settings, std::vector<Band>& bands, Sink& out)
+        : bands_(bands), zlib_header_(ZlibHeader(settings.level)), out_(out) {}
+
+    bool Start(gdi::ConstBitmapView pixels) {
         static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
         // 96 dots per inch, in pixels per metre, for both axes.
         static constexpr std::uint8_t kDensity[] = {0, 0, 0x0E, 0xC4, 0, 0, 0x0E, 0xC4, 1};
-        // Room for the filtered rows as they are, which deflate never exceeds by much: room
-        // beyond what is written is only address space, while growing would copy it all.
-        out_.assign(std::begin(kSignature), std::end(kSignature));
-        out_.reserve(std::size_t(pixels.height) * (std::size_t(pixels.width) * 3 + 1) + 4096);
         const std::array<std::uint8_t, 13> header = Header(pixels);
-        PutChunk(out_, "IHDR", header.data(), header.size());
-        PutChunk(out_, "pHYs", kDensity, sizeof kDensity);
+        return Keep(out_.Put(kSignature) && PutChunk(out_, "IHDR", header.data(), header.size()) &&
+                    PutChunk(out_, "pHYs", kDensity, sizeof kDensity));
     }
 
     // One IDAT per band; the first carries the zlib header, the last the checksum.
     void operator()(int index) {
         Band& band = bands_[std::size_t(index)];
-        if (!band.error.empty())
+        if (!band.error.empty() || refused_)
             return;
         adler_ = std::uint32_t(adler32_combine(adler_, band.adler, z_off_t(band.filtered_size)));
         const bool first = index == 0, last = std::size_t(index) + 1 == bands_.size();
-        const std::uint8_t trailer[] = {std::uint8_t(adler_ >> 24), std::uint8_t(adler_ >> 16),
-                                        std::uint8_t(adler_ >> 8), std::uint8_t(adler_)};
+        const std::array<std::uint8_t, 4> trailer = Be32(adler_);
         const std::size_t length = band.deflated.size() + (first ? 2 : 0) + (last ? 4 : 0);
-        PutBe32(out_, std::uint32_t(length));
         std::uint32_t crc = std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>("IDAT"), 4));
-        out_.insert(out_.end(), {'I', 'D', 'A', 'T'});
+        const std::array<std::uint8_t, 4> length_bytes = Be32(std::uint32_t(length));
+        Bytes head(length_bytes.begin(), length_bytes.end());
+        head.insert(head.end(), {'I', 'D', 'A', 'T'});
         if (first) {
             crc = std::uint32_t(crc32(crc, zlib_header_.data(), 2));
-            out_.insert(out_.end(), zlib_header_.begin(), zlib_header_.end());
+            head.insert(head.end(), zlib_header_.begin(), zlib_header_.end());
         }
         crc = std::uint32_t(crc32_combine(crc, band.crc, z_off_t(band.deflated.size())));
-        out_.insert(out_.end(), band.deflated.begin(), band.deflated.end());
+        Bytes tail;
         if (last) {
-            crc = std::uint32_t(crc32(crc, trailer, 4));
-            out_.insert(out_.end(), trailer, trailer + 4);
+            crc = std::uint32_t(crc32(crc, trailer.data(), 4));
+            tail.insert(tail.end(), trailer.begin(), trailer.end());
         }
-        PutBe32(out_, crc);
+        const std::array<std::uint8_t, 4> crc_bytes = Be32(crc);
+        tail.insert(tail.end(), crc_bytes.begin(), crc_bytes.end());
+        Keep(out_.Put(head) && out_.Put(band.deflated) && out_.Put(tail));
         Bytes().swap(band.deflated);
     }
 
-    Bytes Finish() {
-        PutChunk(out_, "IEND", nullptr, 0);
-        return std::move(out_);
-    }
+    bool Finish() { return !refused_ && Keep(PutChunk(out_, "IEND", nullptr, 0)); }
+    bool refused() const { return refused_; }
 
 private:
+    bool Keep(bool put) {
+        refused_ = refused_ || !put;
+        return put;
+    }
+
     std::vector<Band>& bands_;
     std::array<std::uint8_t, 2> zlib_header_;
+    Sink& out_;
     std::uint32_t adler_ = 1;
-    Bytes out_;
+    bool refused_ = false;
 };
 
 core::Error PngFailure(const std::string& why) {
@@ -302,24 +310,28 @@ core::Error PngFailure(const std::string& why) {
 
 }  // namespace
 
-core::Result<Bytes> PngWith(gdi::ConstBitmapView pixels, const PngSettings& settings) {
+core::Status PngWith(gdi::ConstBitmapView pixels, const PngSettings& settings, Sink& out) {
     if (settings.level < 0 || settings.level > 9)
         return PngFailure("недопустимая степень сжатия");
     const RowBands layout =
         RowBands::Of(pixels.height, std::size_t(pixels.width) * 3 + 1, kBandBytes);
     std::vector<Band> bands(std::size_t(layout.count()));
     PngJob job{pixels, settings, layout, &bands};
-    Assembler assembler(pixels, settings, bands);
+    Assembler assembler(settings, bands, out);
+    if (!assembler.Start(pixels))
+        return SinkRefused();
     if (!RunBandsInOrder(layout.count(), job, assembler))
         return PngFailure("не хватило памяти");
     for (const Band& band : bands)
         if (!band.error.empty())
             return PngFailure(band.error);
-    return assembler.Finish();
+    if (!assembler.Finish())
+        return SinkRefused();
+    return core::Status::Ok();
 }
 
-core::Result<Bytes> Png(gdi::ConstBitmapView pixels) {
-    return PngWith(pixels, PngSettings{});
+core::Status Png(gdi::ConstBitmapView pixels, Sink& out) {
+    return PngWith(pixels, PngSettings{}, out);
 }
 
 }  // namespace codecs::encode

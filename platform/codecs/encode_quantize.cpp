@@ -72,14 +72,11 @@ void ReadRow(liq_color out[], int y, int width, void* user) {
 // A picture of at most 256 colours gets exactly those, so it comes back unchanged; a
 // subsample could miss a colour of a few pixels. Anything else answers nothing, usually
 // within its first rows.
-std::optional<IndexedPicture> ExactPalette(gdi::ConstBitmapView pixels) {
+std::optional<Palette256> ExactPalette(gdi::ConstBitmapView pixels) {
     constexpr std::uint32_t kSlots = 1024;  // a power of two, well above 256 entries
     constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
     std::vector<std::uint32_t> colour(kSlots, kEmpty);
-    std::vector<std::uint8_t> index(kSlots);
-    IndexedPicture out;
-    out.indices.resize(std::size_t(pixels.width) * std::size_t(pixels.height));
-    std::uint8_t* next = out.indices.data();
+    Palette256 out;
     for (int y = 0; y < pixels.height; ++y) {
         const gdi::Pixel* row = pixels.row(y);
         for (int x = 0; x < pixels.width; ++x) {
@@ -91,12 +88,10 @@ std::optional<IndexedPicture> ExactPalette(gdi::ConstBitmapView pixels) {
                 if (out.colours == 256)
                     return std::nullopt;
                 colour[slot] = rgb;
-                index[slot] = std::uint8_t(out.colours);
                 out.palette[std::size_t(out.colours)] = {std::uint8_t(rgb >> 16),
                                                          std::uint8_t(rgb >> 8), std::uint8_t(rgb)};
                 ++out.colours;
             }
-            *next++ = index[slot];
         }
     }
     return out;
@@ -144,8 +139,8 @@ liq_error ChoosePalette(gdi::ConstBitmapView pixels, liq_attr* attr, liq_image* 
 
 }  // namespace
 
-core::Result<IndexedPicture> QuantizeTo256(gdi::ConstBitmapView pixels, int speed) {
-    if (std::optional<IndexedPicture> exact = ExactPalette(pixels))
+core::Result<Palette256> ChoosePalette256(gdi::ConstBitmapView pixels, int speed) {
+    if (std::optional<Palette256> exact = ExactPalette(pixels))
         return std::move(*exact);
     LiqAttr attr(liq_attr_create());
     if (!attr)
@@ -165,16 +160,12 @@ core::Result<IndexedPicture> QuantizeTo256(gdi::ConstBitmapView pixels, int spee
     const liq_palette* palette = liq_get_palette(result.get());
     if (palette == nullptr || palette->count < 1 || palette->count > 256)
         return PaletteFailure(LIQ_UNSUPPORTED);
-    IndexedPicture out;
+    Palette256 out;
     out.colours = int(palette->count);
     for (int i = 0; i < out.colours; ++i)
         out.palette[std::size_t(i)] = {palette->entries[i].r, palette->entries[i].g,
                                        palette->entries[i].b};
     if (!RefinePalette(pixels, std::span(out.palette.data(), std::size_t(out.colours))))
-        return PaletteFailure(LIQ_OUT_OF_MEMORY);
-    out.indices.resize(std::size_t(pixels.width) * std::size_t(pixels.height));
-    if (!DitherToPalette(pixels, std::span(out.palette.data(), std::size_t(out.colours)),
-                         out.indices))
         return PaletteFailure(LIQ_OUT_OF_MEMORY);
     return out;
 }

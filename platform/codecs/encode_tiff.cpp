@@ -28,6 +28,8 @@ struct TiffCloser {
 using TiffWriter = std::unique_ptr<TIFF, TiffCloser>;
 
 core::Error TiffFailure(const TiffSink& sink) {
+    if (sink.refused)
+        return SinkRefused();
     if (sink.out_of_memory)
         return core::Fail("Не удалось записать TIFF: не хватило памяти");
     return core::Fail("Не удалось записать TIFF: " +
@@ -57,10 +59,11 @@ bool SetTags(TIFF* tiff, const Layout& layout) {
            TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
 }
 
-// The compressed strips of one band, one after another.
+// The little file the band's strips were compressed into, and where each strip lies in it.
 struct StripBand {
     Bytes bytes;
-    std::vector<std::size_t> sizes;
+    std::vector<std::uint64_t> offsets;
+    std::vector<std::uint64_t> sizes;
     std::string error;  // empty when the band is done
 };
 
@@ -80,12 +83,15 @@ struct TiffJob {
         Layout part = layout;
         part.height = end_row - first_row;
         TiffSink sink;
+        // LZW codes noise into at most half as much again; room that is not written costs
+        // only address space, where growing would hold the strips twice for a moment.
+        const std::size_t row_bytes = std::size_t(pixels.width) * 3;
+        sink.bytes.reserve(row_bytes * std::size_t(part.height) * 3 / 2 + 8192);
         TiffWriter scratch(OpenTiffSink(sink));
         if (!scratch || !SetTags(scratch.get(), part)) {
             band.error = TiffFailure(sink).reason;
             return;
         }
-        const std::size_t row_bytes = std::size_t(pixels.width) * 3;
         // libtiff may change the rows in place while it encodes, so each strip is
         // converted afresh.
         Bytes rows(row_bytes * std::size_t(layout.rows_per_strip));
@@ -115,16 +121,17 @@ struct TiffJob {
                 band.error = "сжатая полоса вне файла";
                 return;
             }
-            const auto* begin = sink.bytes.data() + offsets[strip];
-            band.bytes.insert(band.bytes.end(), begin, begin + sizes[strip]);
-            band.sizes.push_back(std::size_t(sizes[strip]));
         }
+        band.offsets.assign(offsets, offsets + strips);
+        band.sizes.assign(sizes, sizes + strips);
+        scratch.reset();
+        band.bytes = std::move(sink.bytes);
     }
 };
 
 }  // namespace
 
-core::Result<Bytes> TiffWith(gdi::ConstBitmapView pixels, bool predictor) {
+core::Status TiffWith(gdi::ConstBitmapView pixels, bool predictor, Sink& out) {
     const std::size_t row_bytes = std::size_t(pixels.width) * 3;
     const Layout layout{
         pixels.width, pixels.height,
@@ -133,12 +140,10 @@ core::Result<Bytes> TiffWith(gdi::ConstBitmapView pixels, bool predictor) {
     const int strips = (pixels.height + layout.rows_per_strip - 1) / layout.rows_per_strip;
     const int band_count = (strips + kStripsPerBand - 1) / kStripsPerBand;
     TiffSink sink;
+    sink.out = &out;
     TiffWriter tiff(OpenTiffSink(sink));
     if (!tiff || !SetTags(tiff.get(), layout))
         return TiffFailure(sink);
-    // Room for the rows as they are: LZW seldom takes more, and room beyond what is
-    // written is only address space, while growing past it would copy everything.
-    sink.bytes.reserve(row_bytes * std::size_t(pixels.height) + 4096);
 
     std::vector<StripBand> bands(static_cast<std::size_t>(band_count));
     TiffJob job{pixels, layout, &bands};
@@ -148,13 +153,12 @@ core::Result<Bytes> TiffWith(gdi::ConstBitmapView pixels, bool predictor) {
     std::uint32_t strip = 0;
     auto deliver = [&](int index) {
         StripBand& band = bands[std::size_t(index)];
-        std::size_t at = 0;
-        for (const std::size_t size : band.sizes) {
+        for (std::size_t i = 0; i < band.sizes.size(); ++i) {
             if (!written || !band.error.empty())
                 break;
-            written = TIFFWriteRawStrip(tiff.get(), strip++, band.bytes.data() + at,
-                                        tmsize_t(size)) == tmsize_t(size);
-            at += size;
+            const auto size = tmsize_t(band.sizes[i]);
+            written = TIFFWriteRawStrip(tiff.get(), strip++, band.bytes.data() + band.offsets[i],
+                                        size) == size;
         }
         Bytes().swap(band.bytes);
     };
@@ -166,14 +170,13 @@ core::Result<Bytes> TiffWith(gdi::ConstBitmapView pixels, bool predictor) {
     if (!written)
         return TiffFailure(sink);
     // Closing cannot report a failure, so the directory is flushed here, where it can.
-    if (TIFFFlush(tiff.get()) != 1 || sink.out_of_memory || !sink.error.empty())
+    if (TIFFFlush(tiff.get()) != 1 || sink.out_of_memory || sink.refused || !sink.error.empty())
         return TiffFailure(sink);
-    tiff.reset();
-    return std::move(sink.bytes);
+    return core::Status::Ok();
 }
 
-core::Result<Bytes> Tiff(gdi::ConstBitmapView pixels) {
-    return TiffWith(pixels, kDefaultPredictor);
+core::Status Tiff(gdi::ConstBitmapView pixels, Sink& out) {
+    return TiffWith(pixels, kDefaultPredictor, out);
 }
 
 }  // namespace codecs::encode

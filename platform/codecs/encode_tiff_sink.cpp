@@ -15,9 +15,32 @@ TiffSink& SinkOf(thandle_t handle) {
     return *static_cast<TiffSink*>(handle);
 }
 
+std::uint64_t SizeOf(const TiffSink& sink) {
+    return sink.out != nullptr ? sink.out->size() : sink.bytes.size();
+}
+
+// Writes at the position into the sink: over bytes already put, after them, or past them
+// with the gap filled by zeros (libtiff aligns what it appends to even offsets).
+bool WriteToSink(TiffSink& sink, const std::uint8_t* data, std::size_t size) {
+    Sink& out = *sink.out;
+    const std::uint64_t end = out.size();
+    std::span<const std::uint8_t> bytes(data, size);
+    if (sink.position < end) {
+        const std::size_t over = std::size_t(std::min<std::uint64_t>(end - sink.position, size));
+        if (!out.PutAt(sink.position, bytes.first(over)))
+            return false;
+        bytes = bytes.subspan(over);
+    }
+    for (std::uint64_t gap = sink.position > end ? sink.position - end : 0; gap > 0; --gap)
+        if (!out.Put({0}))
+            return false;
+    return bytes.empty() || out.Put(bytes);
+}
+
+// libtiff reads back nothing it wrote while it writes a file; a sink cannot be read.
 tmsize_t ReadProc(thandle_t handle, void* data, tmsize_t size) {
     TiffSink& sink = SinkOf(handle);
-    if (size < 0 || sink.position >= sink.bytes.size())
+    if (size < 0 || sink.out != nullptr || sink.position >= sink.bytes.size())
         return 0;
     const std::uint64_t left = sink.bytes.size() - sink.position;
     const std::uint64_t count = std::min<std::uint64_t>(left, std::uint64_t(size));
@@ -31,6 +54,19 @@ tmsize_t WriteProc(thandle_t handle, void* data, tmsize_t size) {
     if (size < 0)
         return -1;
     const std::uint64_t end = sink.position + std::uint64_t(size);
+    if (sink.out != nullptr) {
+        try {
+            if (!WriteToSink(sink, static_cast<const std::uint8_t*>(data), std::size_t(size))) {
+                sink.refused = true;
+                return -1;
+            }
+        } catch (const std::bad_alloc&) {
+            sink.out_of_memory = true;
+            return -1;
+        }
+        sink.position = end;
+        return size;
+    }
     try {
         if (end > sink.bytes.size())
             sink.bytes.resize(end);
@@ -49,7 +85,7 @@ toff_t SeekProc(thandle_t handle, toff_t offset, int whence) {
     if (whence == SEEK_CUR)
         base = sink.position;
     else if (whence == SEEK_END)
-        base = sink.bytes.size();
+        base = SizeOf(sink);
     else if (whence != SEEK_SET)
         return toff_t(-1);
     // Offsets are unsigned; a backward SEEK_CUR arrives wrapped around and wraps back.
@@ -61,7 +97,7 @@ int CloseProc(thandle_t) {
     return 0;
 }
 toff_t SizeProc(thandle_t handle) {
-    return SinkOf(handle).bytes.size();
+    return SizeOf(SinkOf(handle));
 }
 int MapProc(thandle_t, void**, toff_t*) {
     return 0;

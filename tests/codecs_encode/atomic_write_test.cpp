@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codecs/atomic_file.h"
 #include "platform/codecs/codecs.h"
 #include "test_folder.h"
 #include "test_pictures.h"
@@ -189,6 +191,8 @@ TEST(WriteFileAtomically, AFileOverTheSizeLimitIsRefusedWithTheSystemsReason) {
     EXPECT_TRUE(Listing(folder.path()).empty());
 }
 
+// Every writer streams into the temporary; one that fails halfway (the size limit) leaves
+// the old file and no part, and says the system's reason.
 TEST(EncodeToFile, FailedWriteOfAPictureLeavesTheOldFile) {
     TestFolder folder;
     ASSERT_TRUE(folder.ok());
@@ -196,15 +200,57 @@ TEST(EncodeToFile, FailedWriteOfAPictureLeavesTheOldFile) {
     const std::vector<std::uint8_t> old_bytes = Pattern(500, 8);
     codecs_test::PutFile(path, old_bytes);
     const codecs_test::TestPicture picture = codecs_test::PhotoLike(800, 600);
-    core::Status written;
-    {
-        ScopedFileSizeLimit limit(16 * 1024);
-        ASSERT_TRUE(limit.ok());
-        written = codecs::EncodeToFile(codecs::Format::Bmp, picture.view(), path);
+    for (const codecs::Format format :
+         {codecs::Format::Bmp, codecs::Format::Jpeg, codecs::Format::Gif, codecs::Format::Tiff,
+          codecs::Format::Png}) {
+        SCOPED_TRACE(int(format));
+        core::Status written;
+        {
+            ScopedFileSizeLimit limit(16 * 1024);
+            ASSERT_TRUE(limit.ok());
+            written = codecs::EncodeToFile(format, picture.view(), path);
+        }
+        ASSERT_FALSE(written.ok());
+        EXPECT_NE(written.reason().find("файл слишком большой для этого диска"), std::string::npos)
+            << written.reason();
+        EXPECT_EQ(FileBytes(path), old_bytes);
+        EXPECT_EQ(Listing(folder.path()), std::vector<std::string>{"50600.JPG"});
     }
-    EXPECT_FALSE(written.ok());
-    EXPECT_EQ(FileBytes(path), old_bytes);
-    EXPECT_EQ(Listing(folder.path()), std::vector<std::string>{"50600.JPG"});
+}
+
+// Pieces of any size and a header patched last make one file, which bears its name only
+// once committed; one not committed leaves nothing.
+TEST(AtomicFile, PiecesBecomeTheFileOnlyOnCommit) {
+    TestFolder folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string path = folder / "pieces.tif";
+    const std::vector<std::uint8_t> small = Pattern(100, 1), big = Pattern(3 << 20, 2);
+    {
+        codecs::AtomicFile abandoned = codecs::AtomicFile::Open(folder / "abandoned.png");
+        ASSERT_FALSE(abandoned.failed());
+        EXPECT_TRUE(abandoned.Write(big));
+        EXPECT_EQ(Listing(folder.path()).size(), 1u);  // the hidden temporary
+    }
+    EXPECT_TRUE(Listing(folder.path()).empty());
+
+    codecs::AtomicFile file = codecs::AtomicFile::Open(path);
+    ASSERT_FALSE(file.failed());
+    EXPECT_TRUE(file.Write(small));
+    EXPECT_TRUE(file.Write(big));
+    EXPECT_TRUE(file.Write(small));
+    const std::vector<std::uint8_t> header = {'I', 'I', 42, 0};
+    EXPECT_TRUE(file.WriteAt(0, header));
+    EXPECT_FALSE(file.WriteAt(file.size() - 2, header)) << "past the end";
+    EXPECT_EQ(file.size(), 2 * small.size() + big.size());
+    EXPECT_FALSE(std::filesystem::exists(path));
+    const kernel::FileWrite written = file.Commit(kernel::Publish::NeverReplacing());
+    ASSERT_TRUE(written.written()) << written.reason;
+    std::vector<std::uint8_t> expected = small;
+    expected.insert(expected.end(), big.begin(), big.end());
+    expected.insert(expected.end(), small.begin(), small.end());
+    std::copy(header.begin(), header.end(), expected.begin());
+    EXPECT_EQ(FileBytes(path), expected);
+    EXPECT_EQ(Listing(folder.path()), std::vector<std::string>{"pieces.tif"});
 }
 
 }  // namespace

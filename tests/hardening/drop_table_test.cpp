@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QTest>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -57,7 +58,10 @@ struct DropReport {
     QColor corner;
 };
 
-// The child's side: `case_file` holds the dropped path, a NUL and the target's index.
+// The child's side: `case_file` holds, each ended by a NUL, the dropped path, the target's
+// index, the address space allowed, a file dropped next, the format's index (0 BMP, 1 GIF,
+// 2 JPG, 3 PNG, 4 TIF), "hold" to only load the picture with auto-save off, and the custom
+// box's width and height.
 class DropChild : public FlowTest {};
 
 TEST_F(DropChild, DISABLED_OneDrop) {
@@ -65,12 +69,19 @@ TEST_F(DropChild, DISABLED_OneDrop) {
     const char* case_file = std::getenv(kCaseVariable);
     ASSERT_NE(case_file, nullptr);
     std::ifstream in(case_file, std::ios::binary);
-    std::string path, target, limit_mb, then;
-    std::getline(in, path, '\0');
-    std::getline(in, target, '\0');
-    std::getline(in, limit_mb, '\0');
-    std::getline(in, then, '\0');
-    ChooseFormat(3);  // PNG, so that colours come back exact
+    std::string path, target, limit_mb, then, format, hold, box_width, box_height;
+    for (std::string* field :
+         {&path, &target, &limit_mb, &then, &format, &hold, &box_width, &box_height})
+        std::getline(in, *field, '\0');
+    ChooseFormat(std::stoi(format));
+    if (hold == "hold") {
+        QTest::mouseClick(&Form().Check1, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+        ASSERT_EQ(Form().Check1.Value(), 0);
+    }
+    if (!box_width.empty()) {
+        Form().Text2[0].SetText(box_width);
+        Form().Text2[1].SetText(box_height);
+    }
     if (const long mb = std::stol(limit_mb); mb > 0) {
         // The address space the window already holds, and `mb` more.
         std::ifstream self("/proc/self/status");
@@ -83,9 +94,9 @@ TEST_F(DropChild, DISABLED_OneDrop) {
         ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
     }
     ASSERT_TRUE(DropOnTarget(std::stoi(target), {fs::path(path)}));
-    // The program goes on: a later drop is filed as usual.
+    // The program goes on: a later drop is filed as usual, at its own size.
     if (!then.empty()) {
-        ASSERT_TRUE(DropOnTarget(std::stoi(target), {fs::path(then)}));
+        ASSERT_TRUE(DropOnTarget(1, {fs::path(then)}));
     }
 
     std::ofstream out(std::string(case_file) + ".report", std::ios::binary);
@@ -98,7 +109,8 @@ TEST_F(DropChild, DISABLED_OneDrop) {
     for (std::string line; std::getline(status, line);)
         if (line.starts_with("VmHWM:"))
             out << "peak " << std::stol(line.substr(6)) << '\n';
-    const fs::path filed = Dated() / "50600.PNG";
+    static const char* const kEndings[] = {".BMP", ".GIF", ".JPG", ".PNG", ".TIF"};
+    const fs::path filed = Dated() / ("50600" + std::string(kEndings[std::stoi(format)]));
     if (fs::exists(filed)) {
         // Read after the peak was taken; the largest outputs are past Qt's default limit.
         QImageReader reader(QString::fromStdString(filed.string()));
@@ -116,12 +128,25 @@ struct ChildEnd {
     DropReport report;
 };
 
+// How the child is set up beyond the file and the target. PNG by default, so that colours
+// come back exact.
+struct ChildSetting {
+    long limit_mb = 0;
+    std::string then;
+    int format = 3;
+    bool hold = false;  // load only, with auto-save off
+    std::optional<QSize> box;
+};
+
 ChildEnd DropInAChild(const fs::path& work, const std::string& dropped, int target,
-                      long limit_mb = 0, const std::string& then = {}) {
+                      const ChildSetting& setting = {}) {
     const fs::path case_file = work / "case";
     {
         std::ofstream out(case_file, std::ios::binary | std::ios::trunc);
-        out << dropped << '\0' << target << '\0' << limit_mb << '\0' << then << '\0';
+        out << dropped << '\0' << target << '\0' << setting.limit_mb << '\0' << setting.then << '\0'
+            << setting.format << '\0' << (setting.hold ? "hold" : "") << '\0';
+        if (setting.box)
+            out << setting.box->width() << '\0' << setting.box->height() << '\0';
     }
     fs::remove(case_file.string() + ".report");
     std::vector<std::string> env_texts = {std::string(kCaseVariable) + "=" + case_file.string()};
@@ -395,11 +420,68 @@ TEST_F(DropTableTest, EveryKindOfFileUsersDropIsFiledOrRefusedWithinItsMemory) {
     }
 }
 
+// The largest outputs are written into the file as they are made: a drop holds the picture,
+// the file it came from and a bounded buffer, never a whole encoded file beside them. Noise
+// makes every writer's output as large as it gets.
+TEST_F(DropTableTest, LargeOutputsStreamIntoTheirFileWithinTheBudget) {
+    const fs::path small = input_ / "plain.png";
+    ASSERT_TRUE(Write(small, samples::Png({40, 30, samples::PngKind::Rgb8, false, {30, 180, 60}})));
+    const ChildEnd plain = DropInAChild(root_, small.string(), 1);
+    ASSERT_TRUE(plain.exited_cleanly) << flow_test::ReadBytes(root_ / "child.log");
+    const long baseline_kb = plain.peak_kb;
+
+    constexpr int kWidth = 10000, kHeight = 7500;
+    const fs::path noise = input_ / "noise.jpg";
+    ASSERT_TRUE(Write(noise, samples::NoiseJpeg(kWidth, kHeight, 7)));
+    const fs::path photo = input_ / "photo.jpg";
+    ASSERT_TRUE(Write(photo, samples::NoiseJpeg(400, 300, 8)));
+    // What loading the picture alone costs, with the file it keeps to decode again.
+    ChildSetting load_only;
+    load_only.hold = true;
+    const ChildEnd loaded = DropInAChild(root_, noise.string(), 1, load_only);
+    ASSERT_TRUE(loaded.exited_cleanly) << flow_test::ReadBytes(root_ / "child.log");
+    const long loaded_kb = loaded.peak_kb - baseline_kb;
+    const char* const kFormats[] = {"BMP", "GIF", "JPG", "PNG", "TIF"};
+    struct Case {
+        fs::path dropped;
+        int target;
+        int format;
+        std::optional<QSize> box;
+        long load_kb;  // what loading the dropped file alone costs
+    };
+    const long picture_kb = long(kWidth) * kHeight * 4 / 1024;
+    std::vector<Case> cases;
+    for (int format = 0; format < 5; ++format)
+        cases.push_back({noise, 1, format, {}, loaded_kb});
+    // A small picture loads for almost nothing; its canvas in the box is the picture.
+    cases.push_back({photo, 0, 0, QSize(kWidth, kHeight), picture_kb});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(kFormats[c.format]) + (c.box ? " in the custom box" : ""));
+        fs::remove_all(Dated());
+        ChildSetting setting;
+        setting.format = c.format;
+        setting.box = c.box;
+        const ChildEnd end = DropInAChild(root_, c.dropped.string(), c.target, setting);
+        ASSERT_TRUE(end.exited_cleanly) << flow_test::ReadBytes(root_ / "child.log");
+        EXPECT_EQ(end.report.boxes, std::vector<std::string>{});
+        ASSERT_TRUE(end.report.size.has_value()) << "nothing was filed";
+        EXPECT_EQ(*end.report.size, QSize(kWidth, kHeight));
+        const long rise_kb = end.peak_kb - baseline_kb;
+        std::cout << "[ peak RSS ] " << kFormats[c.format] << (c.box ? " box" : "") << ": "
+                  << rise_kb / kMb << " MB above a small drop, loading alone " << c.load_kb / kMb
+                  << " MB\n";
+        // The budget: a quarter above the picture, and 64 MB.
+        EXPECT_LT(rise_kb, picture_kb * 5 / 4 + 64 * kMb);
+        // Writing adds a bounded buffer to what loading holds, never the encoded file.
+        EXPECT_LT(rise_kb, c.load_kb + 40 * kMb);
+    }
+}
+
 // AddressSanitizer's allocator never throws std::bad_alloc: out of memory it reports and
 // ends the process, by design. What the program does when an allocation fails is tested
 // where allocations can fail, in the plain build.
 #if !UZH_ADDRESS_SANITIZER
-// Out of memory while reading a picture, or while making its keep-size output: the one
+// Out of memory while reading a picture, or while making an output of its size: the one
 // message naming the file, or the save failure; either way the window goes on to file the
 // next drop.
 TEST_F(DropTableTest, RunningOutOfAddressSpaceIsAMessageAndTheProgramGoesOn) {
@@ -410,19 +492,24 @@ TEST_F(DropTableTest, RunningOutOfAddressSpaceIsAMessageAndTheProgramGoesOn) {
     ASSERT_TRUE(Write(small, samples::Png({40, 30, samples::PngKind::Rgb8, false, {30, 180, 60}})));
     const struct {
         long limit_mb;  // address space beyond what the window holds
+        int target;
+        std::optional<QSize> box;
         const char* message;
         const char* reason;  // said after the message's first words
     } cases[] = {
         // 400 MB of pixels do not fit.
-        {200, "Не удалось открыть рисунок «largest.png»: ", "Не хватает памяти"},
-        // They fit, but not a second picture of that size for the output besides: the save
-        // failure with the path it failed at and why.
-        {600, "ERROR!     Нет тямы\n", "/50600.PNG: Не хватило памяти"},
+        {200, 1, {}, "Не удалось открыть рисунок «largest.png»: ", "Не хватает памяти"},
+        // They fit, but not a second picture of that size in the custom box besides: the
+        // save failure with the path it failed at and why. (Keep size streams the file out
+        // of the picture itself and fits.)
+        {600, 0, QSize(10000, 10000), "ERROR!     Нет тямы\n",
+         "/50600.PNG: Не хватает памяти для рисунка 10000 × 10000"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.limit_mb);
+        SCOPED_TRACE(c.target);
         fs::remove_all(Dated());
-        const ChildEnd end = DropInAChild(root_, big.string(), 1, c.limit_mb, small.string());
+        const ChildEnd end = DropInAChild(root_, big.string(), c.target,
+                                          {c.limit_mb, small.string(), 3, false, c.box});
         ASSERT_TRUE(end.exited_cleanly) << flow_test::ReadBytes(root_ / "child.log");
         ASSERT_EQ(end.report.boxes.size(), 1u);
         EXPECT_EQ(end.report.boxes[0].rfind(c.message, 0), 0u) << end.report.boxes[0];

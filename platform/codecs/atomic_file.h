@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/kernel/file_write.h"
+
+namespace codecs {
+
+// A new file written piece by piece, so that nothing is ever half-written: Open makes a
+// temporary file in the target's folder, Write appends to it through a small buffer,
+// Commit syncs it and gives it its name by the rule of `publish`; a file that is not
+// committed (a failure, an early return) is removed when the AtomicFile goes.
+//
+// The first failure is kept: later writes do nothing, and Commit answers it.
+class AtomicFile {
+public:
+    // `path` is UTF-8. A failure to make the temporary shows in failed() and Commit().
+    static AtomicFile Open(const std::string& path);
+
+    AtomicFile(AtomicFile&&) noexcept;
+    AtomicFile& operator=(AtomicFile&&) noexcept;
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+    ~AtomicFile();
+
+    // Appends `bytes`; false once the file has failed.
+    bool Write(std::span<const std::uint8_t> bytes);
+    // Overwrites bytes already written, from `offset` on, for a header finished last;
+    // false once the file has failed or when the bytes would reach past its end.
+    bool WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+    // The bytes written so far.
+    std::uint64_t size() const noexcept;
+    bool failed() const noexcept;
+
+    // Syncs the file and publishes it under its name; the end of the write, Written only
+    // when the complete file bears the name. Only the first call does anything.
+    kernel::FileWrite Commit(const kernel::Publish& publish);
+
+private:
+    struct State;
+    explicit AtomicFile(std::unique_ptr<State> state) noexcept;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace codecs
