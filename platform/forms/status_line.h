@@ -8,7 +8,8 @@
 namespace forms {
 
 // A one-line bar along the bottom of a window: text the user can select, of which one part
-// may be a link that a click opens.
+// may be a link that a click opens. A text longer than the bar is shortened in its middle,
+// and shown whole in the bar's tooltip.
 class StatusLine : public QLabel {
 public:
     explicit StatusLine(QWidget* parent = nullptr);
@@ -16,8 +17,10 @@ public:
     // Shows `text`; where it holds `link` (the first time), that part is drawn as a link,
     // and a click on it hands `target` to on_open. An empty link: plain text.
     void Show(std::string_view text, std::string_view link = {}, std::string_view target = {});
-    // The text shown, without the link's markup.
+    // The whole text, without the link's markup, however much of it the bar shows.
     std::string Text() const { return text_; }
+    // What the bar shows of it.
+    QString ShownText() const { return shown_before_ + shown_link_ + shown_after_; }
     // What a click on the link opens; empty when there is no link.
     std::string Target() const { return target_; }
     // Where the link lies, in the bar's own pixels; empty when there is none.
@@ -25,11 +28,20 @@ public:
 
     std::function<void(const std::string& target)> on_open;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void Render();
+
     std::string text_;
     std::string link_;
     std::string target_;
     std::size_t link_at_ = 0;
+    // The parts shown: before the link (all of a text without one), the link, after it.
+    QString shown_before_;
+    QString shown_link_;
+    QString shown_after_;
 };
 
 }  // namespace forms

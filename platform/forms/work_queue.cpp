@@ -5,6 +5,8 @@
 #include <QObject>
 #include <utility>
 
+#include "platform/forms/message_box.h"
+
 namespace forms {
 
 WorkQueue::WorkQueue() : context_(std::make_unique<QObject>()) {}
@@ -67,6 +69,16 @@ void WorkQueue::RunNext() {
     scheduled_ = false;
     if (depth_ > 0 || waiting_.empty())
         return;
+    // A box shown by an event outside the queue (a menu command, start-up) is waited for
+    // as one shown by work in hand is.
+    if (MessageBoxShown()) {
+        scheduled_ = true;
+        WhenNoMessageBox(context_.get(), [this] {
+            scheduled_ = false;
+            ScheduleNext();
+        });
+        return;
+    }
     std::function<void()> work = std::move(waiting_.front());
     waiting_.pop_front();
     const InHand in_hand(*this);

@@ -7,6 +7,7 @@
 #include "platform/forms/image.h"
 #include "platform/forms/label.h"
 #include "platform/forms/shape.h"
+#include "platform/forms/status_line.h"
 #include "platform/forms/text_box.h"
 #include "platform/forms/window.h"
 #include "tests/forms/test_support.h"
@@ -110,6 +111,57 @@ TEST_F(ControlsTest, TextBoxKeepsAnyText) {
     for (const std::string& text : {std::string("Я"), std::string(""), long_text}) {
         box.SetText(text);
         EXPECT_EQ(box.Text(), text);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ControlsTest, AStatusLineTooShortForItsTextShowsItsEndsAndTheWholeOnHover) {
+    forms::StatusLine line;
+    line.resize(300, 20);
+    std::string name = "начало";
+    for (int i = 0; i < 40; ++i)
+        name += "-середина";
+    name += "-конец.jpg";
+    struct Case {
+        std::string text;
+        std::string link;
+    };
+    const Case cases[] = {
+        {"Сохранено: a.JPG — 800 × 600", "a.JPG"},
+        {"Не удалось открыть рисунок «" + name + "»: Файл не найден", ""},
+        {"Сохранено: Pic04.05.2008/" + name + " — 800 × 600", "Pic04.05.2008/" + name},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        int opened = 0;
+        line.on_open = [&](const std::string& target) { opened += target == "/folder"; };
+        line.Show(c.text, c.link, "/folder");
+        EXPECT_EQ(line.Text(), c.text);
+        const QString whole = QString::fromStdString(c.text);
+        const QString shown = line.ShownText();
+        const QFontMetrics metrics(line.font());
+        EXPECT_LE(metrics.horizontalAdvance(shown),
+                  line.contentsRect().width() - 2 * line.indent());
+        if (c.text.size() < 60) {
+            EXPECT_EQ(shown, whole);
+            EXPECT_TRUE(line.toolTip().isEmpty());
+        } else {
+            EXPECT_TRUE(shown.contains(u'…'));
+            EXPECT_EQ(shown.left(4), whole.left(4));
+            EXPECT_EQ(shown.right(4), whole.right(4));
+            EXPECT_EQ(line.toolTip(), whole);
+        }
+        if (!c.link.empty()) {
+            // The link stays where it is drawn, and a click on it opens its target.
+            const QRect link = line.LinkRect();
+            ASSERT_FALSE(link.isEmpty());
+            EXPECT_TRUE(line.contentsRect().contains(link));
+            QTest::mouseClick(&line, Qt::LeftButton, Qt::NoModifier, link.center());
+            EXPECT_EQ(opened, 1);
+        }
     }
 }
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QDialog>
 #include <QEvent>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <stdexcept>
 
 #include "platform/forms/off_thread.h"
@@ -108,6 +110,81 @@ TEST_F(WorkTest, ABatchShowsItsProgressAndAClosingFinishesTheFileInHand) {
     EXPECT_EQ(Filed(), 2);
     QTRY_VERIFY(!Form().isVisible());
     EXPECT_FALSE(gdiplus::Started());
+}
+
+// Runs `step` once the next message box is shown, from the events that run while it waits.
+void WhenABoxIsShown(std::function<void(QDialog&)> step) {
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, step = std::move(step)] {
+        if (QDialog* box = forms::ShownMessageBox()) {
+            poll->stop();
+            poll->deleteLater();
+            step(*box);
+        }
+    });
+    poll->start();
+}
+
+TEST_F(WorkTest, DropsWhileABoxIsShownAreTakenAndRunInOrderOnceItIsClosed) {
+    boxes_.set_showing(true);
+    const fs::path bad = MakeFile("заметки.txt", "не рисунок");
+    const fs::path a = MakePicture("a.png", 640, 480, "PNG");
+    const fs::path b = MakePicture("b.png", 640, 480, "PNG");
+    const fs::path c = MakePicture("c.png", 640, 480, "PNG");
+    // The summary at the end of a batch: the drops made while it is shown are taken, and
+    // wait for it, as do the clicks, which go nowhere.
+    bool taken_b = false, taken_c = false;
+    int filed_while_shown = -1;
+    std::string status_while_shown;
+    WhenABoxIsShown([&](QDialog& box) {
+        environment_.time = kStartTime + 100;  // the queued drops are named when they run
+        taken_b = DropOnTarget(6, {b});
+        taken_c = DropOnCaption(5, {c});
+        Press(Form().PicRaz[3], QPoint(100, 10));
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        filed_while_shown = Filed();
+        status_while_shown = Form().status_line().Text();
+        box.accept();
+    });
+    ASSERT_TRUE(DropOnTarget(4, {bad, a}));
+    EXPECT_TRUE(taken_b);
+    EXPECT_TRUE(taken_c);
+    EXPECT_EQ(filed_while_shown, 1);
+    EXPECT_EQ(status_while_shown.rfind("Сохранено: Pic04.05.2008/50600.JPG", 0), 0u)
+        << status_while_shown;
+    EXPECT_EQ(ReadWithQt(Dated() / "50600.JPG").image.size(), QSize(800, 600));
+    EXPECT_EQ(ReadWithQt(Dated() / "50700.JPG").image.size(), QSize(400, 300));
+    EXPECT_EQ(ReadWithQt(Dated() / "50700-2.JPG").image.size(), QSize(600, 450));
+    EXPECT_EQ(Filed(), 3);
+    for (const auto& [file, bytes] : ListFiles(program_))
+        EXPECT_EQ(file.rfind("Pic04.05.2008/", 0), 0u) << file << ": a press went through the box";
+    EXPECT_EQ(TargetColours(), ColoursMarking(5));
+
+    // The "Занято" warning of the save button: a drop made while it is shown is held once
+    // it is closed.
+    QTest::mouseClick(&Form().Check1, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+    ASSERT_EQ(Form().Check1.Value(), 0);
+    ASSERT_TRUE(DropOnTarget(4, {a}));
+    Form().Text1.SetText("50600");
+    boxes_.clear();
+    WhenABoxIsShown([&](QDialog& box) {
+        taken_b = DropOnTarget(6, {b});
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        status_while_shown = Form().status_line().Text();
+        box.accept();
+    });
+    QTest::mouseClick(&Form().Command1, Qt::LeftButton);
+    Form().WaitUntilIdle();
+    EXPECT_TRUE(taken_b);
+    const std::vector<forms::MessageBoxCall> taken = {
+        {"Такое имя уже есть!", forms::MsgIcon::Warning, "Занято"}};
+    EXPECT_EQ(Boxes(), taken);
+    EXPECT_EQ(status_while_shown.find("b.png"), std::string::npos) << status_while_shown;
+    EXPECT_EQ(Form().status_line().Text(), "Открыто: «b.png» — 640 × 480");
+    EXPECT_EQ(Filed(), 3);
 }
 
 TEST(WorkQueueTest, RunsEachPieceInTurnAndNeverInsideAnother) {

@@ -19,13 +19,14 @@ wait_for() {
 }
 
 # start_program: starts the program from a folder of its own, $work/app, where it files its
-# pictures, and sets window (its X window), X, Y, WIDTH, HEIGHT, and CX, CY (the screen
-# point of its client area).
+# pictures, and sets program_pid, window (its X window), X, Y, WIDTH, HEIGHT, and CX, CY (the
+# screen point of its client area).
 start_program() {
     mkdir -p "$work/app"
     cp "$program" "$work/app/uzhimchik"
     (cd "$work/app" && exec ./uzhimchik) &
-    pids+=($!)
+    program_pid=$!
+    pids+=($program_pid)
     window=$(timeout 20 xdotool search --sync --name '^Ужимчик$' | head -1)
     eval "$(xdotool getwindowgeometry --shell "$window")"
     find_client() { read -r CX CY < <("$here/window_probe.py" client "$X" "$Y" "$WIDTH" "$HEIGHT"); }
@@ -46,12 +47,13 @@ expect() {
     REPLY=$line
 }
 
-# drag FILE X Y: drags FILE from the GTK source to client point (X, Y) of our window and
-# releases it once the window has accepted it; sets ENDED_MS to the time from the release
-# to the source's drag-end.
+# drag FILE X Y [FILE...]: drags the files from the GTK source to client point (X, Y) of our
+# window and releases them once the window has accepted them; sets ENDED_MS to the time from
+# the release to the source's drag-end.
 drag() {
     local file=$1 tx=$((CX + $2)) ty=$((CY + $3))
-    coproc SOURCE { exec /usr/bin/python3 "$here/drag_source.py" "$file"; }
+    shift 3
+    coproc SOURCE { exec /usr/bin/python3 "$here/drag_source.py" "$file" "$@"; }
     pids+=($SOURCE_PID)
     expect "${SOURCE[0]}" READY
     local sx sy

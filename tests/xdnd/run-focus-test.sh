@@ -6,30 +6,9 @@
 set -euo pipefail
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-pid=
-cleanup() {
-    [[ -z $pid ]] || kill "$pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-wait_for() {
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.05
-    done
-}
+source "$here/common.sh"
 
-mkdir -p "$work/app"
-cp "$program" "$work/app/uzhimchik"
-(cd "$work/app" && exec ./uzhimchik) &
-pid=$!
-window=$(timeout 20 xdotool search --sync --name '^Ужимчик$' | head -1)
-eval "$(xdotool getwindowgeometry --shell "$window")"
-find_client() { read -r CX CY < <("$here/window_probe.py" client "$X" "$Y" "$WIDTH" "$HEIGHT"); }
-wait_for 20 find_client
+start_program
 xdotool windowfocus --sync "$window"
 sleep 0.3
 
