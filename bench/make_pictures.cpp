@@ -1,9 +1,11 @@
 // Writes the pictures that bench/run-bench.sh drops: a photo-like 5472 × 3648 picture as a
 // binary PPM, for cjpeg to make the JPEGs from, and a 6000 × 4000 one as PNG by our own
-// encoder. Usage: uzhimchik-bench-pictures FOLDER
+// encoder. Usage: uzhimchik-bench-pictures FOLDER; with --ppm WIDTH HEIGHT FILE, only a
+// photo of that size as a PPM.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -55,8 +57,17 @@ bool WritePpm(const gdi::Bitmap& bitmap, const std::filesystem::path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // One photo of any size as a PPM, for the larger and smaller JPEGs.
+    if (argc == 5 && std::string(argv[1]) == "--ppm") {
+        auto photo = Photo(std::atoi(argv[2]), std::atoi(argv[3]));
+        if (!photo || !WritePpm(photo.value(), argv[4])) {
+            std::fprintf(stderr, "cannot write %s\n", argv[4]);
+            return 1;
+        }
+        return 0;
+    }
     if (argc != 2) {
-        std::fputs("usage: uzhimchik-bench-pictures FOLDER\n", stderr);
+        std::fputs("usage: uzhimchik-bench-pictures FOLDER | --ppm WIDTH HEIGHT FILE\n", stderr);
         return 2;
     }
     const std::filesystem::path folder = argv[1];

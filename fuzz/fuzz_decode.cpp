@@ -56,7 +56,7 @@ void CompareSplitWithSerial(std::span<const std::uint8_t> bytes, const codecs::j
     codecs::jpeg::Ways split;
     split.prune = split.bands = false;
     split.split_min_pixels = 0;
-    const kernel::ScopedWorkerCount two(2);
+    const kernel::ScopedWorkerCount three(3);  // the fewest that the split is taken with
     const std::size_t size = scan.end - scan.data_begin;
     for (int min : {0, 1}) {
         codecs::jpeg::SplitTrace trace;

@@ -285,19 +285,28 @@ bool DecodeInBands(std::span<const std::uint8_t> bytes, const Layout& layout,
     return true;
 }
 
+// Chunks and bands more than one a worker, so that a worker the system runs late holds up
+// no more than its own share.
+constexpr int kChunksPerWorker = 4;
+constexpr int kSplitBandsPerWorker = 2;
+// The split decodes the scan twice over, once to find the MCUs and once in libjpeg: on two
+// workers that is nearly all of the time saved, for seven tenths more processor time.
+constexpr int kSplitMinWorkers = 3;
+
 // Decodes a baseline file without restart markers in bands found by splitting its scan;
 // false when it does not split or any band fails, and the caller decodes it whole instead.
 bool DecodeSplit(std::span<const std::uint8_t> bytes, const Layout& layout,
                  const Settings& settings, Target target, const jpeg::Ways& ways) {
     const int workers = kernel::WorkerCount();
-    if (workers < 2 || std::int64_t(layout.width) * layout.height < ways.split_min_pixels)
+    if (workers < kSplitMinWorkers ||
+        std::int64_t(layout.width) * layout.height < ways.split_min_pixels)
         return false;
     const std::optional<jpeg::ScanSplit> split =
-        jpeg::ScanSplit::Find(bytes, layout, workers, ways.split_trace);
+        jpeg::ScanSplit::Find(bytes, layout, workers * kChunksPerWorker, ways.split_trace);
     if (!split)
         return false;
-    const std::optional<jpeg::BandPlan> plan =
-        jpeg::PlanSplitBands(*split, workers * 2, settings.fancy && SubsampledRows(layout));
+    const std::optional<jpeg::BandPlan> plan = jpeg::PlanSplitBands(
+        *split, workers * kSplitBandsPerWorker, settings.fancy && SubsampledRows(layout));
     if (!plan)
         return false;
     std::vector<char> ok(plan->bands.size(), 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 
 #include "platform/kernel/worker_pool.h"
 
@@ -178,7 +179,9 @@ int BitLength(std::uint32_t value) {
 
 struct ScanSplit::State {
     ScanCoding coding;
-    std::vector<std::uint8_t> data;  // the scan's data without stuffed zeros, then padding
+    // The scan's data without stuffed zeros, then padding; left uninitialised until the
+    // workers fill it, so that its pages are first touched side by side.
+    std::unique_ptr<std::uint8_t[]> data;
     std::uint64_t end_bits = 0;
     std::size_t header_end = 0;  // the headers are the file's bytes up to here
     std::size_t frame_begin = 0;
@@ -213,7 +216,7 @@ struct ScanSplit::State {
     };
     std::optional<std::array<FirstDc, 4>> FirstDcs(std::uint64_t position) const {
         std::array<FirstDc, 4> firsts{};
-        BitReader reader(data.data(), position);
+        BitReader reader(data.get(), position);
         const bool ok = DecodeMcu(
             reader, coding, [&](int block, int difference, std::uint64_t begin, std::uint64_t end) {
                 const int c = coding.block_component[std::size_t(block)];
@@ -321,12 +324,13 @@ std::optional<ScanSplit> ScanSplit::Find(std::span<const std::uint8_t> bytes, co
         return std::nullopt;
     for (std::size_t k = 1; k < unstuffed.size(); ++k)
         unstuffed[k] += unstuffed[k - 1];
-    s.data.resize(unstuffed.back() + kReadPadding);
+    s.data = std::make_unique_for_overwrite<std::uint8_t[]>(unstuffed.back() + kReadPadding);
+    std::memset(s.data.get() + unstuffed.back(), 0, kReadPadding);
     s.end_bits = std::uint64_t(unstuffed.back()) * 8;
     auto unstuff = [&](int k, int) {
         const std::uint8_t* p = stuffed.data() + begins[std::size_t(k)];
         const std::uint8_t* end = stuffed.data() + begins[std::size_t(k) + 1];
-        std::uint8_t* out = s.data.data() + unstuffed[std::size_t(k)];
+        std::uint8_t* out = s.data.get() + unstuffed[std::size_t(k)];
         while (p < end) {
             const auto* ff =
                 static_cast<const std::uint8_t*>(std::memchr(p, 0xFF, std::size_t(end - p)));
@@ -339,7 +343,7 @@ std::optional<ScanSplit> ScanSplit::Find(std::span<const std::uint8_t> bytes, co
     kernel::RunTasks(count, workers, unstuff);
 
     // The guesses, side by side; the first chunk's is the true decode.
-    const Decoder decoder{s.coding, s.data.data(), s.end_bits};
+    const Decoder decoder{s.coding, s.data.get(), s.end_bits};
     s.guesses.resize(std::size_t(count));
     s.carried.resize(std::size_t(count));
     for (int k = 0; k < count; ++k)
@@ -478,13 +482,13 @@ std::vector<std::uint8_t> ScanSplit::Stream(std::span<const std::uint8_t> bytes,
         const auto code = State::DcCode(table, int(sums[std::size_t(c)]) + dc.difference);
         if (!code)
             return {};
-        writer.Copy(s.data.data(), cursor, dc.begin);
+        writer.Copy(s.data.get(), cursor, dc.begin);
         writer.Put(table.code[std::size_t(code->first)],
                    table.code_length[std::size_t(code->first)]);
         writer.Put(std::uint32_t(code->second), code->first);
         cursor = dc.end;
     }
-    writer.Copy(s.data.data(), cursor, end);
+    writer.Copy(s.data.get(), cursor, end);
     writer.Finish();
     out.push_back(0xFF);
     out.push_back(0xD9);

@@ -103,9 +103,10 @@ TEST_P(SplitDecode, EqualsTheSerialDecode) {
     ASSERT_FALSE(bytes.empty()) << "could not make " << c.file.name;
     const kernel::ScopedWorkerCount workers(4);
     codecs::jpeg::SplitTrace trace;
-    // Small files only split into chunks of their own choosing.
-    if (ScanData(bytes).second < 4 * 4096)
+    // Small files only split into chunks of the test's choosing; others into four a worker.
+    if (ScanData(bytes).second < 16 * 4096)
         trace.starts = EvenStarts(bytes, 4);
+    const std::size_t chunks = trace.starts.empty() ? 16 : 4;
     codecs::jpeg::Ways ways;
     ways.split_min_pixels = 0;
     ways.split_trace = &trace;
@@ -115,7 +116,7 @@ TEST_P(SplitDecode, EqualsTheSerialDecode) {
     ASSERT_TRUE(pair.whole.ok()) << pair.whole.reason();
     ASSERT_TRUE(pair.fast.ok()) << pair.fast.reason();
     EXPECT_EQ(pair.used, Way::Split);
-    ASSERT_EQ(trace.sync_bits.size(), 3u);
+    ASSERT_EQ(trace.sync_bits.size(), chunks - 1);
     if (!c.file.periodic) {
         for (std::int64_t bits : trace.sync_bits) {
             EXPECT_GE(bits, 0) << "a chunk was never met";
