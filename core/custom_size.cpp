@@ -1,12 +1,10 @@
 #include "core/custom_size.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <string>
 
-#include "core/decimal_text.h"
 #include "core/limits.h"
-#include "core/rounding.h"
 
 namespace core {
 namespace {
@@ -44,31 +42,46 @@ std::string AllowedRange() {
     return " Введите целое число от 1 до " + std::to_string(limits::kMaxCustomSide) + ".";
 }
 
+// A whole number in plain digits: what a size field shows is what the picture gets, in any
+// locale, so no separator, exponent, base prefix or fraction is read.
+bool AllDigits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // `field` is "Ширина" or "Высота", as the user sees the two boxes.
-Result<std::int32_t> ReadSide(std::string_view text, char decimal_separator,
-                              std::string_view field) {
+Result<std::int32_t> ReadSide(std::string_view text, std::string_view field) {
     const std::string name(field);
     const std::string_view number = TrimBlanks(text);
     if (number.empty()) {
         return Fail(name + " не задана." + AllowedRange());
     }
-    // A plus sign before the digits is taken as the number's sign: "+5" reads as 5.
+    // A plus sign before the digits is taken as the number's sign: "+5" reads as 5; a
+    // minus makes a whole number below one.
     std::string_view digits = number;
-    if (digits.size() > 1 && digits.front() == '+' && digits[1] != '-') {
+    const bool negative = digits.front() == '-';
+    if (digits.front() == '+' || negative) {
         digits.remove_prefix(1);
     }
-    const std::optional<double> value = ReadDecimal(digits, decimal_separator);
-    if (!value) {
-        return Fail(name + ": " + Quote(number) + " — не число." + AllowedRange());
+    if (!AllDigits(digits)) {
+        return Fail(name + ": " + Quote(number) + " — не целое число." + AllowedRange());
     }
-    const double whole = NearestEven(*value);
-    if (whole < std::numeric_limits<std::int32_t>::min() ||
-        whole > std::numeric_limits<std::int32_t>::max()) {
-        return Fail(name + ": " + Quote(number) + " — число вне допустимого диапазона." +
+    if (negative) {
+        return Fail(name + ": " + Quote(number) + " — размер должен быть больше нуля." +
                     AllowedRange());
     }
-    const auto side = static_cast<std::int32_t>(whole);
-    if (side <= 0) {
+    // Leading zeros say nothing (one digit is kept); past five digits the number is above
+    // the limit whatever they are, and reading them could overflow.
+    digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size() - 1));
+    constexpr std::size_t kMaxDigits = 5;
+    std::int32_t side = limits::kMaxCustomSide + 1;
+    if (digits.size() <= kMaxDigits) {
+        side = 0;
+        for (const char c : digits) {
+            side = side * 10 + (c - '0');
+        }
+    }
+    if (side == 0) {
         return Fail(name + ": " + Quote(number) + " — размер должен быть больше нуля." +
                     AllowedRange());
     }
@@ -81,13 +94,12 @@ Result<std::int32_t> ReadSide(std::string_view text, char decimal_separator,
 
 }  // namespace
 
-Result<Box> ReadCustomSize(std::string_view width_text, std::string_view height_text,
-                           char decimal_separator) {
-    Result<std::int32_t> width = ReadSide(width_text, decimal_separator, "Ширина");
+Result<Box> ReadCustomSize(std::string_view width_text, std::string_view height_text) {
+    Result<std::int32_t> width = ReadSide(width_text, "Ширина");
     if (!width) {
         return width.error();
     }
-    Result<std::int32_t> height = ReadSide(height_text, decimal_separator, "Высота");
+    Result<std::int32_t> height = ReadSide(height_text, "Высота");
     if (!height) {
         return height.error();
     }

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view width = text.substr(0, split);
     const std::string_view height = split == text.npos ? text : text.substr(split + 1);
 
-    auto box = core::ReadCustomSize(width, height, separator);
+    auto box = core::ReadCustomSize(width, height);
     if (box.ok()) {
         const auto& b = box.value();
         if (b.width < 1 || b.height < 1 || b.width > core::limits::kMaxCustomSide ||

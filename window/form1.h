@@ -191,6 +191,11 @@ private:
     // Start-up's choice of the folder that stands for the program folder; false when it
     // could not be made, which the user was told.
     bool ChooseFilingFolder();
+    // Start-up's test for today's dated folder, which it makes when missing: the folder,
+    // or nothing when there is none, which the user was told.
+    std::optional<std::string> MakeDatedFolder();
+    // Says in the status line where the pictures go: `dated`, a link that opens it.
+    void ShowFilingFolder(const std::string& dated);
     // Hands the report to on_saved and gives it back.
     SaveReport Told(SaveReport report);
     // With auto-save off, the last of `names` that reads is held and previewed; the

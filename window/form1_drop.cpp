@@ -206,7 +206,7 @@ std::optional<core::Box> Form1::PendingOutputBox() const {
             return row.box;
         case core::TargetKind::Custom: {
             const core::Result<core::Box> box =
-                core::ReadCustomSize(Text2[0].Text(), Text2[1].Text(), forms::DecimalSeparator());
+                core::ReadCustomSize(Text2[0].Text(), Text2[1].Text());
             return box ? box.value() : core::Box{0, 0};
         }
         case core::TargetKind::KeepSize:

@@ -45,8 +45,13 @@ void Form1::proga_Click() {
 
 void Form1::Home_Click() {
     const std::string address(kHomePageAddress);
-    // The desktop's handler opens the page, or nothing happens; either way nothing is said.
-    (void)shell::ShellExecuteA(nullptr, "Open", address.c_str(), "", "c:\\", shell::SW_SHOWNORMAL);
+    // The desktop's handler opens the page; a failure, which the desktop shows nowhere, is
+    // told in the status line.
+    const shell::HINSTANCE opened =
+        shell::ShellExecuteA(nullptr, "Open", address.c_str(), "", "c:\\", shell::SW_SHOWNORMAL);
+    if (opened <= 32)
+        status_line().Show("Не удалось открыть страницу " + address + ": " +
+                           shell::ShellExecuteFailure(opened));
 }
 
 }  // namespace window

@@ -94,7 +94,7 @@ SaveReport Form1::WriteForSizeIndex(const WriteTo& to) {
     switch (row.kind) {
         case core::TargetKind::Custom: {
             const core::Result<core::Box> box =
-                core::ReadCustomSize(Text2[0].Text(), Text2[1].Text(), forms::DecimalSeparator());
+                core::ReadCustomSize(Text2[0].Text(), Text2[1].Text());
             if (!box) {
                 forms::MsgBox(box.reason(), forms::MsgIcon::Warning);
                 return Refusal(SaveReport::Outcome::SizeRefused, box.reason());

@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 
 #include "core/paths.h"
@@ -29,18 +30,28 @@ void Form1::Form_Load() {
     // One warning at most: without a folder for the pictures there is no dated folder.
     if (!ChooseFilingFolder())
         return;
+    if (const std::optional<std::string> dated = MakeDatedFolder())
+        ShowFilingFolder(*dated);
+}
+
+std::optional<std::string> Form1::MakeDatedFolder() {
     const std::string tested = core::DatedFolder(FilingFolder(), environment_.DateText());
     if (FolderExists(tested)) {
         // Counted as there, as the test says; but a plain file of that name would make
         // every save fail, so the user hears of it now.
-        if (!forms::IsFolder(tested))
+        if (!forms::IsFolder(tested)) {
             forms::MsgBox(messages::DatedFolderIsAFile(tested), forms::MsgIcon::Warning);
-        return;
+            return std::nullopt;
+        }
+        return tested;
     }
     // The date is read again, as for every use of the dated folder.
     const std::string folder = core::DatedFolder(FilingFolder(), environment_.DateText());
-    if (core::Status made = forms::MakeFolder(folder); !made)
+    if (core::Status made = forms::MakeFolder(folder); !made) {
         forms::MsgBox(messages::NoFolderForPictures(made.reason()), forms::MsgIcon::Warning);
+        return std::nullopt;
+    }
+    return folder;
 }
 
 bool Form1::ChooseFilingFolder() {

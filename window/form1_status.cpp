@@ -24,9 +24,17 @@ void Form1::ShowSaved(const SaveReport& report) {
     line.Show(Summary(report), ShownPath(report), folder);
 }
 
+void Form1::ShowFilingFolder(const std::string& dated) {
+    status_line().Show("Рисунки сохраняются в " + dated, dated, dated);
+}
+
 void Form1::StatusBar_Click(const std::string& folder) {
-    // The same hand-off as the home page; whether a file manager opens is not told.
-    (void)shell::ShellExecuteA(nullptr, "Open", folder.c_str(), "", "", shell::SW_SHOWNORMAL);
+    // The same hand-off as the home page, and told the same way when it fails.
+    const shell::HINSTANCE opened =
+        shell::ShellExecuteA(nullptr, "Open", folder.c_str(), "", "", shell::SW_SHOWNORMAL);
+    if (opened <= 32)
+        status_line().Show("Не удалось открыть папку " + folder + ": " +
+                           shell::ShellExecuteFailure(opened));
 }
 
 }  // namespace window

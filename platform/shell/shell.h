@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace shell {
 
@@ -24,5 +25,10 @@ bool PathFileExistsA(const char* path);
 // the desktop took it, else SE_ERR_FNF (no such file) or SE_ERR_NOASSOC (nothing to open it).
 HINSTANCE ShellExecuteA(HWND owner, const char* verb, const char* file, const char* params,
                         const char* dir, int show);
+
+// Why ShellExecuteA answered `result` (at or below 32), in Russian, for the user: the file
+// is missing, or nothing on this system opens it (and, where that is why, that the
+// desktop's opener xdg-open is not installed).
+std::string ShellExecuteFailure(HINSTANCE result);
 
 }  // namespace shell

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QStandardPaths>
 #include <QString>
 #include <QUrl>
 
@@ -38,6 +39,18 @@ HINSTANCE ShellExecuteA(HWND, const char* verb, const char* file, const char*, c
     if (!address.isValid())
         return SE_ERR_FNF;
     return QDesktopServices::openUrl(address) ? kShellExecuteOk : SE_ERR_NOASSOC;
+}
+
+std::string ShellExecuteFailure(HINSTANCE result) {
+    if (result == SE_ERR_FNF)
+        return "нет такого файла или папки";
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return "нет рабочего стола, которому передать адрес";
+    // Without the desktop's own opener Qt looks only for a few browsers by name.
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+        return "в системе нет программы xdg-open, которая передаёт адреса браузеру и файловому "
+               "менеджеру (она в пакете xdg-utils)";
+    return "рабочий стол не нашёл программы, которая открыла бы его";
 }
 
 }  // namespace shell

@@ -10,20 +10,18 @@ namespace {
 struct Accepted {
     const char* width;
     const char* height;
-    char separator;
     Box box;
 };
 
-TEST(ReadCustomSize, ReadsNumbersWithTheLocaleSeparatorHalfToEven) {
+TEST(ReadCustomSize, ReadsWholeNumbersInPlainDigits) {
     const Accepted cases[] = {
-        {"100", "100", ',', {100, 100}},     {"100,5", "101,5", ',', {100, 102}},
-        {"100.5", "101.5", '.', {100, 102}}, {"640,4", "480,6", ',', {640, 481}},
-        {" 320 ", "\t240", ',', {320, 240}}, {"+5", "16384", '.', {5, 16384}},
-        {"1e3", "0,5e2", ',', {1000, 50}},   {"1,5", "16384,4", ',', {2, 16384}},
+        {"100", "100", {100, 100}},  {" 320 ", "\t240", {320, 240}},
+        {"+5", "16384", {5, 16384}}, {"007", "0100", {7, 100}},
+        {"1", "+1", {1, 1}},         {"00016384", "2", {16384, 2}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.width) + " × " + c.height);
-        const Result<Box> box = ReadCustomSize(c.width, c.height, c.separator);
+        const Result<Box> box = ReadCustomSize(c.width, c.height);
         ASSERT_TRUE(box.ok()) << box.reason();
         EXPECT_EQ(box.value(), c.box);
     }
@@ -31,43 +29,38 @@ TEST(ReadCustomSize, ReadsNumbersWithTheLocaleSeparatorHalfToEven) {
 
 struct Refused {
     const char* text;
-    char separator;
     const char* says;  // a part of the message that names the fault
 };
 
-// Each refusal must name the field and the range the user may type.
+// Each refusal must name the field and the range the user may type. Nothing but digits is
+// read, whatever the locale's separator: a fraction, an exponent or a base prefix would
+// give a size other than the one the field shows.
 TEST(ReadCustomSize, RefusesBadTextsNamingTheFieldAndTheRange) {
     const Refused cases[] = {
-        {"abc", ',', "не число"},
-        {"", ',', "не задана"},
-        {"   ", ',', "не задана"},
-        {"0", ',', "больше нуля"},
-        {"0,4", ',', "больше нуля"},
-        {"-5", ',', "больше нуля"},
-        {"99999", ',', "больше 16384"},
-        {"16384,6", ',', "больше 16384"},
-        {"1e10", ',', "вне допустимого диапазона"},
-        {"-1e10", ',', "вне допустимого диапазона"},
-        {"2147483648", ',', "вне допустимого диапазона"},
-        {"100.5", ',', "не число"},  // a point in a comma locale is not a decimal point
-        {"100,5", '.', "не число"},
-        {"12abc", ',', "не число"},
-        {"1 000", ',', "не число"},
-        {"+-5", ',', "не число"},
-        {"inf", ',', "не число"},
-        {"nan", ',', "не число"},
-        {"0x10", ',', "не число"},
-        {"1e", ',', "не число"},
+        {"abc", "не целое число"},      {"", "не задана"},
+        {"   ", "не задана"},           {"1e3", "не целое число"},
+        {"0,5e2", "не целое число"},    {"1,5", "не целое число"},
+        {"1.5", "не целое число"},      {"1.0", "не целое число"},
+        {"100,0", "не целое число"},    {"0x10", "не целое число"},
+        {"12abc", "не целое число"},    {"1 000", "не целое число"},
+        {"+-5", "не целое число"},      {"++5", "не целое число"},
+        {"+", "не целое число"},        {"inf", "не целое число"},
+        {"nan", "не целое число"},      {"１２", "не целое число"},  // full-width digits
+        {"0", "больше нуля"},           {"+0", "больше нуля"},
+        {"000", "больше нуля"},         {"-5", "больше нуля"},
+        {"-0", "больше нуля"},          {"-99999999999", "больше нуля"},
+        {"16385", "больше 16384"},      {"99999", "больше 16384"},
+        {"2147483648", "больше 16384"}, {"99999999999999999999", "больше 16384"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("«") + c.text + "»");
-        const Result<Box> as_width = ReadCustomSize(c.text, "100", c.separator);
+        const Result<Box> as_width = ReadCustomSize(c.text, "100");
         ASSERT_FALSE(as_width.ok());
         EXPECT_NE(as_width.reason().find("Ширина"), std::string::npos) << as_width.reason();
         EXPECT_NE(as_width.reason().find(c.says), std::string::npos) << as_width.reason();
-        EXPECT_NE(as_width.reason().find("от 1 до 16384"), std::string::npos);
+        EXPECT_NE(as_width.reason().find("Введите целое число от 1 до 16384."), std::string::npos);
 
-        const Result<Box> as_height = ReadCustomSize("100", c.text, c.separator);
+        const Result<Box> as_height = ReadCustomSize("100", c.text);
         ASSERT_FALSE(as_height.ok());
         EXPECT_NE(as_height.reason().find("Высота"), std::string::npos) << as_height.reason();
         EXPECT_NE(as_height.reason().find(c.says), std::string::npos) << as_height.reason();
@@ -75,9 +68,9 @@ TEST(ReadCustomSize, RefusesBadTextsNamingTheFieldAndTheRange) {
 }
 
 TEST(ReadCustomSize, QuotesTheTextTheUserTyped) {
-    const Result<Box> box = ReadCustomSize("abc", "100", ',');
+    const Result<Box> box = ReadCustomSize("abc", "100");
     ASSERT_FALSE(box.ok());
-    EXPECT_EQ(box.reason(), "Ширина: «abc» — не число. Введите целое число от 1 до 16384.");
+    EXPECT_EQ(box.reason(), "Ширина: «abc» — не целое число. Введите целое число от 1 до 16384.");
 }
 
 TEST(ReadCustomSize, CutsALongTextBetweenWholeCharacters) {
@@ -87,7 +80,7 @@ TEST(ReadCustomSize, CutsALongTextBetweenWholeCharacters) {
         cyrillic += "ж";
     }
     for (const std::string& text : {pasted, cyrillic}) {
-        const Result<Box> box = ReadCustomSize("100", text, ',');
+        const Result<Box> box = ReadCustomSize("100", text);
         ASSERT_FALSE(box.ok());
         EXPECT_LT(box.reason().size(), 200u);
         EXPECT_NE(box.reason().find("…»"), std::string::npos) << box.reason();

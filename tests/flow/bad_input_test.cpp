@@ -162,13 +162,13 @@ TEST_F(BadInputTest, FilesOfAnotherComputerAreRefusedByTheirAddress) {
 
 TEST_F(BadInputTest, ABadCustomSizeIsExplainedOnceAndWritesNothing) {
     const std::vector<std::pair<std::string, std::string>> sizes = {
-        {"abc", "100"}, {"0", "100"}, {"-5", "100"}, {"100", "99999"}, {"", "100"}};
+        {"abc", "100"}, {"0", "100"},   {"-5", "100"},   {"100", "99999"}, {"", "100"},
+        {"1e3", "100"}, {"100", "1,5"}, {"0x10", "100"}, {"1.0", "100"}};
     DropAGoodPicture();
     const fs::path square = MakePicture("square.png", 500, 500, "PNG");
     for (const auto& [width, height] : sizes) {
         SCOPED_TRACE(width + " × " + height);
-        const std::string reason =
-            core::ReadCustomSize(width, height, forms::DecimalSeparator()).reason();
+        const std::string reason = core::ReadCustomSize(width, height).reason();
         Form().Text2[0].SetText(width);
         Form().Text2[1].SetText(height);
         const Listing before = ListFiles(root_);
@@ -188,7 +188,7 @@ TEST_F(BadInputTest, ABadCustomSizeIsExplainedOnceAndWritesNothing) {
         boxes_.clear();
         QTest::mouseClick(&Form().Command1, Qt::LeftButton);
         EXPECT_EQ(Boxes(), std::vector<forms::MessageBoxCall>{
-                               Warning(core::ReadCustomSize(width, height, '.').reason())});
+                               Warning(core::ReadCustomSize(width, height).reason())});
         EXPECT_EQ(ListFiles(root_), before);
     }
 }

@@ -3,6 +3,9 @@
 #include <QDesktopServices>
 #include <QTest>
 #include <QUrl>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
 
 #include "tests/flow/flow_fixture.h"
 
@@ -68,6 +71,90 @@ TEST_F(StatusLineTest, AClickOnTheWrittenFileOpensItsFolderAndTheTextCanBeSelect
     // A click on the text beside the link opens nothing.
     QTest::mouseClick(&line, Qt::LeftButton, Qt::NoModifier, QPoint(link.right() + 40, 5));
     EXPECT_EQ(file_manager.opened.size(), 1);
+}
+
+TEST_F(StatusLineTest, AtStartUpItSaysWhereThePicturesGoAndTheFolderOpensOnAClick) {
+    FileManager file_manager;
+    struct Copy {
+        const char* what;
+        bool installed;
+        fs::path filed;  // the folder that stands for the program folder
+    };
+    const std::vector<Copy> copies = {
+        {"a copy run where it lies", false, program_},
+        {"an installed copy", true, root_ / "home" / "Pictures" / "Ужимчик"},
+    };
+    for (const Copy& copy : copies) {
+        if (copy.installed) {
+            fs::create_directories(program_ / ".." / "share" / "uzhimchik");
+            std::ofstream(program_ / std::string(forms::kInstallMark)) << "installed";
+        }
+        form_.reset();
+        file_manager.opened.clear();
+        const fs::path dated = copy.filed / "Pic04.05.2008";
+        EXPECT_EQ(Status(), "Рисунки сохраняются в " + dated.string()) << copy.what;
+        forms::StatusLine& line = Form().status_line();
+        EXPECT_EQ(line.Target(), dated.string()) << copy.what;
+        QTest::mouseClick(&line, Qt::LeftButton, Qt::NoModifier, line.LinkRect().center());
+        ASSERT_EQ(file_manager.opened.size(), 1) << copy.what;
+        EXPECT_EQ(file_manager.opened[0].toLocalFile().toStdString(), dated.string()) << copy.what;
+        EXPECT_TRUE(Boxes().empty()) << copy.what;
+    }
+}
+
+TEST_F(StatusLineTest, WithoutAFolderForThePicturesStartUpSaysNothingThere) {
+    std::ofstream(Dated()) << "a plain file where the dated folder would be";
+    EXPECT_EQ(Status(), "");
+    EXPECT_EQ(Boxes().size(), 1u);
+}
+
+// Sets an environment variable (null: unsets it) for the life of the object.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        if (const char* was = std::getenv(name))
+            was_ = was;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedVariable() {
+        if (was_)
+            ::setenv(name_, was_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> was_;
+};
+
+TEST_F(StatusLineTest, AHandOffThatFailsSaysSoWithTheReason) {
+    // A system without the desktop's opener and with no browser named: the hand-off has
+    // nowhere to go. Qt also looks for a few browsers by name on PATH, which is empty here.
+    // (A real opener taking the page is run-window-test.sh's, under X.)
+    const fs::path tools = root_ / "tools";
+    fs::create_directories(tools);
+    ScopedVariable path("PATH", tools.c_str());
+    ScopedVariable browser("BROWSER", nullptr);
+    ScopedVariable default_browser("DEFAULT_BROWSER", nullptr);
+    ScopedVariable desktop("XDG_CURRENT_DESKTOP", nullptr);
+    ScopedVariable session("DESKTOP_SESSION", nullptr);
+    const std::string no_opener =
+        "в системе нет программы xdg-open, которая передаёт адреса "
+        "браузеру и файловому менеджеру (она в пакете xdg-utils)";
+    Form().Home_Click();
+    EXPECT_EQ(Status(), "Не удалось открыть страницу https://example.org/uzhimchik/: " + no_opener);
+    // A click on the start-up line's folder is the same hand-off.
+    Form().status_line().Show("Рисунки сохраняются в " + Dated().string(), Dated().string(),
+                              Dated().string());
+    forms::StatusLine& line = Form().status_line();
+    QTest::mouseClick(&line, Qt::LeftButton, Qt::NoModifier, line.LinkRect().center());
+    EXPECT_EQ(Status(), "Не удалось открыть папку " + Dated().string() + ": " + no_opener);
+
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(StatusLineTest, TheStatusBarLiesBelowTheClientAreaAndGrowsTheWindow) {
