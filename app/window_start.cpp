@@ -4,6 +4,7 @@
 
 #include "app/file_names.h"
 #include "platform/forms/plugin_search.h"
+#include "platform/forms/stop_signals.h"
 
 namespace app {
 
@@ -21,6 +22,9 @@ int RunWindow(const std::vector<std::string>& files, int& argc, char** argv) {
     forms::PluginSearchPause pause;
     window::Form1 form;
     pause.Resume();
+    // Told to end, the window ends as a close answered "yes" does: the file in hand is
+    // finished and nothing is left half-written.
+    const forms::StopSignals stop_signals([&form](int) { form.Stop(); });
     StartWindow(form, files);
     return application.exec();
 }

@@ -2,6 +2,7 @@
 
 #include "core/limits.h"
 #include "core/messages.h"
+#include "core/plural.h"
 
 namespace window::messages {
 
@@ -38,6 +39,11 @@ std::string SaveFailed(std::string_view path, std::string_view reason) {
     text += ": ";
     text += reason;
     return text;
+}
+
+std::string StopWithFilesLeft(std::size_t files) {
+    return "Обработка не закончена: осталось " + core::CountOf(files, "файл", "файла", "файлов") +
+           ". Прервать?";
 }
 
 std::string NoFolderForPictures(std::string_view why) {

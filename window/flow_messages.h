@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,6 +23,9 @@ std::string CannotOpen(std::string_view file_label, std::string_view reason);
 // The save-failure message with what went wrong: "ERROR!     Нет тямы", then on a second
 // line the path that failed and the system's or the encoder's reason.
 std::string SaveFailed(std::string_view path, std::string_view reason);
+
+// A close while `files` wait: «Обработка не закончена: осталось N файлов. Прервать?»
+std::string StopWithFilesLeft(std::size_t files);
 
 // Start-up could not make the folder for the pictures: `why` names the folder and the
 // reason.

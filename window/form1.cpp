@@ -23,7 +23,9 @@ const forms::Environment& Form1::SystemEnvironment() {
 }
 
 void Form1::QueueDrop(std::int16_t Index, forms::DropNames names) {
-    work().Post([this, Index, dropped = std::move(names)] { PicRaz_OLEDragDrop(Index, dropped); });
+    const std::size_t files = names.size();
+    work().Post([this, Index, dropped = std::move(names)] { PicRaz_OLEDragDrop(Index, dropped); },
+                files);
 }
 
 void Form1::WireEvents() {
@@ -32,7 +34,7 @@ void Form1::WireEvents() {
     // otherwise wait their turn behind it.
     for (std::int16_t i = 0; i < core::kTargetCount; ++i) {
         PicRaz[i].on_drop = [this, i](const forms::DropNames& names) {
-            work().Post([this, i, names] { PicRaz_OLEDragDrop(i, names); });
+            work().Post([this, i, names] { PicRaz_OLEDragDrop(i, names); }, names.size());
         };
         PicRaz[i].on_mouse_down = [this, i] {
             work().RunOrPost([this, i] { PicRaz_MouseDown(i); });
@@ -40,7 +42,7 @@ void Form1::WireEvents() {
         PicRaz[i].SetDragHighlight(colours::kDragOver);
         Label4[i].on_drag_over = [this, i](bool over) { PicRaz[i].SetDraggedOver(over); };
         Label4[i].on_drop = [this, i](const forms::DropNames& names) {
-            work().Post([this, i, names] { Label4_OLEDragDrop(i, names); });
+            work().Post([this, i, names] { Label4_OLEDragDrop(i, names); }, names.size());
         };
         // The result dragged from the preview onto a target is written again there, as a
         // press on that target writes it, once the drag has ended.
@@ -61,6 +63,7 @@ void Form1::WireEvents() {
     Home = AddMenuCommand("&Домашняя страница программы", [this] { Home_Click(); });
     Copy = AddMenuCommand("Ко&пировать", [this] { work().RunOrPost([this] { Copy_Click(); }); },
                           {"Ctrl+C"});
+    on_query_unload = [this] { return Form_QueryUnload(); };
     on_unload = [this] { Form_Unload(); };
 }
 

@@ -46,6 +46,12 @@ public:
 
     // Start-up: state, format choice, imaging, showing the window, the dated folder.
     void Form_Load();
+    // A close of the window while files wait for their turn asks whether to stop; true
+    // cancels the close. With nothing waiting the window closes at once.
+    bool Form_QueryUnload();
+    // How many files wait: those of the drop in hand not yet begun, and those of the drops
+    // queued behind it.
+    std::size_t FilesWaiting() const;
     // Shut-down, when the window closes, or when a window that was loaded is destroyed
     // without closing; runs once per start-up.
     void Form_Unload();
@@ -235,6 +241,8 @@ private:
 
     const forms::Environment& environment_;
     bool loaded_ = false;
+    // The files of the drop in hand that are not yet begun.
+    std::size_t batch_left_ = 0;
     std::string filing_folder_;  // empty: the program folder
     // The files that re-saves of this run wrote, by absolute path: the only files a
     // re-save may replace.

@@ -44,6 +44,7 @@ void Form1::PicRaz_OLEDragDrop(std::int16_t Index, const forms::DropNames& names
         // Several files tell what went wrong with each in one box at the end.
         const bool several = names.size() > 1;
         for (std::size_t i = 0; i < names.size() && !CloseRequested(); ++i) {
+            batch_left_ = names.size() - i - 1;
             ShowProgress(drop_report::Progress(i, names.size(), flow::DropLabel(names[i])));
             std::optional<forms::MessageGathering> told;
             if (several)
@@ -74,7 +75,11 @@ void Form1::PicRaz_OLEDragDrop(std::int16_t Index, const forms::DropNames& names
             OfferFreeName(*held);
         written = names.size() - refusals.size();
     }
+    batch_left_ = 0;
     ShowProgress("");
+    // A window that is closing tells nothing more.
+    if (CloseRequested())
+        return;
     if (const std::string refused =
             drop_report::NotConverted(refusals, names.size() - written, names.size());
         !refused.empty()) {

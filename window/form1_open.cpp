@@ -9,20 +9,23 @@
 namespace window {
 
 void Form1::OpenFiles(forms::DropNames names) {
-    work().Post([this, opened = std::move(names)] {
-        const forms::WorkQueue::InHand in_hand(work());
-        picMove.Cls();
-        // Decoded for the target the save button writes, as a drop's files are; a later use
-        // that needs more decodes the full picture from the held bytes.
-        std::vector<std::string> refusals;
-        const std::optional<std::string> held =
-            HoldLastReadable(opened, PendingOutputBox(), refusals);
-        if (held && PreviewAndSave(false, flow::DropLabel(*held)))
-            WaitForTarget(*held);
-        if (!refusals.empty())
-            forms::MsgBox(drop_report::NotConverted(refusals, opened.size()),
-                          forms::MsgIcon::Warning);
-    });
+    const std::size_t files = names.size();
+    work().Post(
+        [this, opened = std::move(names)] {
+            const forms::WorkQueue::InHand in_hand(work());
+            picMove.Cls();
+            // Decoded for the target the save button writes, as a drop's files are; a later use
+            // that needs more decodes the full picture from the held bytes.
+            std::vector<std::string> refusals;
+            const std::optional<std::string> held =
+                HoldLastReadable(opened, PendingOutputBox(), refusals);
+            if (held && PreviewAndSave(false, flow::DropLabel(*held)))
+                WaitForTarget(*held);
+            if (!refusals.empty())
+                forms::MsgBox(drop_report::NotConverted(refusals, opened.size()),
+                              forms::MsgIcon::Warning);
+        },
+        files);
 }
 
 }  // namespace window

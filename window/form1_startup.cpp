@@ -75,6 +75,17 @@ bool Form1::ChooseFilingFolder() {
     return true;
 }
 
+bool Form1::Form_QueryUnload() {
+    const std::size_t waiting = FilesWaiting();
+    if (waiting == 0)
+        return false;
+    return !forms::AskYesNo(messages::StopWithFilesLeft(waiting));
+}
+
+std::size_t Form1::FilesWaiting() const {
+    return batch_left_ + work().WaitingFiles();
+}
+
 void Form1::Form_Unload() {
     if (!loaded_)
         return;

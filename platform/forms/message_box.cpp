@@ -16,6 +16,7 @@ namespace forms {
 namespace {
 
 MessageBoxRecorder* g_recorder = nullptr;
+bool g_ended = false;
 MessageGathering* g_gathering = nullptr;
 
 // The boxes shown, oldest first, and what waits for the last of them to close.
@@ -128,6 +129,8 @@ void MsgBox(std::string_view text, MsgIcon icon, std::string_view caption) {
         if (!g_recorder->showing_)
             return;
     }
+    if (g_ended)
+        return;
     detail::MessageDialog box(text, icon, caption, detail::MsgButtons::Ok, BoxParent());
     (void)ShowAndWait(box);
 }
@@ -139,6 +142,8 @@ bool AskYesNo(std::string_view text, std::string_view caption) {
         if (!g_recorder->showing_)
             return g_recorder->answer_;
     }
+    if (g_ended)
+        return false;
     detail::MessageDialog box(text, MsgIcon::Warning, caption, detail::MsgButtons::YesNo,
                               BoxParent());
     return ShowAndWait(box) == QDialog::Accepted;
@@ -166,6 +171,12 @@ void CloseMessageBoxes() {
     for (const QPointer<QDialog>& box : std::vector(g_shown))
         if (box)
             box->reject();
+}
+
+void SetMessageBoxesEnded(bool ended) {
+    g_ended = ended;
+    if (ended)
+        CloseMessageBoxes();
 }
 
 }  // namespace forms

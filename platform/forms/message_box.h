@@ -40,6 +40,9 @@ QDialog* ShownMessageBox();
 void WhenNoMessageBox(QObject* context, std::function<void()> then);
 // Closes every box shown, as its window's close button would: a question says no.
 void CloseMessageBoxes();
+// With `ended`, closes every box shown and from then on shows none (a question says no),
+// for a program that is ending; without, shows them again.
+void SetMessageBoxesEnded(bool ended);
 
 // While one lives, message boxes are recorded here instead of shown, so a test never
 // blocks on one. Not nestable: the newest recorder gets the calls.

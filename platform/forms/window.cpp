@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QScreen>
 
+#include "platform/forms/message_box.h"
 #include "platform/forms/qt_convert.h"
 
 namespace forms {
@@ -30,7 +31,11 @@ Window::Window(int client_width, int client_height, std::string_view title)
     FitFrame();
 }
 
-Window::~Window() = default;
+Window::~Window() {
+    // The boxes that a stop ended belong to this window's end.
+    if (stopped_)
+        SetMessageBoxesEnded(false);
+}
 
 MenuCommand* Window::AddMenuCommand(std::string_view caption, std::function<void()> on_click,
                                     std::initializer_list<std::string_view> keys) {
@@ -114,7 +119,21 @@ void Window::Show() {
     show();
 }
 
+void Window::Stop() {
+    close_requested_ = true;
+    work_.Close();
+    stopped_ = true;
+    SetMessageBoxesEnded(true);
+    // Once the boxes' own waits have returned.
+    QMetaObject::invokeMethod(
+        this, [this] { close(); }, Qt::QueuedConnection);
+}
+
 void Window::closeEvent(QCloseEvent* event) {
+    if (!close_requested_ && on_query_unload && on_query_unload()) {
+        event->ignore();
+        return;
+    }
     if (work_.Working()) {
         close_requested_ = true;
         work_.Close();

@@ -22,8 +22,8 @@ using MenuCommand = QAction;
 // A top-level window of fixed size: a menu bar of plain commands above a client area of
 // exactly the given size and a one-line status bar below it, no maximise or minimise
 // button, centred on the screen when shown. Its event work runs through one queue; while
-// work is in hand the pointer shows that the window is busy, and a close waits for the
-// work in hand and forgets what waits.
+// work is in hand the pointer shows that the window is busy. A close is first put to
+// on_query_unload, then waits for the work in hand and forgets what waits.
 class Window : public QWidget {
 public:
     Window(int client_width, int client_height, std::string_view title);
@@ -34,6 +34,7 @@ public:
     QMenuBar& menu_bar() { return menu_bar_; }
     StatusLine& status_line() { return status_line_; }
     WorkQueue& work() { return work_; }
+    const WorkQueue& work() const { return work_; }
     // Whether a close came while work was in hand; the window closes once it has ended.
     bool CloseRequested() const { return close_requested_; }
 
@@ -50,6 +51,13 @@ public:
     // Shows the window modelessly, centred on its screen.
     void Show();
 
+    // Closes as a close that nothing cancels: the boxes shown are closed and no more are
+    // shown, the work in hand is finished and what waits is forgotten. For a program told
+    // to end (SIGTERM).
+    void Stop();
+
+    // Asked when the window is to close, once; true cancels the close. Null: it goes on.
+    std::function<bool()> on_query_unload;
     // Raised when the window closes; closing always goes on.
     std::function<void()> on_unload;
 
@@ -69,6 +77,7 @@ private:
     QShortcut open_menu_bar_;
     WorkQueue work_;
     bool close_requested_ = false;
+    bool stopped_ = false;
     int client_width_;
     int client_height_;
 };

@@ -19,10 +19,11 @@ WorkQueue::InHand::~InHand() {
     queue_.Leave();
 }
 
-void WorkQueue::Post(std::function<void()> work) {
+void WorkQueue::Post(std::function<void()> work, std::size_t files) {
     if (closed_)
         return;
-    waiting_.push_back(std::move(work));
+    waiting_.push_back({std::move(work), files});
+    waiting_files_ += files;
     ScheduleNext();
     NotifyBusy();
 }
@@ -79,7 +80,8 @@ void WorkQueue::RunNext() {
         });
         return;
     }
-    std::function<void()> work = std::move(waiting_.front());
+    std::function<void()> work = std::move(waiting_.front().work);
+    waiting_files_ -= waiting_.front().files;
     waiting_.pop_front();
     const InHand in_hand(*this);
     work();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -18,17 +19,23 @@ public:
     WorkQueue(const WorkQueue&) = delete;
     WorkQueue& operator=(const WorkQueue&) = delete;
 
-    // Runs `work` after the event that posts it has returned, behind what already waits.
-    void Post(std::function<void()> work);
+    // Runs `work` after the event that posts it has returned, behind what already waits,
+    // and once no message box is shown. `files`: how many files the work is for.
+    void Post(std::function<void()> work, std::size_t files = 0);
     // Runs `work` at once when nothing is in hand or waiting, else posts it.
     void RunOrPost(std::function<void()> work);
 
+    // How many files the work that waits is for.
+    std::size_t WaitingFiles() const { return waiting_files_; }
     // Nothing in hand and nothing waiting.
     bool Idle() const { return depth_ == 0 && waiting_.empty(); }
     // Whether work is in hand: a posted piece, or a handler called directly.
     bool Working() const { return depth_ > 0; }
     // Forgets what waits; what is in hand goes on to its end.
-    void DropWaiting() { waiting_.clear(); }
+    void DropWaiting() {
+        waiting_.clear();
+        waiting_files_ = 0;
+    }
     // Forgets what waits and takes nothing more, as for a window that is closing.
     void Close() {
         closed_ = true;
@@ -61,7 +68,12 @@ private:
     void RunNext();
     void NotifyBusy();
 
-    std::deque<std::function<void()>> waiting_;
+    struct Waiting {
+        std::function<void()> work;
+        std::size_t files;
+    };
+    std::deque<Waiting> waiting_;
+    std::size_t waiting_files_ = 0;
     int depth_ = 0;
     bool scheduled_ = false;
     bool busy_ = false;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <QDialog>
 #include <QEvent>
 #include <QRandomGenerator>
@@ -10,6 +12,7 @@
 #include <stdexcept>
 
 #include "platform/forms/off_thread.h"
+#include "platform/forms/stop_signals.h"
 #include "platform/forms/work_queue.h"
 #include "platform/gdiplus/started.h"
 #include "tests/flow/flow_fixture.h"
@@ -29,6 +32,20 @@ protected:
         return false;
     }
 };
+
+// Runs `step` once the next message box is shown, from the events that run while it waits.
+void WhenABoxIsShown(std::function<void(QDialog&)> step) {
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, step = std::move(step)] {
+        if (QDialog* box = forms::ShownMessageBox()) {
+            poll->stop();
+            poll->deleteLater();
+            step(*box);
+        }
+    });
+    poll->start();
+}
 
 class WorkTest : public FlowTest {
 protected:
@@ -105,25 +122,112 @@ TEST_F(WorkTest, ABatchShowsItsProgressAndAClosingFinishesTheFileInHand) {
     const std::vector<std::string> expected = {"Обработка 1 из 3: «a.png»",
                                                "Обработка 2 из 3: «b.png»"};
     EXPECT_EQ(progress, expected);
-    // The second file was in hand: it is finished, the third and the queued drop are not.
+    // The close asked first, counting the third file and the queued drop's; the answer "Да"
+    // finished the second file, in hand, and forgot the rest, the summary too.
+    const std::vector<forms::MessageBoxCall> asked = {
+        {"Обработка не закончена: осталось 2 файла. Прервать?", forms::MsgIcon::Warning, "Ужимчик",
+         true}};
+    EXPECT_EQ(Boxes(), asked);
     EXPECT_FALSE(closed_at_once);
     EXPECT_EQ(Filed(), 2);
     QTRY_VERIFY(!Form().isVisible());
     EXPECT_FALSE(gdiplus::Started());
 }
 
-// Runs `step` once the next message box is shown, from the events that run while it waits.
-void WhenABoxIsShown(std::function<void(QDialog&)> step) {
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, step = std::move(step)] {
-        if (QDialog* box = forms::ShownMessageBox()) {
-            poll->stop();
-            poll->deleteLater();
-            step(*box);
-        }
-    });
-    poll->start();
+TEST_F(WorkTest, AClosingAnsweredNoGoesOnAndOneWithNothingWaitingClosesAtOnce) {
+    environment_.tick = 1;
+    std::vector<fs::path> files;
+    for (const char* name : {"a.png", "b.png", "c.png", "d.png", "e.png", "f.png"})
+        files.push_back(MakePicture(name, 320, 240, "PNG"));
+    boxes_.set_answer(false);
+    int loaded = 0;
+    bool closed = true;
+    Form().on_drop_phase = [&](window::Form1::DropPhase phase) {
+        if (phase == window::Form1::DropPhase::Loaded && ++loaded == 1)
+            QTimer::singleShot(0, &Form(), [&] { closed = Form().close(); });
+    };
+    forms::DropNames names;
+    for (const fs::path& file : files)
+        names.push_back(file.string());
+    Form().QueueDrop(4, names);
+    Form().WaitUntilIdle();
+    EXPECT_FALSE(closed);
+    const std::vector<forms::MessageBoxCall> asked = {
+        {"Обработка не закончена: осталось 5 файлов. Прервать?", forms::MsgIcon::Warning, "Ужимчик",
+         true}};
+    EXPECT_EQ(Boxes(), asked);
+    EXPECT_EQ(Filed(), 6);
+    EXPECT_TRUE(Form().isVisible());
+    EXPECT_FALSE(Form().CloseRequested());
+
+    // One file left, then none: the question's noun follows the number, and with nothing
+    // waiting the window closes without a word.
+    boxes_.clear();
+    loaded = 0;
+    Form().on_drop_phase = [&](window::Form1::DropPhase phase) {
+        if (phase == window::Form1::DropPhase::Loaded && ++loaded == 1)
+            QTimer::singleShot(0, &Form(), [&] { closed = Form().close(); });
+    };
+    Form().QueueDrop(4, {names[0], names[1]});
+    Form().WaitUntilIdle();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, "Обработка не закончена: осталось 1 файл. Прервать?");
+    boxes_.clear();
+    EXPECT_TRUE(Form().close());
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_FALSE(Form().isVisible());
+}
+
+TEST_F(WorkTest, TermIntAndHupEndTheWindowAsAClosingAnsweredYes) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        form_.reset();
+        fs::remove_all(Dated());
+        boxes_.clear();
+        environment_.tick = 1;
+        std::vector<fs::path> files = {
+            MakePicture("a.png", 640, 480, "PNG"), MakeFile("заметки.txt", "не рисунок"),
+            MakePicture("b.png", 640, 480, "PNG"), MakePicture("c.png", 640, 480, "PNG")};
+        Form();
+        int stops = 0;
+        const forms::StopSignals stop_signals([&](int) {
+            ++stops;
+            Form().Stop();
+        });
+        int loaded = 0;
+        Form().on_drop_phase = [&](window::Form1::DropPhase phase) {
+            // While the third file is in hand, from the events that run meanwhile.
+            if (phase == window::Form1::DropPhase::Loaded && ++loaded == 2)
+                ::raise(signal);
+        };
+        Form().QueueDrop(
+            4, {files[0].string(), files[1].string(), files[2].string(), files[3].string()});
+        Form().QueueDrop(6, {files[0].string()});
+        Form().WaitUntilIdle();
+        EXPECT_EQ(stops, 1);
+        // The file in hand was finished; no question was asked, and the refusal of the
+        // second file was not told.
+        EXPECT_EQ(Filed(), 2);
+        EXPECT_TRUE(Boxes().empty());
+        QTRY_VERIFY(!Form().isVisible());
+        EXPECT_FALSE(gdiplus::Started());
+    }
+    // A signal while a box is shown closes the box, and the window with it.
+    form_.reset();
+    boxes_.set_showing(true);
+    {
+        const forms::StopSignals stop_signals([&](int) { Form().Stop(); });
+        WhenABoxIsShown([](QDialog&) { ::raise(SIGTERM); });
+        Form().QueueDrop(4, {MakeFile("ещё заметки.txt", "не рисунок").string()});
+        Form().WaitUntilIdle();
+        EXPECT_EQ(Boxes().size(), 1u);
+        EXPECT_FALSE(forms::MessageBoxShown());
+        QTRY_VERIFY(!Form().isVisible());
+    }
+    // Once it is gone, each signal has its handler as before.
+    struct sigaction now = {};
+    ::sigaction(SIGTERM, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
 TEST_F(WorkTest, DropsWhileABoxIsShownAreTakenAndRunInOrderOnceItIsClosed) {
