@@ -13,7 +13,10 @@ namespace window::messages {
 // The reason given for a dropped name that is not a file of this computer.
 inline constexpr std::string_view kNotOnThisComputer = "Файл не на этом компьютере";
 
-// The save button pressed while an opened picture waits for its target.
+// The status line's hint while an opened picture waits for its target, and what the save
+// button says then.
+inline constexpr std::string_view kChooseSize =
+    "Выберите размер: нажмите на рамку с нужным размером.";
 inline constexpr std::string_view kChooseSizeFirst =
     "Сначала выберите размер: нажмите на рамку с нужным размером.";
 

@@ -4,7 +4,9 @@
 #include "core/auto_name.h"
 #include "core/paths.h"
 #include "platform/shell/shell.h"
+#include "window/drop_report.h"
 #include "window/flow.h"
+#include "window/flow_messages.h"
 #include "window/form1.h"
 
 namespace window {
@@ -17,6 +19,13 @@ constexpr int kMaxNumberedNames = 10000;
 }  // namespace
 
 void Form1::WaitForTarget(std::string file_name) {
+    // The status line says what waits, and what it waits for.
+    std::string told(messages::kChooseSize);
+    if (!file_name.empty())
+        told = drop_report::Held(flow::DropLabel(file_name), Picture1.PictureWidth(),
+                                 Picture1.PictureHeight()) +
+               ". " + told;
+    status_line().Show(told);
     waiting_for_target_ = std::move(file_name);
     MarkTarget(-1);
 }
@@ -32,8 +41,12 @@ bool Form1::DropWaitingPicture(std::int16_t Index) {
     const bool auto_save = Check1.Value() == 1;
     if (!PreviewAndSave(auto_save, file.empty() ? std::string() : flow::DropLabel(file)))
         return false;
-    if (!auto_save)
+    if (!auto_save) {
+        if (!file.empty())
+            status_line().Show(drop_report::Held(flow::DropLabel(file), Picture1.PictureWidth(),
+                                                 Picture1.PictureHeight()));
         OfferFreeName(file);
+    }
     waiting_for_target_.reset();
     MarkTarget(Index);
     return true;

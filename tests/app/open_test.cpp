@@ -112,10 +112,14 @@ TEST_F(OpenTest, TheFirstPressOnATargetDoesWhatADropThereDoesAndLaterPressesReSa
 
 TEST_F(OpenTest, WithAutoSaveOffTheFirstPressMarksTheTargetAndOffersTheFilesName) {
     window::Form1& form = Start({MakePicture("photo.jpg", 1024, 768)});
+    EXPECT_EQ(form.status_line().Text(),
+              "Открыто: «photo.jpg» — 1024 × 768. Выберите размер: "
+              "нажмите на рамку с нужным размером.");
     QTest::mouseClick(&form.Check1, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
     ASSERT_EQ(form.Check1.Value(), 0);
     Press(form.PicRaz[5], QPoint(form.PicRaz[5].width() - 4, form.PicRaz[5].height() - 4));
     EXPECT_TRUE(ListFiles(program_).empty());
+    EXPECT_EQ(form.status_line().Text(), "Открыто: «photo.jpg» — 1024 × 768");
     EXPECT_EQ(TargetColours(), ColoursMarking(5));
     EXPECT_EQ(form.Text1.Text(), "photo");
     EXPECT_EQ(form.Text1.selectedText(), QString("photo"));

@@ -18,13 +18,14 @@ wait_for() {
     done
 }
 
-# start_program: starts the program from a folder of its own, $work/app, where it files its
-# pictures, and sets program_pid, window (its X window), X, Y, WIDTH, HEIGHT, and CX, CY (the
+# start_program [FILE...]: starts the program, with FILE... on its command line as Open With
+# hands them over, from a folder of its own, $work/app, where it files its pictures, and
+# sets program_pid, window (its X window), X, Y, WIDTH, HEIGHT, and CX, CY (the
 # screen point of its client area).
 start_program() {
     mkdir -p "$work/app"
     cp "$program" "$work/app/uzhimchik"
-    (cd "$work/app" && exec ./uzhimchik) &
+    (cd "$work/app" && exec ./uzhimchik "$@") &
     program_pid=$!
     pids+=($program_pid)
     window=$(timeout 20 xdotool search --sync --name '^Ужимчик$' | head -1)
