@@ -1,6 +1,7 @@
 #include "core/shrink_on_load.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -27,13 +28,15 @@ int OutputMargin(std::string_view file_ext) {
     return IsExt(file_ext, ".JPG") || IsExt(file_ext, ".GIF") ? 1 : 2;
 }
 
-Minimum DecodeMinimum(std::optional<Box> output, int output_margin, std::optional<Box> upright) {
+Minimum DecodeMinimum(std::optional<Box> output, int output_margin, std::optional<Box> upright,
+                      double screen_density) {
     if (!output)
         return {};
-    auto need = [output_margin](std::int64_t side, std::int64_t preview) {
-        return int(std::min<std::int64_t>(
-            std::max(std::int64_t(output_margin) * side, std::int64_t(kPreviewMargin) * preview),
-            std::numeric_limits<std::int32_t>::max()));
+    const double density = std::clamp(screen_density, 1.0, 16.0);
+    auto need = [output_margin, density](std::int64_t side, int preview) {
+        const auto on_screen = std::int64_t(std::ceil(preview * density * kPreviewMargin));
+        return int(std::min<std::int64_t>(std::max(std::int64_t(output_margin) * side, on_screen),
+                                          std::numeric_limits<std::int32_t>::max()));
     };
     const int width = need(output->width, kPreviewAreaWidth);
     const int height = need(output->height, kPreviewAreaHeight);

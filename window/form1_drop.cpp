@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -151,7 +152,7 @@ struct Decoded {
 
 // Reads and decodes a dropped file; needs no control, so it runs off the window's thread.
 core::Result<Decoded> ReadDropped(const std::string& name, std::optional<core::Box> output,
-                                  int output_margin, bool read_through) {
+                                  int output_margin, double screen_density, bool read_through) {
     const std::string label = flow::DropLabel(name);
     core::Result<std::vector<std::uint8_t>> bytes = codecs::ReadFileBytes(name);
     if (!bytes)
@@ -160,7 +161,7 @@ core::Result<Decoded> ReadDropped(const std::string& name, std::optional<core::B
     if (const auto size = codecs::ReducibleSize(bytes.value()))
         upright = core::Box{size->width, size->height};
     const core::shrink::Minimum minimum =
-        core::shrink::DecodeMinimum(output, output_margin, upright);
+        core::shrink::DecodeMinimum(output, output_margin, upright, screen_density);
     codecs::DecodeOptions options;
     options.background = colours::kLightCyan;
     options.min_width = minimum.width;
@@ -184,9 +185,9 @@ core::Status Form1::LoadIntoHolder(const std::string& name, std::optional<core::
     // decodes, so that the two are not in memory together; a load that fails decodes them
     // back, and the holder has its picture as it was.
     const bool released = Picture1.ReleaseReducedPixels();
-    core::Result<Decoded> decoded =
-        forms::OffThread([&, margin = core::shrink::OutputMargin(FileExt)] {
-            return ReadDropped(name, output, margin, read_through);
+    core::Result<Decoded> decoded = forms::OffThread(
+        [&, margin = core::shrink::OutputMargin(FileExt), density = picMove.ScreenDensity()] {
+            return ReadDropped(name, output, margin, density, read_through);
         });
     if (!decoded) {
         if (released)
@@ -246,7 +247,8 @@ core::Status Form1::AutoSizeFoto(forms::PictureBox& f) {
         [&] {
             // A picture held too small for this surface is decoded in full; failing that,
             // the preview is drawn from what is held.
-            (void)Picture1.EnsurePixelsFor(int(fit->width * density), int(fit->height * density),
+            (void)Picture1.EnsurePixelsFor(int(std::ceil(fit->width * density)),
+                                           int(std::ceil(fit->height * density)),
                                            core::shrink::kPreviewMargin);
             flow::UseHalftone(preview);
             (void)gdi::StretchBlt(preview, 0, 0, width, height, holder, 0, 0, source.width,

@@ -22,35 +22,44 @@ TEST(ShrinkOnLoad, LossyOutputsKeepTheirOwnSizeExactOnesTwice) {
 }
 
 // The sizes a drop asks the decoder for: the larger of the output's margin times the box
-// and twice the preview, on the side the picture's shape fills.
+// and the preview at the screen's own pixels, on the side the picture's shape fills.
 TEST(ShrinkOnLoad, DecodeMinimumIsTheLargerOfOutputAndPreviewOnTheFilledSide) {
     struct Case {
         const char* name;
         std::optional<Box> output;
         const char* ext;
         std::optional<Box> upright;
+        double density;
         int width, height;
     };
     const Case cases[] = {
-        {"800 × 600 as JPEG, landscape", Box{800, 600}, ".JPG", Box{5472, 3648}, 800, 1},
-        {"800 × 600 as PNG, landscape", Box{800, 600}, ".PNG", Box{5472, 3648}, 1600, 1},
-        {"800 × 600 as GIF, portrait", Box{800, 600}, ".GIF", Box{3648, 5472}, 1, 600},
-        {"800 × 600 as BMP, portrait", Box{800, 600}, ".BMP", Box{3648, 5472}, 1, 1200},
-        {"square takes the height", Box{800, 600}, ".TIF", Box{3000, 3000}, 1, 1200},
-        // Below the preview's size the preview decides, whatever the format.
-        {"160 × 120 as JPEG", Box{160, 120}, ".JPG", Box{4000, 3000}, 480, 1},
-        {"160 × 120 as PNG", Box{160, 120}, ".PNG", Box{4000, 3000}, 480, 1},
-        {"300 × 200 as JPEG", Box{300, 200}, ".JPG", Box{4000, 3000}, 480, 1},
-        {"300 × 200 as PNG", Box{300, 200}, ".PNG", Box{4000, 3000}, 600, 1},
-        {"size unknown: both sides", Box{800, 600}, ".JPG", std::nullopt, 800, 600},
-        {"size unknown, PNG", Box{800, 600}, ".PNG", std::nullopt, 1600, 1200},
-        {"an unreadable custom box: the preview", Box{0, 0}, ".PNG", std::nullopt, 480, 360},
-        {"keep size: the full picture", std::nullopt, ".JPG", Box{4000, 3000}, 0, 0},
-        {"a huge box stays within int", Box{2'000'000'000, 10}, ".PNG", std::nullopt, 2147483647,
-         360},
+        {"800 × 600 as JPEG, landscape", Box{800, 600}, ".JPG", Box{5472, 3648}, 1, 800, 1},
+        {"800 × 600 as PNG, landscape", Box{800, 600}, ".PNG", Box{5472, 3648}, 1, 1600, 1},
+        {"800 × 600 as GIF, portrait", Box{800, 600}, ".GIF", Box{3648, 5472}, 1, 1, 600},
+        {"800 × 600 as BMP, portrait", Box{800, 600}, ".BMP", Box{3648, 5472}, 1, 1, 1200},
+        {"square takes the height", Box{800, 600}, ".TIF", Box{3000, 3000}, 1, 1, 1200},
+        // Below the preview's size the preview decides, whatever the format: its own
+        // pixels on a normal screen, twice them on a dense one, and the fractional scales
+        // rounded up.
+        {"160 × 120 as JPEG", Box{160, 120}, ".JPG", Box{4000, 3000}, 1, 240, 1},
+        {"160 × 120 as PNG", Box{160, 120}, ".PNG", Box{4000, 3000}, 1, 320, 1},
+        {"240 × 180 as JPEG", Box{240, 180}, ".JPG", Box{2736, 1824}, 1, 240, 1},
+        {"240 × 180 as JPEG, dense screen", Box{240, 180}, ".JPG", Box{2736, 1824}, 2, 480, 1},
+        {"160 × 120 at 1.25", Box{160, 120}, ".JPG", Box{4000, 3000}, 1.25, 300, 1},
+        {"portrait 160 × 120 at 1.5", Box{160, 120}, ".JPG", Box{3000, 4000}, 1.5, 1, 270},
+        {"300 × 200 as JPEG, dense", Box{300, 200}, ".JPG", Box{4000, 3000}, 2, 480, 1},
+        {"300 × 200 as PNG", Box{300, 200}, ".PNG", Box{4000, 3000}, 1, 600, 1},
+        {"a density below one counts as one", Box{80, 60}, ".JPG", Box{4000, 3000}, 0.5, 240, 1},
+        {"size unknown: both sides", Box{800, 600}, ".JPG", std::nullopt, 1, 800, 600},
+        {"size unknown, PNG", Box{800, 600}, ".PNG", std::nullopt, 1, 1600, 1200},
+        {"an unreadable custom box: the preview", Box{0, 0}, ".PNG", std::nullopt, 2, 480, 360},
+        {"keep size: the full picture", std::nullopt, ".JPG", Box{4000, 3000}, 1, 0, 0},
+        {"a huge box stays within int", Box{2'000'000'000, 10}, ".PNG", std::nullopt, 1, 2147483647,
+         180},
     };
     for (const Case& c : cases) {
-        const core::shrink::Minimum got = DecodeMinimum(c.output, OutputMargin(c.ext), c.upright);
+        const core::shrink::Minimum got =
+            DecodeMinimum(c.output, OutputMargin(c.ext), c.upright, c.density);
         EXPECT_EQ(got.width, c.width) << c.name;
         EXPECT_EQ(got.height, c.height) << c.name;
     }

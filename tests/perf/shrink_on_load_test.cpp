@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/fitting.h"
+#include "core/shrink_on_load.h"
 #include "platform/codecs/codecs.h"
 #include "platform/gdi/device_context.h"
 #include "tests/flow/flow_fixture.h"
@@ -140,7 +141,7 @@ TEST_F(ShrinkOnLoadTest, DropsOnBoxesGiveTheFullDecodeSizesAndNearlyItsPixels) {
     const std::vector<Case> cases = {
         {"landscape", 3200, 2400, 4, 51.5}, {"three-two", 4000, 2667, 4, 50.5},
         {"portrait", 2400, 3200, 4, 52.7},  {"odd-sides", 3001, 2001, 7, 42.7},
-        {"tiny-box", 3200, 2400, 11, 60.7}, {"preview-box", 3200, 2400, 8, 54.2},
+        {"tiny-box", 3200, 2400, 11, 57.0}, {"preview-box", 3200, 2400, 8, 54.2},
         {"custom", 3200, 2400, 0, 53.9},    {"turned-portrait", 2400, 3200, 4, 52.7, 6},
     };
     const int custom_width = 500, custom_height = 400;
@@ -179,8 +180,9 @@ TEST_F(ShrinkOnLoadTest, DropsOnBoxesGiveTheFullDecodeSizesAndNearlyItsPixels) {
             const double psnr = Psnr(written, reference.canvas.view());
             // Reduced by halves, the held side is under twice what its margin asks, but at
             // the smallest scale.
-            const int side = c.width > c.height ? std::max(W, 2 * core::kPreviewAreaWidth)
-                                                : std::max(H, 2 * core::kPreviewAreaHeight);
+            const int preview = core::shrink::kPreviewMargin;
+            const int side = c.width > c.height ? std::max(W, preview * core::kPreviewAreaWidth)
+                                                : std::max(H, preview * core::kPreviewAreaHeight);
             const int full_side = std::max(c.width, c.height);
             const int margin = lossy ? 1 : 2;
             if (HeldSide(Form().Picture1) != (full_side + 7) / 8) {
