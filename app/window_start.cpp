@@ -18,6 +18,9 @@ void StartWindow(window::Form1& form, const std::vector<std::string>& files) {
 }
 
 int RunWindow(const std::vector<std::string>& files, int& argc, char** argv) {
+    // The desktop entry's name: a Wayland compositor finds the program's icon and name by
+    // it, and so do the desktops that group windows by their entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.uzhimchik"));
     QApplication application(argc, argv);
     forms::PluginSearchPause pause;
     window::Form1 form;
