@@ -309,6 +309,8 @@ bool DecodeSplit(std::span<const std::uint8_t> bytes, const Layout& layout,
         *split, workers * kSplitBandsPerWorker, settings.fancy && SubsampledRows(layout));
     if (!plan)
         return false;
+    if (ways.split_trace)
+        ways.split_trace->bands = int(plan->bands.size());
     std::vector<char> ok(plan->bands.size(), 0);
     auto task = [&](int index, int) {
         try {

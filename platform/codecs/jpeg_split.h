@@ -31,6 +31,7 @@ struct SplitTrace {
     // times a decode carried on serially through a chunk it never met.
     std::vector<std::int64_t> sync_bits;
     int continued = 0;
+    int bands = 0;  // out: how many bands the rows were cut into
 };
 
 class ScanSplit {

@@ -224,6 +224,39 @@ TEST(SplitDecode, IrregularFilesGoTheSerialWay) {
     }
 }
 
+// Grey that brightens down the picture and not across it, with tables made for it: its DC
+// differences are all small, so the table has no codes for the large DC values that a band
+// further down would begin with. The bands begin only where the values can be coded, and
+// the pixels are the serial decode's.
+TEST(SplitDecode, BandsBeginOnlyWhereTheFirstDcValuesHaveCodes) {
+    QImage ramp(640, 1024, QImage::Format_RGB32);
+    for (int y = 0; y < ramp.height(); ++y)
+        for (int x = 0; x < ramp.width(); ++x) {
+            const int grey = 128 + y * 127 / ramp.height() + (x * 7 + y * 13) % 5;
+            ramp.setPixel(x, y, qRgb(grey, grey, grey));
+        }
+    const auto ppm = fixtures::PathFor("ramp.ppm");
+    const auto jpg = fixtures::PathFor("ramp.jpg");
+    ASSERT_TRUE(fixtures::Save(ramp, ppm, "ppm"));
+    ASSERT_TRUE(
+        fixtures::Shell("cjpeg -grayscale -optimize -quality 90 -outfile {out} {in}", ppm, jpg));
+    const Bytes bytes = fixtures::ReadAll(jpg);
+    const kernel::ScopedWorkerCount workers(4);
+    codecs::jpeg::SplitTrace trace;
+    trace.starts = EvenStarts(bytes, 4);
+    codecs::jpeg::Ways ways;
+    ways.split_min_pixels = 0;
+    ways.split_trace = &trace;
+    for (int min : {0, 200}) {
+        const jpeg_fixtures::Pair pair = jpeg_fixtures::DecodeBothWays(bytes, min, ways);
+        ASSERT_TRUE(pair.fast.ok()) << pair.fast.reason();
+        EXPECT_EQ(jpeg_fixtures::Difference(pair.fast.value(), pair.whole.value()), "");
+        EXPECT_EQ(pair.used, Way::Split);
+        EXPECT_GE(trace.bands, 2);
+        EXPECT_LT(trace.bands, 8) << "every band began where it was meant to";
+    }
+}
+
 // Pictures below the size where the split pays, files with restart markers and
 // progressive files are not split.
 TEST(SplitDecode, OnlyLargeBaselineFilesWithoutRestartMarkersSplit) {
