@@ -28,8 +28,6 @@ void Form1::PicRaz_OLEDragDrop(std::int16_t Index, const forms::DropNames& names
     SizeIndex = std::uint8_t(Index);
     picMove.Cls();
     last_report_.reset();
-    // The drop chooses its own target.
-    waiting_for_target_.reset();
     // With auto-save on, every file is converted in turn; otherwise the last readable one
     // is held. Files that cannot be read are skipped and named in one message at the end.
     const bool auto_save = Check1.Value() == 1;
@@ -90,6 +88,9 @@ void Form1::PicRaz_OLEDragDrop(std::int16_t Index, const forms::DropNames& names
     }
     if (!converted)
         return;
+    // A picture that waited for its target was replaced, or took this one; a drop none of
+    // whose files reads leaves it waiting.
+    waiting_for_target_.reset();
     MarkTarget(Index);
 }
 
@@ -200,6 +201,8 @@ core::Status Form1::LoadIntoHolder(const std::string& name, std::optional<core::
                                                 std::move(decoded->bytes), decoded->options);
         !held)
         return core::Fail(messages::CannotOpen(label, held.reason()));
+    // The picture that waited for its target, if any, is no longer the one held.
+    waiting_for_target_.reset();
     return core::Status::Ok();
 }
 

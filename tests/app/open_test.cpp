@@ -110,6 +110,21 @@ TEST_F(OpenTest, TheFirstPressOnATargetDoesWhatADropThereDoesAndLaterPressesReSa
     }
 }
 
+TEST_F(OpenTest, ADropOfNothingReadableLeavesThePictureWaitingAndAGoodDropEndsTheWait) {
+    window::Form1& form = Start({MakePicture("photo.jpg", 1024, 768)});
+    ASSERT_TRUE(DropOnTarget(4, {MakeFile("bad.jpg", "not a picture")}));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_TRUE(form.WaitsForTarget());
+    Press(form.PicRaz[5], QPoint(form.PicRaz[5].width() - 4, form.PicRaz[5].height() - 4));
+    EXPECT_EQ(ReadWithQt(Dated() / "50600.JPG").image.size(), QSize(600, 450));
+    EXPECT_EQ(TargetColours(), ColoursMarking(5));
+
+    Start({input_ / "photo.jpg"});
+    ASSERT_TRUE(DropOnTarget(6, {MakePicture("other.png", 640, 480, "PNG")}));
+    EXPECT_FALSE(form_->WaitsForTarget());
+    EXPECT_EQ(ReadWithQt(Dated() / "50600-2.JPG").image.size(), QSize(400, 300));
+}
+
 TEST_F(OpenTest, WithAutoSaveOffTheFirstPressMarksTheTargetAndOffersTheFilesName) {
     window::Form1& form = Start({MakePicture("photo.jpg", 1024, 768)});
     EXPECT_EQ(form.status_line().Text(),
