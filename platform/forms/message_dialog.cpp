@@ -54,17 +54,16 @@ int WrappedHeight(const QString& text, const QFontMetrics& metrics, int width) {
 
 MessageDialog::MessageDialog(std::string_view text, MsgIcon icon, std::string_view caption,
                              MsgButtons buttons, QWidget* parent)
-    : QDialog(parent), text_(Qs(text)) {
+    : QDialog(parent), text_(Qs(text)), icon_(this), shown_(this), buttons_(this) {
     setWindowTitle(Qs(caption));
     const QRect area = AvailableArea(parent);
     const QFontMetrics metrics(font());
-    auto* icon_label = new QLabel(this);
     if (icon == MsgIcon::Warning) {
         const int side = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-        icon_label->setPixmap(
+        icon_.setPixmap(
             style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(side, side));
     }
-    const int icon_width = icon_label->sizeHint().width();
+    const int icon_width = icon_.sizeHint().width();
     const int text_width = std::max(120, std::min(kMostTextWidth, area.width() - icon_width - 80));
 
     // The lines that fit in about a third of the screen's height, the rest told by count.
@@ -92,44 +91,41 @@ MessageDialog::MessageDialog(std::string_view text, MsgIcon icon, std::string_vi
     int natural = 0;
     for (const QString& line : shown)
         natural = std::max(natural, metrics.horizontalAdvance(line));
-    shown_ = new QLabel(shown.join(u'\n'), this);
-    shown_->setTextFormat(Qt::PlainText);
-    shown_->setWordWrap(true);
-    shown_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    shown_->setFixedWidth(std::clamp(natural + 4, std::min(200, text_width), text_width));
+    shown_.setText(shown.join(u'\n'));
+    shown_.setTextFormat(Qt::PlainText);
+    shown_.setWordWrap(true);
+    shown_.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    shown_.setFixedWidth(std::clamp(natural + 4, std::min(200, text_width), text_width));
 
-    auto* text_column = new QVBoxLayout;
-    text_column->addWidget(shown_);
-    auto* button_box = new QDialogButtonBox(this);
+    column_.addWidget(&shown_);
     if (left_out > 0) {
-        details_ = new QPlainTextEdit(text_, this);
+        details_ = std::make_unique<QPlainTextEdit>(text_, this);
         details_->setReadOnly(true);
         details_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         details_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         details_->setMinimumHeight(metrics.lineSpacing() * 4);
-        details_->setFixedWidth(shown_->width());
-        text_column->addWidget(details_, 1);
+        details_->setFixedWidth(shown_.width());
+        column_.addWidget(details_.get(), 1);
         QPushButton* copy =
-            button_box->addButton(QStringLiteral("Копировать"), QDialogButtonBox::ActionRole);
+            buttons_.addButton(QStringLiteral("Копировать"), QDialogButtonBox::ActionRole);
         connect(copy, &QPushButton::clicked, this, [this] { CopyText(); });
     }
     if (buttons == MsgButtons::YesNo) {
-        QPushButton* yes = button_box->addButton(QStringLiteral("Да"), QDialogButtonBox::YesRole);
-        QPushButton* no = button_box->addButton(QStringLiteral("Нет"), QDialogButtonBox::NoRole);
+        QPushButton* yes = buttons_.addButton(QStringLiteral("Да"), QDialogButtonBox::YesRole);
+        QPushButton* no = buttons_.addButton(QStringLiteral("Нет"), QDialogButtonBox::NoRole);
         yes->setDefault(true);
         connect(yes, &QPushButton::clicked, this, &QDialog::accept);
         connect(no, &QPushButton::clicked, this, &QDialog::reject);
     } else {
-        QPushButton* ok = button_box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+        QPushButton* ok = buttons_.addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
         ok->setDefault(true);
         connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     }
-    text_column->addWidget(button_box);
+    column_.addWidget(&buttons_);
 
-    auto* row = new QHBoxLayout(this);
-    row->addWidget(icon_label, 0, Qt::AlignTop);
-    row->addLayout(text_column, 1);
-    row->setSizeConstraint(QLayout::SetDefaultConstraint);
+    row_.addWidget(&icon_, 0, Qt::AlignTop);
+    row_.addLayout(&column_, 1);
+    setLayout(&row_);
 
     const QSize most(area.width() - kFrameAllowance / 3, area.height() - kFrameAllowance);
     setMaximumSize(most);
@@ -137,12 +133,12 @@ MessageDialog::MessageDialog(std::string_view text, MsgIcon icon, std::string_vi
         // The details take what is left of the screen's height, up to their most lines.
         const int least = details_->minimumHeight();
         details_->setFixedHeight(least);
-        row->activate();
+        row_.activate();
         const int others = std::max(sizeHint().height(), minimumSizeHint().height()) - least;
         const int whole =
             metrics.lineSpacing() * std::min(kMostDetailLines, int(lines.size())) + 12;
         details_->setFixedHeight(std::clamp(whole, least, std::max(least, most.height() - others)));
-        row->activate();
+        row_.activate();
     }
     resize(sizeHint().expandedTo(minimumSizeHint()).boundedTo(most));
 }

@@ -1,13 +1,14 @@
 #pragma once
 
+#include <QBoxLayout>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <memory>
 #include <string_view>
 
 #include "platform/forms/message_box.h"
-
-class QLabel;
-class QPlainTextEdit;
 
 namespace forms::detail {
 
@@ -26,15 +27,21 @@ public:
 
     // What the box shows above its buttons, and the whole text below it; null when the
     // whole text is shown above.
-    const QLabel& shown() const { return *shown_; }
-    const QPlainTextEdit* details() const { return details_; }
+    const QLabel& shown() const { return shown_; }
+    const QPlainTextEdit* details() const { return details_.get(); }
     // Puts the whole text on the clipboard, as the box's copy button does.
     void CopyText() const;
 
 private:
     QString text_;
-    QLabel* shown_ = nullptr;
-    QPlainTextEdit* details_ = nullptr;
+    // The layout first, so that it outlives what it lays out; the column inside it after
+    // it, so that it leaves it before it ends.
+    QHBoxLayout row_;
+    QVBoxLayout column_;
+    QLabel icon_;
+    QLabel shown_;
+    std::unique_ptr<QPlainTextEdit> details_;
+    QDialogButtonBox buttons_;
 };
 
 }  // namespace forms::detail

@@ -43,16 +43,12 @@ std::string LongName() {
 
 // Runs `step` once the next box is shown, then goes on with the box's own events.
 void WhenShown(std::function<void(QDialog&)> step) {
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, step = std::move(step)] {
-        if (QDialog* box = forms::ShownMessageBox()) {
-            poll->stop();
-            poll->deleteLater();
+    QTimer::singleShot(5, [step = std::move(step)]() mutable {
+        if (QDialog* box = forms::ShownMessageBox())
             step(*box);
-        }
+        else
+            WhenShown(std::move(step));
     });
-    poll->start();
 }
 
 class MessageDialogTest : public testing::Test {

@@ -35,16 +35,12 @@ protected:
 
 // Runs `step` once the next message box is shown, from the events that run while it waits.
 void WhenABoxIsShown(std::function<void(QDialog&)> step) {
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, step = std::move(step)] {
-        if (QDialog* box = forms::ShownMessageBox()) {
-            poll->stop();
-            poll->deleteLater();
+    QTimer::singleShot(5, [step = std::move(step)]() mutable {
+        if (QDialog* box = forms::ShownMessageBox())
             step(*box);
-        }
+        else
+            WhenABoxIsShown(std::move(step));
     });
-    poll->start();
 }
 
 class WorkTest : public FlowTest {
