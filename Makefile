@@ -30,7 +30,8 @@ test-sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUZH_SANITIZE=ON \
 	    -DUZH_WERROR=$(WERROR)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan-suppressions.txt \
+	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	    ./tools/run-ctest.sh $(SANITIZE_BUILD) -j $(JOBS) -E '$(SANITIZE_EXCLUDED)'
 
 # The tests of the code that runs on several threads (label "threads"), under

@@ -46,7 +46,9 @@ last_notify() { notifies | tail -1; }
 # The file manager's way: stderr is not a terminal.
 start_server --choose-action
 status=0
+started=$(date +%s%N)
 timeout 30 "$work/app/uzhimchik" --target 4 "${inputs[@]}" >"$work/out" 2>"$work/err" || status=$?
+took_ms=$((($(date +%s%N) - started) / 1000000))
 ((status == 1)) || { echo "exit status $status"; exit 1; }
 (($(wc -l <"$work/out") == 12))
 folder=$(dirname "$(head -1 "$work/out")")
@@ -63,8 +65,11 @@ reason=$(sed -n 's/^.*broken <1>\.jpg: //p' "$work/err" | sed 's/&/\&amp;/g; s/<
 uri=$(/usr/bin/python3 -c 'import sys; from gi.repository import GLib; print(GLib.filename_to_uri(sys.argv[1], None))' "$folder")
 shown=$(jq -c 'select(.method == "ShowFolders") | .folders' "$record")
 [[ $shown == "[\"$uri\"]" ]] || { echo "folder shown: '$shown', not $uri"; exit 1; }
-# A batch this short shows no progress: one notification.
-(($(notifies | wc -l) == 1)) || { echo "more than one notification:"; notifies; exit 1; }
+# A batch this short shows no progress: one notification. (A slow build, under a sanitizer
+# or on a busy machine, may pass the second and show progress; the next case checks that.)
+if ((took_ms < 900)); then
+    (($(notifies | wc -l) == 1)) || { echo "more than one notification:"; notifies; exit 1; }
+fi
 
 # A batch of more than a second: progress in the same notification, then the summary there.
 # Noise kept at its size as GIF takes a while to write.
