@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "platform/kernel/worker_pool.h"
 
@@ -349,11 +350,19 @@ std::optional<ScanSplit> ScanSplit::Find(std::span<const std::uint8_t> bytes, co
     for (int k = 0; k < count; ++k)
         s.guesses[std::size_t(k)].components = s.carried[std::size_t(k)].components =
             s.coding.components;
+    // A task may not throw: one that runs out of memory leaves its mark instead.
+    std::vector<char> out_of_memory(std::size_t(count), 0);
     auto guess = [&](int k, int) {
         const std::uint64_t limit = k + 1 < count ? unstuffed[std::size_t(k) + 1] * 8 : s.end_bits;
-        decoder.Guess(s.guesses[std::size_t(k)], unstuffed[std::size_t(k)] * 8, limit);
+        try {
+            decoder.Guess(s.guesses[std::size_t(k)], unstuffed[std::size_t(k)] * 8, limit);
+        } catch (const std::bad_alloc&) {
+            out_of_memory[std::size_t(k)] = 1;
+        }
     };
     kernel::RunTasks(count, workers, guess);
+    if (std::find(out_of_memory.begin(), out_of_memory.end(), 1) != out_of_memory.end())
+        return std::nullopt;
 
     // Each decode carried on past its chunk's end to meet the next chunk's guess.
     std::vector<Decoder::Meeting> meetings(std::size_t(count), Decoder::Meeting{});
@@ -362,10 +371,16 @@ std::optional<ScanSplit> ScanSplit::Find(std::span<const std::uint8_t> bytes, co
             return;
         const Track& own = s.guesses[std::size_t(k)];
         const Track* next[] = {&s.guesses[std::size_t(k) + 1]};
-        meetings[std::size_t(k)] = decoder.CarryOn(s.carried[std::size_t(k)], own.at.back(),
-                                                   own.SumsAt(own.at.size() - 1), next);
+        try {
+            meetings[std::size_t(k)] = decoder.CarryOn(s.carried[std::size_t(k)], own.at.back(),
+                                                       own.SumsAt(own.at.size() - 1), next);
+        } catch (const std::bad_alloc&) {
+            out_of_memory[std::size_t(k)] = 1;
+        }
     };
     kernel::RunTasks(count, workers, carry_on);
+    if (std::find(out_of_memory.begin(), out_of_memory.end(), 1) != out_of_memory.end())
+        return std::nullopt;
 
     // The true decode from chunk to chunk: its segments, and where a chunk was never met,
     // the decode carried on serially until it meets a later one.
