@@ -12,6 +12,7 @@
 #include "app/file_names.h"
 #include "platform/forms/message_box.h"
 #include "platform/forms/plugin_search.h"
+#include "window/flow.h"
 #include "window/form1.h"
 #include "window/save_report.h"
 
@@ -44,7 +45,27 @@ int Convert(const ConvertRequest& request, const forms::Environment& environment
             std::ostream& err, ConvertTally* tally) {
     // Before start-up: an installed copy enters its folder for pictures there, and a
     // relative name is the caller's.
-    const std::vector<std::string> names = AsDroppedNames(request.files);
+    const std::vector<std::string> given = AsDroppedNames(request.files);
+    // A folder gives its pictures, each its own drop, named on the streams under the folder
+    // as it was given.
+    std::vector<std::string> names;
+    std::vector<std::string> labels;
+    std::vector<std::string> notes;
+    bool folder_gave_nothing = false;
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        const std::size_t noted = notes.size();
+        const std::vector<std::string> pictures =
+            window::flow::WithFolderPictures({given[i]}, notes);
+        const bool folder = notes.size() > noted || pictures.size() != 1 || pictures[0] != given[i];
+        folder_gave_nothing = folder_gave_nothing || pictures.empty();
+        for (const std::string& picture : pictures) {
+            names.push_back(picture);
+            labels.push_back(folder ? (std::filesystem::path(request.files[i]) /
+                                       std::filesystem::path(picture).filename())
+                                          .string()
+                                    : request.files[i]);
+        }
+    }
     forms::MessageBoxRecorder boxes;
     forms::PluginSearchPause pause;
     window::Form1 form(environment);
@@ -64,11 +85,15 @@ int Convert(const ConvertRequest& request, const forms::Environment& environment
     ConvertTally untold;
     ConvertTally& told = tally ? *tally : untold;
     told.total = names.size();
+    for (const std::string& note : notes) {
+        err << "uzhimchik: " << note << std::endl;
+        told.refusals.push_back(note);
+    }
     const auto file_done = [&told](std::size_t i) {
         if (told.on_file)
             told.on_file(i + 1, told.total);
     };
-    int status = kExitConverted;
+    int status = folder_gave_nothing ? kExitNotConverted : kExitConverted;
     for (std::size_t i = 0; i < names.size(); ++i) {
         saved.reset();
         // One drop for each file, so that each save's report and messages are its own.
@@ -78,7 +103,7 @@ int Convert(const ConvertRequest& request, const forms::Environment& environment
         if (saved && saved->written()) {
             out << saved->path << std::endl;
             if (!why.empty())
-                err << request.files[i] << ": " << why << std::endl;
+                err << labels[i] << ": " << why << std::endl;
             ++told.written;
             told.folder = std::filesystem::path(saved->path).parent_path().string();
             file_done(i);
@@ -86,9 +111,9 @@ int Convert(const ConvertRequest& request, const forms::Environment& environment
         }
         if (why.empty())
             why = saved && !saved->reason.empty() ? saved->reason : "рисунок не записан";
-        err << request.files[i] << ": " << why << std::endl;
+        err << labels[i] << ": " << why << std::endl;
         // The reason names the file as a rule; only one that does not gets the name first.
-        const std::string name = std::filesystem::path(request.files[i]).filename().string();
+        const std::string name = std::filesystem::path(labels[i]).filename().string();
         told.refusals.push_back(why.find(name) != std::string::npos ? why : name + ": " + why);
         status = kExitNotConverted;
         file_done(i);

@@ -104,7 +104,9 @@ int Run(const bench::BenchArgs& args, const std::string& program_folder) {
         const Clock::time_point now = Clock::now();
         switch (phase) {
             case window::Form1::DropPhase::Loaded:
-                times.loaded = now;
+                // A folder's drop loads many: its first load is when the work began.
+                if (!times.loaded)
+                    times.loaded = now;
                 break;
             case window::Form1::DropPhase::Previewed:
                 times.previewed = now;

@@ -45,6 +45,48 @@ std::string NotConverted(const std::vector<std::string>& refusals, std::size_t n
     return text;
 }
 
+namespace {
+
+constexpr std::size_t kFoldersNamed = 10;
+
+std::string FolderNames(const std::vector<std::string>& folders) {
+    std::string text;
+    for (std::size_t i = 0; i < folders.size() && i < kFoldersNamed; ++i) {
+        text += i == 0 ? "«" : ", «";
+        text += folders[i];
+        text += "»";
+    }
+    if (folders.size() > kFoldersNamed) {
+        text += " …и ещё ";
+        text += std::to_string(folders.size() - kFoldersNamed);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string FoldersNotOpened(std::string_view folder_label,
+                             const std::vector<std::string>& folders) {
+    std::string text = "В папке «";
+    text += folder_label;
+    text +=
+        folders.size() == 1 ? "» не открыта вложенная папка " : "» не открыты вложенные папки: ";
+    text += FolderNames(folders);
+    return text;
+}
+
+std::string NoPicturesIn(std::string_view folder_label, const std::vector<std::string>& folders) {
+    std::string text = "В папке «";
+    text += folder_label;
+    text += "» нет рисунков";
+    if (!folders.empty()) {
+        text += folders.size() == 1 ? ", вложенная папка не открыта: "
+                                    : ", вложенные папки не открыты: ";
+        text += FolderNames(folders);
+    }
+    return text;
+}
+
 std::string AboutFile(std::string_view file_label, const std::vector<std::string>& told) {
     std::string text = "«";
     text += file_label;

@@ -26,6 +26,13 @@ inline std::string NotConverted(const std::vector<std::string>& refusals, std::s
     return NotConverted(refusals, refusals.size(), total);
 }
 
+// What a dropped folder did not give: «В папке «Отпуск» не открыты вложенные папки: «2019»,
+// «старые»», the first ten named, then «…и ещё N».
+std::string FoldersNotOpened(std::string_view folder_label,
+                             const std::vector<std::string>& folders);
+// «В папке «Отпуск» нет рисунков», and the sub-folders that were not opened, if any.
+std::string NoPicturesIn(std::string_view folder_label, const std::vector<std::string>& folders);
+
 // What the user was told about one file of several: «x.jpg»: and the messages, each on a
 // line of its own.
 std::string AboutFile(std::string_view file_label, const std::vector<std::string>& told);

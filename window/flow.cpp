@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 #include "core/fitting.h"
 #include "core/limits.h"
 #include "core/rounding.h"
+#include "platform/forms/folders.h"
 #include "platform/forms/services.h"
 #include "window/colours.h"
+#include "window/drop_report.h"
 #include "window/flow_messages.h"
 
 namespace window::flow {
@@ -54,6 +57,30 @@ std::string DropLabel(const std::string& name) {
     const std::size_t slash = name.find_last_of('/');
     const std::string own = name.substr(slash + 1);
     return own.empty() ? name : own;
+}
+
+std::vector<std::string> WithFolderPictures(const std::vector<std::string>& dropped,
+                                            std::vector<std::string>& notes) {
+    std::vector<std::string> names;
+    names.reserve(dropped.size());
+    for (const std::string& name : dropped) {
+        if (!IsLocalName(name) || !forms::IsFolder(name)) {
+            names.push_back(name);
+            continue;
+        }
+        core::Result<forms::FolderEntries> entries = forms::ListFolder(name);
+        if (!entries) {
+            notes.push_back(entries.reason());
+            continue;
+        }
+        const std::string label = DropLabel(name);
+        if (entries->pictures.empty())
+            notes.push_back(drop_report::NoPicturesIn(label, entries->folders));
+        else if (!entries->folders.empty())
+            notes.push_back(drop_report::FoldersNotOpened(label, entries->folders));
+        std::move(entries->pictures.begin(), entries->pictures.end(), std::back_inserter(names));
+    }
+    return names;
 }
 
 std::string InCurrentFolder(const std::string& name) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/result.h"
 #include "core/tables.h"
@@ -32,6 +33,13 @@ bool IsLocalName(const std::string& name);
 // How a dropped name is shown to the user: a local file by its own name, anything else by
 // its URL.
 std::string DropLabel(const std::string& name);
+
+// The dropped names with each local folder among them replaced by its pictures, in name
+// order, one level deep (see forms::ListFolder); `notes` gains, for each folder, what it did
+// not give: the sub-folders it holds, or that it holds no picture, or why it could not be
+// read. Only the folder's entries are read, none of its files.
+std::vector<std::string> WithFolderPictures(const std::vector<std::string>& dropped,
+                                            std::vector<std::string>& notes);
 
 // The absolute path of a name that is relative to the process's current folder.
 std::string InCurrentFolder(const std::string& name);

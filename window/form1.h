@@ -71,7 +71,8 @@ public:
 
     // The flow: drops, the save command, re-saving by a press on a target, and the two
     // drawing methods. Virtual so a test can watch the wiring of the events.
-    virtual void PicRaz_OLEDragDrop(std::int16_t Index, const forms::DropNames& names);
+    // A dropped folder gives its pictures, in name order, one level deep.
+    virtual void PicRaz_OLEDragDrop(std::int16_t Index, const forms::DropNames& dropped);
     virtual void Label4_OLEDragDrop(std::int16_t Index, const forms::DropNames& names);
     virtual void PicRaz_MouseDown(std::int16_t Index);
     virtual void Command1_Click();
@@ -223,6 +224,9 @@ private:
     void OfferFreeName(const std::string& dropped);
     // Paints every target light green and target `Index` light red; -1: none is marked.
     void MarkTarget(int Index);
+    // Shows in one box the `refused` files of a drop and the `notes` on its folders (what
+    // they did not give); nothing when both are empty.
+    void TellFolderNotes(const std::string& refused, const std::vector<std::string>& notes);
     // Steps 5 and 6 of a drop for the picture in the holder: the preview, and with
     // auto-save the auto-name and the save command. False when the drop ends there.
     // `file_label` names the dropped file in a message (empty when the drop had none).
@@ -249,6 +253,7 @@ private:
     std::map<std::string, kernel::FileIdentity> resaved_;
     kernel::FileIdentity last_written_;  // of the latest write that succeeded
     std::string last_written_path_;      // its absolute path
+    int marked_target_ = -1;             // the target marked light red; -1: none
     // What the latest save of the drop in hand did, shown again when the drop ends.
     std::optional<SaveReport> last_report_;
     // The file of a held picture that waits for its target (empty: one without a file).

@@ -21,10 +21,18 @@
 
 namespace window {
 
-void Form1::PicRaz_OLEDragDrop(std::int16_t Index, const forms::DropNames& names) {
+void Form1::PicRaz_OLEDragDrop(std::int16_t Index, const forms::DropNames& dropped) {
     const forms::WorkQueue::InHand in_hand(work());
     if (Index < 0 || Index >= core::kTargetCount)
         return;
+    // A folder gives its pictures; what it did not give is told at the end.
+    std::vector<std::string> notes;
+    const forms::DropNames names = flow::WithFolderPictures(dropped, notes);
+    if (!dropped.empty() && names.empty()) {
+        status_line().Show(notes.front());
+        TellFolderNotes("", notes);
+        return;
+    }
     SizeIndex = std::uint8_t(Index);
     picMove.Cls();
     last_report_.reset();
@@ -79,13 +87,11 @@ void Form1::PicRaz_OLEDragDrop(std::int16_t Index, const forms::DropNames& names
     // A window that is closing tells nothing more.
     if (CloseRequested())
         return;
-    if (const std::string refused =
-            drop_report::NotConverted(refusals, names.size() - written, names.size());
-        !refused.empty()) {
-        if (!converted)
-            status_line().Show(refused.substr(0, refused.find('\n')));
-        forms::MsgBox(refused, forms::MsgIcon::Warning);
-    }
+    const std::string refused =
+        drop_report::NotConverted(refusals, names.size() - written, names.size());
+    if (!refused.empty() && !converted)
+        status_line().Show(refused.substr(0, refused.find('\n')));
+    TellFolderNotes(refused, notes);
     if (!converted)
         return;
     // A picture that waited for its target was replaced, or took this one; a drop none of
@@ -94,7 +100,19 @@ void Form1::PicRaz_OLEDragDrop(std::int16_t Index, const forms::DropNames& names
     MarkTarget(Index);
 }
 
+void Form1::TellFolderNotes(const std::string& refused, const std::vector<std::string>& notes) {
+    std::string text = refused;
+    for (const std::string& note : notes) {
+        if (!text.empty())
+            text += '\n';
+        text += note;
+    }
+    if (!text.empty())
+        forms::MsgBox(text, forms::MsgIcon::Warning);
+}
+
 void Form1::MarkTarget(int Index) {
+    marked_target_ = Index >= 0 && Index < core::kTargetCount ? Index : -1;
     for (std::uint8_t i = 0; i < core::kTargetCount; ++i)
         PicRaz[i].SetBackColor(colours::kLightGreen);
     if (Index >= 0 && Index < core::kTargetCount)

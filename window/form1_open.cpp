@@ -16,14 +16,14 @@ void Form1::OpenFiles(forms::DropNames names) {
             picMove.Cls();
             // Decoded for the target the save button writes, as a drop's files are; a later use
             // that needs more decodes the full picture from the held bytes.
+            std::vector<std::string> notes;
+            const forms::DropNames pictures = flow::WithFolderPictures(opened, notes);
             std::vector<std::string> refusals;
             const std::optional<std::string> held =
-                HoldLastReadable(opened, PendingOutputBox(), refusals);
+                HoldLastReadable(pictures, PendingOutputBox(), refusals);
             if (held && PreviewAndSave(false, flow::DropLabel(*held)))
                 WaitForTarget(*held);
-            if (!refusals.empty())
-                forms::MsgBox(drop_report::NotConverted(refusals, opened.size()),
-                              forms::MsgIcon::Warning);
+            TellFolderNotes(drop_report::NotConverted(refusals, pictures.size()), notes);
         },
         files);
 }

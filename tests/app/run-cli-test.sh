@@ -83,5 +83,18 @@ done
 check 0 1 0 '/Pic[^/]*/[0-9]+\.JPG$' '' --target 1 "$work/in/tall photo.jpg"
 check_picture "$(head -1 "$work/out")" JPEG 600 900
 
+# A folder gives its pictures, in name order, each on its own line; its sub-folder is named.
+mkdir -p "$work/album/sub"
+cp "$work/in/wide.png" "$work/album/photo 10.png"
+cp "$work/in/tall photo.jpg" "$work/album/photo 9.jpg"
+cp "$work/in/bad.jpg" "$work/album/photo 11.jpg"
+check 1 2 2 '/Pic[^/]*/[0-9]+(-2)?\.JPG$' \
+    "^$work/album/photo 11\.jpg: Не удалось открыть рисунок «photo 11\.jpg»: " --target 6 "$work/album"
+grep -qxF "uzhimchik: В папке «album» не открыта вложенная папка «sub»" "$work/err" ||
+    fail "the sub-folder was not named"
+mapfile -t written <"$work/out"
+check_picture "${written[0]}" JPEG 200 300
+check_picture "${written[1]}" JPEG 400 300
+
 [[ $failures == 0 ]] || { echo "$failures failed"; exit 1; }
 echo "every command line did what it says"
