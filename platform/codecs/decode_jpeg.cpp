@@ -290,7 +290,8 @@ bool DecodeInBands(std::span<const std::uint8_t> bytes, const Layout& layout,
 constexpr int kChunksPerWorker = 4;
 constexpr int kSplitBandsPerWorker = 2;
 // The split decodes the scan twice over, once to find the MCUs and once in libjpeg: on two
-// workers that is nearly all of the time saved, for seven tenths more processor time.
+// workers it would save a seventh of the time at best, for seven tenths more processor
+// time.
 constexpr int kSplitMinWorkers = 3;
 
 // Decodes a baseline file without restart markers in bands found by splitting its scan;
