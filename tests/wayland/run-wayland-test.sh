@@ -3,10 +3,11 @@
 # inside the X server this runs in (xvfb-run), so that xdotool moves Weston's pointer and
 # an X screenshot shows Weston's screen. A GTK 3 program, itself a Wayland client, is the
 # drag source. Checks that the window's contents are the X11 window's pixel for pixel,
-# that a target turns yellow under a drag, that a real drag of a photo onto "800 х 600"
+# that a target takes the drag-over colour under a drag, that a real drag of a photo onto "800 х 600"
 # files it at 800 × 533, and that a drag of three files files all three; and that the
 # window names the desktop entry as its application id, by which the compositor finds our
-# icon and name.
+# icon and name; that a message box is a window of its own that Enter closes, and that
+# F10 and Enter reach the menu bar.
 # Usage: run-wayland-test.sh PATH/TO/uzhimchik PATH/TO/org.example.uzhimchik.desktop
 set -euo pipefail
 program=$1
@@ -112,19 +113,34 @@ echo "the status line holds $dark dark points"
     613 20 >/dev/null 2>&1 || { echo "the status line still says what it said at start-up"; exit 1; }
 
 # A file that is not a picture is named in a message box: on Wayland a window of its own,
-# which has the keyboard, so that Enter closes it.
+# which has the keyboard, so that Enter closes it. Wayland reuses the numbers of objects
+# that are gone, so each box is looked for in the log written after its cause.
 echo "не рисунок" >"$work/in/заметка.txt"
 main_window=$(grep -o 'xdg_toplevel@[0-9]*\.set_app_id' "$work/protocol.log" | head -1 | tr -dc 0-9)
-box_window() {
-    box=$(grep -o 'xdg_toplevel@[0-9]*\.set_title' "$work/protocol.log" | tr -dc '0-9\n' |
+log_lines() { wc -l <"$work/protocol.log"; }
+since() { tail -n +$(($1 + 1)) "$work/protocol.log"; }
+box_since() {  # box_since LINE: sets `box` to a window other than ours titled after LINE
+    box=$(since "$1" | grep -o 'xdg_toplevel@[0-9]*\.set_title' | tr -dc '0-9\n' |
         grep -vx "$main_window" | tail -1)
     [[ -n $box ]]
 }
+closed_since() { since "$1" | grep -q "xdg_toplevel@$box\.destroy()"; }
+# expect_box WHAT: a box comes up after line `mark` and Enter closes it.
+expect_box() {
+    wait_for 10 box_since "$mark" || { echo "no box came up for $1"; return 1; }
+    echo "$1: a box, window $box beside the main window $main_window"
+    mark=$(log_lines)
+    xdotool sleep 0.5 key Return
+    wait_for 10 closed_since "$mark" || { echo "Enter did not close the box for $1"; return 1; }
+    echo "Enter closed it"
+}
+mark=$(log_lines)
 drag 150 204 true "$work/in/заметка.txt"
-wait_for 10 box_window || { echo "no message box came up"; exit 1; }
-echo "the message box is window $box beside the main window $main_window"
-xdotool sleep 0.5 key Return
-box_closed() { grep -q "xdg_toplevel@$box\.destroy()" "$work/protocol.log"; }
-wait_for 10 box_closed || { echo "Enter did not close the message box"; exit 1; }
-echo "Enter closed the message box"
+expect_box "a dropped text file"
 ((${#outputs[@]} == 3)) && filed_count_is 4 || { echo "the refused file was filed"; exit 1; }
+
+# The keyboard reaches the menu bar: F10, then Enter on its first command, "Справка". A
+# click on the bare client area first gives the window the keyboard again.
+mark=$(log_lines)
+xdotool mousemove $((CX + 450)) $((CY + 250)) sleep 0.2 click 1 sleep 0.3 key F10 sleep 0.3 key Return
+expect_box "F10 and Enter"
