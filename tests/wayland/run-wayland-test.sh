@@ -71,6 +71,27 @@ echo "the window's contents are the X11 window's, pixel for pixel"
 # Finished pictures only: a picture being written is a hidden temporary until it is complete.
 filed() { find "$work/app" -path '*/Pic*/*' -type f ! -name '.*' | sort; }
 filed_count_is() { (($(filed | wc -l) == $1)); }
+log_lines() { wc -l <"$work/protocol.log"; }
+since() { tail -n +$(($1 + 1)) "$work/protocol.log"; }
+
+# drop COUNT X Y CHECK FILE...: drags FILEs onto client point (X, Y) (see `drag`) and waits
+# until COUNT pictures are filed in all. Qt gives up reading a drop from its source after
+# a second, and says so: on a machine that busy the drag is made once more.
+drop() {
+    local count=$1 mark try
+    shift
+    for try in 1 2; do
+        mark=$(log_lines)
+        drag "$@"
+        wait_for 30 filed_count_is "$count" && return 0
+        since "$mark" | grep -q "timeout reading from pipe" && ((try == 1)) || break
+        echo "Qt timed out reading the drop from the drag source: once more"
+    done
+    echo "expected $count filed pictures:"
+    filed
+    since "$mark" | grep -E "wl_data_(offer|device)|QWayland" | tail -20
+    return 1
+}
 check_size() {  # check_size FILE WIDTH HEIGHT
     local size
     size=$("$probe" size "$1")
@@ -90,14 +111,12 @@ hover_check() {
     wait_for 3 hover_colour_is fff078 || { echo "the target under the drag is #$colour"; return 1; }
     echo "the target under the drag is #$colour"
 }
-drag 150 204 hover_check "$work/in/photo.jpg"
-wait_for 20 filed_count_is 1 || { echo "expected 1 filed picture:"; filed; exit 1; }
+drop 1 150 204 hover_check "$work/in/photo.jpg"
 check_size "$(filed)" 800 533
 
 # Three files at once onto "400 х 300" (left 12, top 140, 133 × 24).
 before=$(filed)
-drag 120 152 true "$work/in/один.jpg" "$work/in/два.png" "$work/in/три.jpg"
-wait_for 30 filed_count_is 4 || { echo "expected 4 filed pictures:"; filed; exit 1; }
+drop 4 120 152 true "$work/in/один.jpg" "$work/in/два.png" "$work/in/три.jpg"
 mapfile -t outputs < <(comm -13 <(echo "$before") <(filed))
 ((${#outputs[@]} == 3))
 for output in "${outputs[@]}"; do check_size "$output" 400 267; done
@@ -117,8 +136,6 @@ echo "the status line holds $dark dark points"
 # that are gone, so each box is looked for in the log written after its cause.
 echo "не рисунок" >"$work/in/заметка.txt"
 main_window=$(grep -o 'xdg_toplevel@[0-9]*\.set_app_id' "$work/protocol.log" | head -1 | tr -dc 0-9)
-log_lines() { wc -l <"$work/protocol.log"; }
-since() { tail -n +$(($1 + 1)) "$work/protocol.log"; }
 box_since() {  # box_since LINE: sets `box` to a window other than ours titled after LINE
     box=$(since "$1" | grep -o 'xdg_toplevel@[0-9]*\.set_title' | tr -dc '0-9\n' |
         grep -vx "$main_window" | tail -1)
@@ -136,6 +153,11 @@ expect_box() {
 }
 mark=$(log_lines)
 drag 150 204 true "$work/in/заметка.txt"
+if ! wait_for 10 box_since "$mark" && since "$mark" | grep -q "timeout reading from pipe"; then
+    echo "Qt timed out reading the drop from the drag source: once more"
+    mark=$(log_lines)
+    drag 150 204 true "$work/in/заметка.txt"
+fi
 expect_box "a dropped text file"
 ((${#outputs[@]} == 3)) && filed_count_is 4 || { echo "the refused file was filed"; exit 1; }
 

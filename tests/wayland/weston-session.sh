@@ -111,6 +111,10 @@ start_source() {
 drag() {
     local tx=$((CX + $1)) ty=$((CY + $2)) check=$3 sx=140 sy=175 step
     shift 3
+    if [[ -n ${previous_source:-} ]]; then
+        kill "$previous_source" 2>/dev/null || true
+        wait "$previous_source" 2>/dev/null || true
+    fi
     start_source "$@"
     # A press that GTK takes for the end of the title bar's move starts no drag: press again.
     local try
@@ -133,6 +137,7 @@ drag() {
     "$check"
     xdotool mouseup 1
     expect DRAG-END
-    kill "$SOURCE_PID" 2>/dev/null || true
-    wait "$SOURCE_PID" 2>/dev/null || true
+    # The source stays until the next drag: GTK may end the drag on Wayland before the
+    # window has read the files from it.
+    previous_source=$SOURCE_PID
 }
