@@ -123,8 +123,9 @@ int Convert(const ConvertRequest& request, const forms::Environment& environment
 
 int RunConverter(const ConvertRequest& request, int& argc, char** argv) {
     // Nothing is shown, so no display is needed: the converter runs from a file manager,
-    // a terminal or a script alike.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // a terminal or a script alike. Qt's minimal platform also sets up no fonts, which
+    // nothing the converter draws needs and which would cost it a tenth of its run.
+    qputenv("QT_QPA_PLATFORM", "minimal");
     qInstallMessageHandler(DropQtDiagnostics);
     QApplication application(argc, argv);
     const forms::SystemEnvironment environment;
