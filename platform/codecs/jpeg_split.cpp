@@ -14,6 +14,8 @@ namespace {
 
 // Chunks smaller than this cost more in set-up than their decoding saves.
 constexpr std::size_t kMinChunkBytes = 4096;
+// A guess out of step meets a code no table holds a few times at most before it falls in.
+constexpr int kMaxRestarts = 1024;
 
 using Sums = std::array<std::uint32_t, 4>;  // DC sums by component, modulo 2^32
 
@@ -58,23 +60,32 @@ struct Decoder {
             });
     }
 
-    // The guess: MCUs from `start` on until one begins at or past `limit`.
-    void Guess(Track& track, std::uint64_t start, std::uint64_t limit) const {
+    // The guess: MCUs from `start` on until one begins at or past `limit`. At a code no
+    // table holds it was out of step: the MCU's start is no boundary, and it starts again
+    // one bit further on. False after so many restarts that the data cannot be a scan's
+    // (a file of bad codes would cost a decode for every bit of it).
+    bool Guess(Track& track, std::uint64_t start, std::uint64_t limit) const {
         BitReader reader(data, start);
         Sums sums{};
         std::uint64_t position = start;
-        for (;;) {
-            track.Add(position, sums);
-            if (position >= limit)
-                return;
-            if (!Mcu(reader, sums, track.magnitude)) {
-                ++position;
-                reader.Seek(position);
-                track.restarts.push_back(track.at.size());
+        int restarts = 0;
+        track.Add(position, sums);
+        while (position < limit) {
+            if (Mcu(reader, sums, track.magnitude)) {
+                position = reader.Position();
+                track.Add(position, sums);
                 continue;
             }
-            position = reader.Position();
+            if (++restarts > kMaxRestarts)
+                return false;
+            track.at.pop_back();
+            track.dc.resize(track.dc.size() - std::size_t(track.components));
+            if (track.restarts.empty() || track.restarts.back() != track.at.size())
+                track.restarts.push_back(track.at.size());
+            reader.Seek(++position);
+            track.Add(position, sums);
         }
+        return true;
     }
 
     // Where a decode carried on from a boundary met a chunk's guess: the chunk (an index
@@ -350,18 +361,19 @@ std::optional<ScanSplit> ScanSplit::Find(std::span<const std::uint8_t> bytes, co
     for (int k = 0; k < count; ++k)
         s.guesses[std::size_t(k)].components = s.carried[std::size_t(k)].components =
             s.coding.components;
-    // A task may not throw: one that runs out of memory leaves its mark instead.
-    std::vector<char> out_of_memory(std::size_t(count), 0);
+    // A task may not throw: one that runs out of memory (or gives up) leaves its mark.
+    std::vector<char> failed(std::size_t(count), 0);
     auto guess = [&](int k, int) {
         const std::uint64_t limit = k + 1 < count ? unstuffed[std::size_t(k) + 1] * 8 : s.end_bits;
         try {
-            decoder.Guess(s.guesses[std::size_t(k)], unstuffed[std::size_t(k)] * 8, limit);
+            if (!decoder.Guess(s.guesses[std::size_t(k)], unstuffed[std::size_t(k)] * 8, limit))
+                failed[std::size_t(k)] = 1;
         } catch (const std::bad_alloc&) {
-            out_of_memory[std::size_t(k)] = 1;
+            failed[std::size_t(k)] = 1;
         }
     };
     kernel::RunTasks(count, workers, guess);
-    if (std::find(out_of_memory.begin(), out_of_memory.end(), 1) != out_of_memory.end())
+    if (std::find(failed.begin(), failed.end(), 1) != failed.end())
         return std::nullopt;
 
     // Each decode carried on past its chunk's end to meet the next chunk's guess.
@@ -375,11 +387,11 @@ std::optional<ScanSplit> ScanSplit::Find(std::span<const std::uint8_t> bytes, co
             meetings[std::size_t(k)] = decoder.CarryOn(s.carried[std::size_t(k)], own.at.back(),
                                                        own.SumsAt(own.at.size() - 1), next);
         } catch (const std::bad_alloc&) {
-            out_of_memory[std::size_t(k)] = 1;
+            failed[std::size_t(k)] = 1;
         }
     };
     kernel::RunTasks(count, workers, carry_on);
-    if (std::find(out_of_memory.begin(), out_of_memory.end(), 1) != out_of_memory.end())
+    if (std::find(failed.begin(), failed.end(), 1) != failed.end())
         return std::nullopt;
 
     // The true decode from chunk to chunk: its segments, and where a chunk was never met,

@@ -184,6 +184,14 @@ TEST(SplitDecode, IrregularFilesGoTheSerialWay) {
              b[begin + size / 3] = 0xFF;
              b[begin + size / 3 + 1] = 0xD0;
          }},
+        // Stuffed FF bytes all through: every bit starts a code no table holds.
+        {"half the data bad codes",
+         [](Bytes& b, std::size_t begin, std::size_t size) {
+             for (std::size_t i = begin + size / 4; i + 1 < begin + size * 3 / 4; i += 2) {
+                 b[i] = 0xFF;
+                 b[i + 1] = 0;
+             }
+         }},
         {"cut short with an end marker appended",
          [](Bytes& b, std::size_t begin, std::size_t size) {
              b.resize(begin + size * 3 / 4);
