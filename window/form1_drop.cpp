@@ -183,6 +183,8 @@ core::Result<Decoded> ReadDropped(const std::string& name, std::optional<core::B
         core::shrink::DecodeMinimum(output, output_margin, upright, screen_density);
     codecs::DecodeOptions options;
     options.background = colours::kLightCyan;
+    // Transparency travels to the writers, which keep it or composite it over white.
+    options.keep_alpha = true;
     options.min_width = minimum.width;
     options.min_height = minimum.height;
     if (read_through)

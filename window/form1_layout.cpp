@@ -141,6 +141,7 @@ void Form1::BuildPreviewAndSavePanel() {
     auto& form = client();
     forms::PutIn(picMove, form);
     picMove.SetBackColor(colours::kNavy);
+    picMove.SetMatte(colours::kWhite);
     (void)picMove.Place(360, 12, 240, 180);
     (void)picMove.SetAutoRedraw(true);
     picMove.SetAutoSize(true);

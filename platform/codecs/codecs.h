@@ -39,13 +39,17 @@ kernel::FileWrite EncodeToFile(Format format, gdi::ConstBitmapView pixels, const
 core::Status EncodeToFile(Format format, gdi::ConstBitmapView pixels, const std::string& path);
 
 struct DecodeOptions {
-    // What transparent parts are composited over.
+    // What transparent parts are composited over, unless `keep_alpha` (below).
     gdi::Pixel background = gdi::Rgb(128, 255, 255);
     // When both are above 0, the decoder may decode at a reduced scale (1/2, 1/4, 1/8),
     // as long as the result stays at least this large on both sides (in the picture's
     // upright orientation) or is the full size.
     int min_width = 0;
     int min_height = 0;
+    // A picture with transparency keeps it: straight 8-bit alpha in each pixel's fourth
+    // byte, and the bitmap marked as having alpha (only when some pixel is less than
+    // opaque; otherwise its pixels are exactly those of an opaque decode).
+    bool keep_alpha = false;
 };
 
 // A decoded picture, upright (EXIF orientation applied). `width` × `height` is the

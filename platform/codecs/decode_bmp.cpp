@@ -133,7 +133,7 @@ std::vector<gdi::Pixel> ReadPalette(Bytes b, const Layout& l) {
 }
 
 void ReadRow(const std::uint8_t* in, gdi::Pixel* out, const Layout& l,
-             const std::vector<gdi::Pixel>& palette, gdi::Pixel background) {
+             const std::vector<gdi::Pixel>& palette, const DecodeOptions& options) {
     const auto width = int(l.width);
     if (l.bits <= 8) {
         const int per_byte = 8 / l.bits;
@@ -158,8 +158,10 @@ void ReadRow(const std::uint8_t* in, gdi::Pixel* out, const Layout& l,
                                                : std::uint32_t(in[0]) | std::uint32_t(in[1]) << 8 |
                                                      std::uint32_t(in[2]) << 16 |
                                                      std::uint32_t(in[3]) << 24;
-            out[x] =
-                Over(red.Of(p, 0), green.Of(p, 0), blue.Of(p, 0), alpha.Of(p, 255), background);
+            const int a = alpha.Of(p, 255);
+            out[x] = options.keep_alpha
+                         ? gdi::Argb(a, red.Of(p, 0), green.Of(p, 0), blue.Of(p, 0))
+                         : Over(red.Of(p, 0), green.Of(p, 0), blue.Of(p, 0), a, options.background);
         }
     }
 }
@@ -206,9 +208,11 @@ core::Result<Picture> Rle(Bytes bytes, const Layout& l, const DecodeOptions& opt
     auto pixels = gdi::Bitmap::Create(int(l.width), int(l.height));
     if (!pixels)
         return pixels.error();
-    // What no run sets shows the background, as a transparent pixel would.
-    pixels->Fill(options.background);
+    // What no run sets is transparent: kept so, or showing the background.
+    pixels->Fill(Unset(options));
     bmp::DecodeRle(image, ReadPalette(bytes, l), pixels.value());
+    if (options.keep_alpha)
+        FinishAlpha(pixels.value(), options);
     return MakeUpright(std::move(pixels.value()), 1, int(l.width), int(l.height));
 }
 
@@ -240,8 +244,10 @@ core::Result<Picture> Bmp(Bytes bytes, const DecodeOptions& options) {
     for (std::int64_t y = 0; y < l.height; ++y) {
         const std::int64_t stored = l.bottom_up ? l.height - 1 - y : y;
         ReadRow(bytes.data() + l.pixels_at + std::size_t(stored) * l.stride, pixels->row(int(y)), l,
-                palette, options.background);
+                palette, options);
     }
+    if (options.keep_alpha)
+        FinishAlpha(pixels.value(), options);
     return MakeUpright(std::move(pixels.value()), 1, int(l.width), int(l.height));
 }
 

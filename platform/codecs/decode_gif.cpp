@@ -135,7 +135,7 @@ core::Result<Picture> Gif(Bytes bytes, const DecodeOptions& options) {
     auto pixels = gdi::Bitmap::Create(width, height);
     if (!pixels)
         return pixels.error();
-    pixels->Fill(options.background);
+    pixels->Fill(Unset(options));
 
     std::vector<GifByteType> line(std::size_t(frame.Width));
     for (int y : RowOrder(frame.Height, frame.Interlace)) {
@@ -158,6 +158,8 @@ core::Result<Picture> Gif(Bytes bytes, const DecodeOptions& options) {
             }
         }
     }
+    if (options.keep_alpha)
+        FinishAlpha(pixels.value(), options);
     return MakeUpright(std::move(pixels.value()), 1, width, height);
 }
 

@@ -111,9 +111,10 @@ SrgbConverter ConverterFor(const heif_image_handle* handle) {
 }
 
 // Copies libheif's interleaved R, G, B (and A) rows into our pixels, alpha kept straight;
-// a premultiplied picture is composited here, as the later step expects straight alpha.
+// a premultiplied picture is brought back to straight alpha here, or composited when
+// alpha is not kept, as the later steps expect straight alpha.
 void CopyPixels(const std::uint8_t* in, int in_stride, bool alpha, bool premultiplied,
-                gdi::Bitmap& pixels, gdi::Pixel background) {
+                gdi::Bitmap& pixels, const DecodeOptions& options) {
     const int step = alpha ? 4 : 3;
     for (int y = 0; y < pixels.height(); ++y) {
         const std::uint8_t* p = in + std::ptrdiff_t(in_stride) * y;
@@ -121,7 +122,9 @@ void CopyPixels(const std::uint8_t* in, int in_stride, bool alpha, bool premulti
         for (int x = 0; x < pixels.width(); ++x, p += step) {
             const int a = alpha ? p[3] : 255;
             if (premultiplied && a != 255)
-                out[x] = OverPremultiplied(p[0], p[1], p[2], a, background);
+                out[x] = options.keep_alpha
+                             ? Unpremultiply(p[0], p[1], p[2], a)
+                             : OverPremultiplied(p[0], p[1], p[2], a, options.background);
             else
                 out[x] = gdi::Pixel(a) << 24 | gdi::Pixel(p[0]) << 16 | gdi::Pixel(p[1]) << 8 |
                          gdi::Pixel(p[2]);
@@ -236,10 +239,10 @@ core::Result<Picture> Heif(Bytes bytes, const DecodeOptions& options) {
     if (!pixels)
         return pixels.error();
     const bool premultiplied = alpha && Libheif().image_is_premultiplied_alpha(image.get());
-    CopyPixels(plane, stride, alpha, premultiplied, pixels.value(), options.background);
+    CopyPixels(plane, stride, alpha, premultiplied, pixels.value(), options);
     ConverterFor(h).Convert(pixels->view());
-    if (alpha && !premultiplied)
-        CompositeInPlace(pixels->view(), options.background);
+    if (alpha && (options.keep_alpha || !premultiplied))
+        FinishAlpha(pixels.value(), options);
     // libheif has already applied the file's turns and mirrors (irot, imir); an EXIF
     // orientation inside describes the same turn and must not be applied again.
     return MakeUpright(std::move(pixels.value()), 1, width, height);

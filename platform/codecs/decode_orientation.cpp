@@ -158,6 +158,7 @@ core::Result<Picture> MakeUpright(gdi::Bitmap stored, int orientation, int store
             auto upright = gdi::Bitmap::Create(stored.height(), stored.width());
             if (!upright)
                 return upright.error();
+            upright->set_alpha(stored.has_alpha());
             QuarterTurn(stored, upright.value(), orientation == 7 || orientation == 8,
                         orientation == 6 || orientation == 7)
                 .Run();

@@ -174,12 +174,15 @@ int DecodeOpaqueRgbRows(spng_ctx* context, const spng_ihdr& header, gdi::Bitmap&
                       });
 }
 
-// Decodes row by row straight into the bitmap.
+// Decodes row by row straight into the bitmap; the pixels that are less than opaque are
+// kept with straight alpha or composited, as `options` asks.
 int DecodeRows(spng_ctx* context, const spng_ihdr& header, gdi::Bitmap& pixels,
-               gdi::Pixel background, const SrgbConverter& converter) {
+               const DecodeOptions& options, const SrgbConverter& converter) {
     if (!converter && IsOpaqueRgb8(context, header))
         return DecodeOpaqueRgbRows(context, header, pixels);
     const int width = int(header.width);
+    const bool keep = options.keep_alpha;
+    const gdi::Pixel background = options.background;
     return ForEachRow(context, header, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS, 4,
                       [&](std::vector<std::uint8_t>& row, int y, int pass) {
                           // Colour before compositing, so that the background stays the asked
@@ -190,6 +193,7 @@ int DecodeRows(spng_ctx* context, const spng_ihdr& header, gdi::Bitmap& pixels,
                                x += kPassColumnStep[pass]) {
                               const std::uint8_t* p = &row[std::size_t(x) * 4];
                               out[x] = p[3] == 255 ? gdi::Rgb(p[0], p[1], p[2])
+                                       : keep      ? gdi::Argb(p[3], p[0], p[1], p[2])
                                                    : Over(p[0], p[1], p[2], p[3], background);
                           }
                       });
@@ -223,9 +227,11 @@ core::Result<Picture> Png(Bytes bytes, const DecodeOptions& options) {
     if (!pixels)
         return pixels.error();
     const SrgbConverter converter = ConverterFor(c);
-    if (const int error = DecodeRows(c, header, pixels.value(), options.background, converter);
+    if (const int error = DecodeRows(c, header, pixels.value(), options, converter);
         error != SPNG_EOI)
         return Corrupt(spng_strerror(error));
+    if (options.keep_alpha)
+        FinishAlpha(pixels.value(), options);
     const int orientation = OrientationOf(c);
     return MakeUpright(std::move(pixels.value()), orientation, int(header.width),
                        int(header.height));

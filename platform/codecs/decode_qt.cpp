@@ -177,17 +177,17 @@ core::Result<Picture> WithQt(Bytes bytes, const DecodeOptions& options) {
     image.convertTo(QImage::Format_ARGB32);
     if (image.isNull())
         return OutOfMemory();
-    // Qt's 0xAARRGGBB is our pixel: composited in place, the image becomes the bitmap
-    // without a second copy of the largest picture.
+    // Qt's 0xAARRGGBB is our pixel: kept or composited in place, the image becomes the
+    // bitmap without a second copy of the largest picture.
     const int w = image.width(), h = image.height();
     auto owner = std::make_shared<QImage>(std::move(image));
     auto* first = reinterpret_cast<gdi::Pixel*>(owner->bits());
     if (!first || owner->bytesPerLine() != qsizetype(w) * 4)
         return OutOfMemory();
-    CompositeInPlace({first, w, h, w}, options.background);
     auto pixels = gdi::Bitmap::Adopt(std::move(owner), first, w, h);
     if (!pixels)
         return pixels.error();
+    FinishAlpha(pixels.value(), options);
     return MakeUpright(std::move(pixels.value()), 1, w, h);
 }
 

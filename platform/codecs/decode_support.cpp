@@ -73,4 +73,13 @@ void CompositeInPlace(gdi::BitmapView pixels, gdi::Pixel background) noexcept {
     }
 }
 
+void FinishAlpha(gdi::Bitmap& pixels, const DecodeOptions& options) noexcept {
+    if (!options.keep_alpha) {
+        CompositeInPlace(pixels.view(), options.background);
+        return;
+    }
+    pixels.set_alpha(true);
+    pixels.set_alpha(gdi::HasTransparency(pixels.view()));
+}
+
 }  // namespace codecs::decode

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/result.h"
+#include "platform/codecs/codecs.h"
 #include "platform/gdi/bitmap.h"
 
 // What every decoder shares: the reasons it gives and the rule by which transparent
@@ -51,5 +52,28 @@ constexpr gdi::Pixel OverPremultiplied(int r, int g, int b, int a, gdi::Pixel ba
 // Reads every pixel of `pixels` as 0xAARRGGBB with straight alpha and replaces it by its
 // composite over `background`.
 void CompositeInPlace(gdi::BitmapView pixels, gdi::Pixel background) noexcept;
+
+// For pixels read as 0xAARRGGBB with straight alpha: with `options.keep_alpha` marks the
+// bitmap as having alpha when some pixel is less than opaque, else composites them over
+// `options.background`.
+void FinishAlpha(gdi::Bitmap& pixels, const DecodeOptions& options) noexcept;
+
+// A colour multiplied by its alpha brought back to straight alpha, each channel the
+// nearest to c · 255 ÷ a; a fully transparent pixel becomes 0.
+constexpr gdi::Pixel Unpremultiply(int r, int g, int b, int a) {
+    if (a == 0)
+        return 0;
+    auto channel = [a](int c) {
+        const int v = (c * 255 + a / 2) / a;
+        return v > 255 ? 255 : v;
+    };
+    return gdi::Argb(a, channel(r), channel(g), channel(b));
+}
+
+// What the parts of a canvas that the file leaves unset (outside a GIF's first frame,
+// skipped by BMP runs) become: transparent when alpha is kept, else the background.
+constexpr gdi::Pixel Unset(const DecodeOptions& options) {
+    return options.keep_alpha ? gdi::Argb(0, 0, 0, 0) : options.background;
+}
 
 }  // namespace codecs::decode

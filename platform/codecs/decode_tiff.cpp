@@ -105,16 +105,21 @@ struct RgbaImageEnd {
 };
 
 // TIFFRGBAImage packs a pixel as A·B·G·R from the high byte down, with the colour
-// already multiplied by alpha; this turns it into our pixel in place.
-void CompositeRgba(gdi::Bitmap& pixels, gdi::Pixel background) {
+// already multiplied by alpha; this turns it into our pixel in place, with straight alpha
+// or composited as `options` asks.
+void FinishRgba(gdi::Bitmap& pixels, const DecodeOptions& options) {
     for (int y = 0; y < pixels.height(); ++y) {
         gdi::Pixel* row = pixels.row(y);
         for (int x = 0; x < pixels.width(); ++x) {
             const std::uint32_t p = row[x];
-            row[x] = OverPremultiplied(int(TIFFGetR(p)), int(TIFFGetG(p)), int(TIFFGetB(p)),
-                                       int(TIFFGetA(p)), background);
+            const int r = int(TIFFGetR(p)), g = int(TIFFGetG(p)), b = int(TIFFGetB(p));
+            const int a = int(TIFFGetA(p));
+            row[x] = options.keep_alpha ? Unpremultiply(r, g, b, a)
+                                        : OverPremultiplied(r, g, b, a, options.background);
         }
     }
+    if (options.keep_alpha)
+        FinishAlpha(pixels, options);
 }
 
 SrgbConverter ConverterFor(TIFF* tiff) {
@@ -194,7 +199,7 @@ core::Result<Picture> Tiff(Bytes bytes, const DecodeOptions& options) {
     if (!read)
         return read.error();
     ConverterFor(tiff.get()).Convert(pixels->view());
-    CompositeRgba(pixels.value(), options.background);
+    FinishRgba(pixels.value(), options);
     return MakeUpright(std::move(pixels.value()), OrientationOf(tiff.get()), int(width),
                        int(height));
 }

@@ -138,7 +138,7 @@ core::Result<Picture> Webp(Bytes bytes, const DecodeOptions& options) {
             return decoded.error();
     }
     ConverterFor(data).Convert(pixels->view());
-    CompositeInPlace(pixels->view(), options.background);
+    FinishAlpha(pixels.value(), options);
     return MakeUpright(std::move(pixels.value()), OrientationOf(data), features.width,
                        features.height);
 }

@@ -31,11 +31,12 @@ core::Result<int> WholePixels(float value) {
     return int(core::RoundHalfEven(value));
 }
 
-// The bitmap's memory as Qt sees it, without a copy.
+// The bitmap's memory as Qt sees it, without a copy: straight alpha is Qt's ARGB32.
 QImage WrapPixels(const gdi::Bitmap& bitmap) {
     const gdi::ConstBitmapView view = bitmap.view();
     return QImage(reinterpret_cast<const uchar*>(view.pixels), view.width, view.height,
-                  qsizetype(view.stride) * qsizetype(sizeof(gdi::Pixel)), QImage::Format_RGB32);
+                  qsizetype(view.stride) * qsizetype(sizeof(gdi::Pixel)),
+                  view.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
 }
 
 }  // namespace
@@ -143,6 +144,11 @@ void PictureBox::SetBorder(bool border) {
 
 void PictureBox::SetBackColor(gdi::Pixel colour) {
     back_colour_ = colour;
+    update();
+}
+
+void PictureBox::SetMatte(gdi::Pixel colour) {
+    matte_ = colour;
     update();
 }
 
@@ -336,15 +342,23 @@ void PictureBox::paintEvent(QPaintEvent*) {
     painter.fillRect(inner, detail::ToQColor(highlighted ? *drag_highlight_ : back_colour_));
     // A lent box's pixels are being drawn by a job; only its background is shown.
     const bool own = !lent_;
+    // A bitmap with transparency first gets the matte under the place it covers.
+    auto under = [&](const gdi::Bitmap& bitmap, const QRect& place) {
+        if (bitmap.has_alpha())
+            painter.fillRect(place, detail::ToQColor(matte_.value_or(back_colour_)));
+    };
     if (own && picture_) {
+        const QRect place(border, border, picture_->width, picture_->height);
+        under(picture_->pixels, place);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRect(border, border, picture_->width, picture_->height),
-                          WrapPixels(picture_->pixels));
+        painter.drawImage(place, WrapPixels(picture_->pixels));
     } else if (own && for_screen_) {
         QImage dense = WrapPixels(*for_screen_);
         dense.setDevicePixelRatio(for_screen_density_);
+        under(*for_screen_, QRect(QPoint(border, border), dense.deviceIndependentSize().toSize()));
         painter.drawImage(QPoint(border, border), dense);
     } else if (own && persistent_) {
+        under(*persistent_, QRect(border, border, persistent_->width(), persistent_->height()));
         painter.drawImage(QPoint(border, border), WrapPixels(*persistent_));
     }
     if (border_)

@@ -57,6 +57,9 @@ public:
 
     void SetBackColor(gdi::Pixel colour);
     gdi::Pixel BackColor() const { return back_colour_; }
+    // What a bitmap with transparency is shown over (the background colour until set); its
+    // pixels keep their alpha.
+    void SetMatte(gdi::Pixel colour);
 
     // Turns the persistent bitmap on (allocated at the inner size and cleared) or off.
     core::Status SetAutoRedraw(bool on);
@@ -158,6 +161,7 @@ private:
     bool auto_redraw_ = false;
     bool auto_size_ = false;
     gdi::Pixel back_colour_ = gdi::Rgb(255, 255, 255);
+    std::optional<gdi::Pixel> matte_;
     std::optional<gdi::Bitmap> persistent_;
     // The persistent bitmap's drawing at the screen's own pixels, with its density.
     std::optional<gdi::Bitmap> for_screen_;

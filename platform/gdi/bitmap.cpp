@@ -15,6 +15,7 @@ struct Bitmap::Storage {
     Pixel* pixels = nullptr;        // in one of the two
     int width = 0;
     int height = 0;
+    bool alpha = false;
 };
 
 namespace {
@@ -103,16 +104,26 @@ const Pixel* Bitmap::row(int y) const noexcept {
 BitmapView Bitmap::view() noexcept {
     if (!storage_)
         return {};
-    return {storage_->pixels, width(), height(), width()};
+    return {storage_->pixels, width(), height(), width(), storage_->alpha};
 }
 ConstBitmapView Bitmap::view() const noexcept {
     if (!storage_)
         return {};
-    return {storage_->pixels, width(), height(), width()};
+    return {storage_->pixels, width(), height(), width(), storage_->alpha};
 }
 void Bitmap::Fill(Pixel colour) noexcept {
+    if (!storage_)
+        return;
+    std::fill_n(storage_->pixels, std::size_t(width()) * height(), colour);
+    if (AlphaOf(colour) == 0xFF)
+        storage_->alpha = false;
+}
+bool Bitmap::has_alpha() const noexcept {
+    return storage_ && storage_->alpha;
+}
+void Bitmap::set_alpha(bool alpha) noexcept {
     if (storage_)
-        std::fill_n(storage_->pixels, std::size_t(width()) * height(), colour);
+        storage_->alpha = alpha;
 }
 HBITMAP Bitmap::handle() const noexcept {
     return reinterpret_cast<HBITMAP>(storage_.get());
@@ -125,8 +136,24 @@ bool LookupBitmap(HBITMAP handle, ConstBitmapView* out) {
     if (!Registry().contains(handle))
         return false;
     const auto* storage = reinterpret_cast<const Bitmap::Storage*>(handle);
-    *out = {storage->pixels, storage->width, storage->height, storage->width};
+    *out = {storage->pixels, storage->width, storage->height, storage->width, storage->alpha};
     return true;
+}
+
+bool HasTransparency(ConstBitmapView view) noexcept {
+    if (!view.alpha)
+        return false;
+    for (int y = 0; y < view.height; ++y) {
+        const Pixel* row = view.row(y);
+        // Every pixel ANDed together keeps 0xFF in the top byte only when all are opaque;
+        // the loop without an early exit vectorises.
+        Pixel all = 0xFFFFFFFFu;
+        for (int x = 0; x < view.width; ++x)
+            all &= row[x];
+        if (AlphaOf(all) != 0xFF)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace gdi

@@ -7,12 +7,20 @@
 
 namespace gdi {
 
-// A pixel as 0xFFRRGGBB: in memory B, G, R and an unused byte kept at 0xFF, which is
-// the layout Qt paints as QImage::Format_RGB32 without a copy.
+// A pixel as 0xAARRGGBB: in memory B, G, R, then A. In an opaque bitmap A is always 0xFF,
+// the layout Qt paints as QImage::Format_RGB32 without a copy; a bitmap marked as having
+// alpha keeps straight (not premultiplied) 8-bit alpha there, as Format_ARGB32 does.
 using Pixel = std::uint32_t;
 
 constexpr Pixel Rgb(int r, int g, int b) {
     return 0xFF000000u | (Pixel(r & 0xFF) << 16) | (Pixel(g & 0xFF) << 8) | Pixel(b & 0xFF);
+}
+constexpr Pixel Argb(int a, int r, int g, int b) {
+    return (Pixel(a & 0xFF) << 24) | (Pixel(r & 0xFF) << 16) | (Pixel(g & 0xFF) << 8) |
+           Pixel(b & 0xFF);
+}
+constexpr int AlphaOf(Pixel p) {
+    return int(p >> 24);
 }
 constexpr int RedOf(Pixel p) {
     return int(p >> 16) & 0xFF;
@@ -25,12 +33,14 @@ constexpr int BlueOf(Pixel p) {
 }
 
 // Read-only and writable looks at pixels that someone else owns; rows are top-down and
-// `stride` pixels apart.
+// `stride` pixels apart. `alpha` says that the fourth byte is straight alpha that may be
+// below 0xFF; without it every pixel is opaque.
 struct ConstBitmapView {
     const Pixel* pixels = nullptr;
     int width = 0;
     int height = 0;
     int stride = 0;
+    bool alpha = false;
     const Pixel* row(int y) const { return pixels + std::ptrdiff_t(y) * stride; }
 };
 struct BitmapView {
@@ -38,9 +48,13 @@ struct BitmapView {
     int width = 0;
     int height = 0;
     int stride = 0;
+    bool alpha = false;
     Pixel* row(int y) const { return pixels + std::ptrdiff_t(y) * stride; }
-    operator ConstBitmapView() const { return {pixels, width, height, stride}; }
+    operator ConstBitmapView() const { return {pixels, width, height, stride, alpha}; }
 };
+
+// Whether any pixel of a view marked as having alpha is less than opaque.
+bool HasTransparency(ConstBitmapView view) noexcept;
 
 // The opaque handle by which a bitmap passes between modules, as GDI's HBITMAP does.
 struct HBITMAP__;
@@ -67,7 +81,12 @@ public:
     const Pixel* row(int y) const noexcept;
     BitmapView view() noexcept;
     ConstBitmapView view() const noexcept;
+    // Fills every pixel; an opaque colour leaves the bitmap without alpha.
     void Fill(Pixel colour) noexcept;
+    // Whether the fourth byte is straight alpha that may be below 0xFF. False for a new
+    // bitmap: until it is marked, nothing reads its fourth byte.
+    bool has_alpha() const noexcept;
+    void set_alpha(bool alpha) noexcept;
 
     HBITMAP handle() const noexcept;
 

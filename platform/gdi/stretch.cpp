@@ -138,8 +138,22 @@ bool Stretch(DeviceContext& dst_dc, std::int64_t x, std::int64_t y, std::int64_t
         return true;  // the whole source rectangle lies beyond the source bitmap
     job.dst_x = dx.origin + job.h.first_out;
     job.dst_y = dy.origin;
-    job.blend_rows = detail::PickBlendRows(job.v.shift);
-    job.blend_columns = detail::PickBlendColumns(job.h.shift);
+    // A source with alpha is averaged premultiplied, so that the colour of a transparent
+    // pixel (often black) never bleeds into the edge of what lies beside it, and written
+    // back with straight alpha; nearest pixels are copied as they are.
+    const bool premultiply = src.alpha && filter == AxisFilter::kSmooth;
+    job.blend_rows = detail::PickBlendRows(job.v.shift, premultiply);
+    job.blend_columns =
+        detail::PickBlendColumns(job.h.shift, !src.alpha    ? detail::AlphaOut::kOpaque
+                                              : premultiply ? detail::AlphaOut::kUnpremultiply
+                                                            : detail::AlphaOut::kStraight);
+    // The destination has alpha once a source with alpha is drawn into it, and loses it
+    // when an opaque source covers it whole.
+    const bool covers_all = job.dst_x == 0 && job.dst_y + job.v.first_out == 0 &&
+                            job.h.written() == dst_bitmap.width() &&
+                            job.v.written() == dst_bitmap.height();
+    if (src.alpha || covers_all)
+        dst_bitmap.set_alpha(src.alpha);
 
     const int rows = job.v.written();
     const std::int64_t row_bytes = std::int64_t(job.h.src_end() - job.h.src_begin()) * 4;

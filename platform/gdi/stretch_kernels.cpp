@@ -22,16 +22,16 @@ bool UseKernels(KernelSet set) noexcept {
     return true;
 }
 
-BlendRowsFn PickBlendRows(int shift) noexcept {
+BlendRowsFn PickBlendRows(int shift, bool premultiply) noexcept {
     if (g_kernels.load(std::memory_order_relaxed) == KernelSet::kAvx2)
-        return PickBlendRowsAvx2(shift);
-    return shift == kFineShift ? BlendRowsFor<kFineShift>() : BlendRowsFor<kCoarseShift>();
+        return PickBlendRowsAvx2(shift, premultiply);
+    return BlendRowsFor(shift, premultiply);
 }
 
-BlendColumnsFn PickBlendColumns(int shift) noexcept {
+BlendColumnsFn PickBlendColumns(int shift, AlphaOut alpha) noexcept {
     if (g_kernels.load(std::memory_order_relaxed) == KernelSet::kAvx2)
-        return PickBlendColumnsAvx2(shift);
-    return shift == kFineShift ? BlendColumnsFor<kFineShift>() : BlendColumnsFor<kCoarseShift>();
+        return PickBlendColumnsAvx2(shift, alpha);
+    return BlendColumnsFor(shift, alpha);
 }
 
 }  // namespace gdi::detail

@@ -16,12 +16,12 @@
 
 namespace gdi::detail {
 
-BlendRowsFn PickBlendRowsAvx2(int shift) noexcept {
-    return shift == kFineShift ? BlendRowsFor<kFineShift>() : BlendRowsFor<kCoarseShift>();
+BlendRowsFn PickBlendRowsAvx2(int shift, bool premultiply) noexcept {
+    return BlendRowsFor(shift, premultiply);
 }
 
-BlendColumnsFn PickBlendColumnsAvx2(int shift) noexcept {
-    return shift == kFineShift ? BlendColumnsFor<kFineShift>() : BlendColumnsFor<kCoarseShift>();
+BlendColumnsFn PickBlendColumnsAvx2(int shift, AlphaOut alpha) noexcept {
+    return BlendColumnsFor(shift, alpha);
 }
 
 }  // namespace gdi::detail

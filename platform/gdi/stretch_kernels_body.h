@@ -45,17 +45,40 @@ template <bool kFirst>
     }
 }
 
-// Weight is uint16_t for 15-bit weights and uint32_t for 24-bit ones.
-template <class Weight, int kShift>
+// Brings `n` bytes of straight-alpha pixels to premultiplied ones, each channel the nearest
+// to c · a ÷ 255 (exact for every c and a), alpha as it is.
+inline void Premultiply(const std::uint8_t* __restrict src, int n, std::uint8_t* __restrict dst) {
+    for (int k = 0; k < n; k += 4) {
+        const std::uint32_t a = src[k + 3];
+        for (int c = 0; c < 3; ++c) {
+            const std::uint32_t t = std::uint32_t(src[k + c]) * a + 128;
+            dst[k + c] = std::uint8_t((t + (t >> 8)) >> 8);
+        }
+        dst[k + 3] = std::uint8_t(a);
+    }
+}
+
+// Weight is uint16_t for 15-bit weights and uint32_t for 24-bit ones. With kPremultiply,
+// each source row is premultiplied by its alpha a slice at a time before it is weighed,
+// so that a transparent pixel's colour adds nothing.
+template <class Weight, int kShift, bool kPremultiply>
 void BlendRows(const std::uint8_t* top, std::ptrdiff_t stride, const std::uint32_t* weights,
                int taps, int bytes, std::uint16_t* __restrict out) {
     constexpr std::uint32_t kHalf = std::uint32_t(1) << (kShift - 9);
     alignas(64) std::uint32_t acc[kSlice];
+    alignas(64) std::uint8_t premultiplied[kPremultiply ? kSlice : 1];
+    auto row = [&](int t, int k0, int n) {
+        const std::uint8_t* source = top + t * stride + k0;
+        if constexpr (!kPremultiply)
+            return source;
+        Premultiply(source, n, premultiplied);
+        return static_cast<const std::uint8_t*>(premultiplied);
+    };
     for (int k0 = 0; k0 < bytes; k0 += kSlice) {
         const int n = std::min(kSlice, bytes - k0);
-        AddRow<true>(top + k0, Weight(weights[0]), n, acc);
+        AddRow<true>(row(0, k0, n), Weight(weights[0]), n, acc);
         for (int t = 1; t < taps; ++t)
-            AddRow<false>(top + t * stride + k0, Weight(weights[t]), n, acc);
+            AddRow<false>(row(t, k0, n), Weight(weights[t]), n, acc);
         std::uint16_t* __restrict dst = out + k0;
         for (int k = 0; k < n; ++k)
             dst[k] = std::uint16_t((acc[k] + kHalf) >> (kShift - 8));
@@ -71,9 +94,9 @@ const Weight* WeightsOf(const AxisTaps& h) {
 }
 
 // Sums stay below 2^32 for 15-bit weights (65280 · 2^15 plus the rounding half); 24-bit
-// weights need 64-bit sums. The unused channel is summed too, so that the four channels of a
-// pixel form one vector.
-template <class Weight, class Sum, int kShift>
+// weights need 64-bit sums. The fourth channel is summed too, so that the four channels of
+// a pixel form one vector.
+template <class Weight, class Sum, int kShift, AlphaOut kAlpha>
 void BlendColumns(const std::uint16_t* blended, const AxisTaps& h, Pixel* dst) {
     constexpr int kOut = kShift + 8;
     constexpr Sum kHalf = Sum(1) << (kOut - 1);
@@ -88,25 +111,68 @@ void BlendColumns(const std::uint16_t* blended, const AxisTaps& h, Pixel* dst) {
         for (int t = 0; t < taps; ++t)
             for (int c = 0; c < 4; ++c)
                 s[c] += Sum(p[4 * t + c]) * w[t];
-        dst[k] = 0xFF000000u | (Pixel(s[2] >> kOut) << 16) | (Pixel(s[1] >> kOut) << 8) |
-                 Pixel(s[0] >> kOut);
+        if constexpr (kAlpha == AlphaOut::kOpaque) {
+            dst[k] = 0xFF000000u | (Pixel(s[2] >> kOut) << 16) | (Pixel(s[1] >> kOut) << 8) |
+                     Pixel(s[0] >> kOut);
+        } else if constexpr (kAlpha == AlphaOut::kStraight) {
+            dst[k] = (Pixel(s[3] >> kOut) << 24) | (Pixel(s[2] >> kOut) << 16) |
+                     (Pixel(s[1] >> kOut) << 8) | Pixel(s[0] >> kOut);
+        } else {
+            // Back to straight colour from the unrounded sums: colour ÷ alpha.
+            const std::uint64_t a = std::uint64_t(s[3] - kHalf);
+            const Pixel alpha = Pixel(s[3] >> kOut);
+            if (alpha == 0 || a == 0) {
+                dst[k] = 0;
+                continue;
+            }
+            auto straight = [a](Sum sum) {
+                const std::uint64_t c = (std::uint64_t(sum - kHalf) * 255 + a / 2) / a;
+                return Pixel(std::min<std::uint64_t>(c, 255));
+            };
+            dst[k] =
+                (alpha << 24) | (straight(s[2]) << 16) | (straight(s[1]) << 8) | straight(s[0]);
+        }
     }
 }
 
-template <int kShift>
+template <int kShift, bool kPremultiply>
 BlendRowsFn BlendRowsFor() {
     if constexpr (kShift == kFineShift)
-        return &BlendRows<std::uint32_t, kFineShift>;
+        return &BlendRows<std::uint32_t, kFineShift, kPremultiply>;
     else
-        return &BlendRows<std::uint16_t, kCoarseShift>;
+        return &BlendRows<std::uint16_t, kCoarseShift, kPremultiply>;
+}
+
+inline BlendRowsFn BlendRowsFor(int shift, bool premultiply) {
+    if (shift == kFineShift)
+        return premultiply ? BlendRowsFor<kFineShift, true>() : BlendRowsFor<kFineShift, false>();
+    return premultiply ? BlendRowsFor<kCoarseShift, true>() : BlendRowsFor<kCoarseShift, false>();
+}
+
+template <int kShift, AlphaOut kAlpha>
+BlendColumnsFn BlendColumnsFor() {
+    if constexpr (kShift == kFineShift)
+        return &BlendColumns<std::uint32_t, std::uint64_t, kFineShift, kAlpha>;
+    else
+        return &BlendColumns<std::uint16_t, std::uint32_t, kCoarseShift, kAlpha>;
 }
 
 template <int kShift>
-BlendColumnsFn BlendColumnsFor() {
-    if constexpr (kShift == kFineShift)
-        return &BlendColumns<std::uint32_t, std::uint64_t, kFineShift>;
-    else
-        return &BlendColumns<std::uint16_t, std::uint32_t, kCoarseShift>;
+BlendColumnsFn BlendColumnsFor(AlphaOut alpha) {
+    switch (alpha) {
+        case AlphaOut::kStraight:
+            return BlendColumnsFor<kShift, AlphaOut::kStraight>();
+        case AlphaOut::kUnpremultiply:
+            return BlendColumnsFor<kShift, AlphaOut::kUnpremultiply>();
+        case AlphaOut::kOpaque:
+            break;
+    }
+    return BlendColumnsFor<kShift, AlphaOut::kOpaque>();
+}
+
+inline BlendColumnsFn BlendColumnsFor(int shift, AlphaOut alpha) {
+    return shift == kFineShift ? BlendColumnsFor<kFineShift>(alpha)
+                               : BlendColumnsFor<kCoarseShift>(alpha);
 }
 
 }  // namespace

@@ -58,20 +58,23 @@ TEST_F(KernelSets, Avx2AndBaselineGiveTheSamePixels) {
         {2, 1, 1, 1, 0, 0, 2, 1},
     };
     std::minstd_rand random(2024);
-    for (const Case& c : cases) {
-        Bitmap src = RandomBitmap(c.src_w, c.src_h, random);
-        for (int workers : {1, 4}) {
-            const kernel::ScopedWorkerCount count(workers);
-            ASSERT_TRUE(detail::UseKernels(detail::KernelSet::kBaseline));
-            const std::vector<Pixel> baseline =
-                Stretched(src, c.dst_w, c.dst_h, c.sx, c.sy, c.sw, c.sh);
-            ASSERT_EQ(detail::UseKernels(detail::KernelSet::kAvx2), detail::Avx2Runs());
-            const std::vector<Pixel> avx2 =
-                Stretched(src, c.dst_w, c.dst_h, c.sx, c.sy, c.sw, c.sh);
-            EXPECT_EQ(baseline, avx2) << c.src_w << " × " << c.src_h << " to " << c.dst_w << " × "
-                                      << c.dst_h << ", " << workers << " workers";
+    for (const Case& c : cases)
+        for (const bool alpha : {false, true}) {
+            Bitmap src = RandomBitmap(c.src_w, c.src_h, random);
+            src.set_alpha(alpha);  // premultiplied blending
+            for (int workers : {1, 4}) {
+                const kernel::ScopedWorkerCount count(workers);
+                ASSERT_TRUE(detail::UseKernels(detail::KernelSet::kBaseline));
+                const std::vector<Pixel> baseline =
+                    Stretched(src, c.dst_w, c.dst_h, c.sx, c.sy, c.sw, c.sh);
+                ASSERT_EQ(detail::UseKernels(detail::KernelSet::kAvx2), detail::Avx2Runs());
+                const std::vector<Pixel> avx2 =
+                    Stretched(src, c.dst_w, c.dst_h, c.sx, c.sy, c.sw, c.sh);
+                EXPECT_EQ(baseline, avx2)
+                    << c.src_w << " × " << c.src_h << " to " << c.dst_w << " × " << c.dst_h << ", "
+                    << workers << " workers" << (alpha ? ", alpha" : "");
+            }
         }
-    }
 }
 
 }  // namespace

@@ -200,12 +200,10 @@ ChildEnd DropInAChild(const fs::path& work, const std::string& dropped, int targ
     return end;
 }
 
-// The colour of `c` at `alpha` over the holder's light cyan, as the loader composites.
-QColor OverHolder(samples::Rgb c, int alpha) {
-    const auto over = [alpha](int v, int bg) {
-        return (alpha * v + (255 - alpha) * bg + 127) / 255;
-    };
-    return QColor(over(c.r, 128), over(c.g, 255), over(c.b, 255));
+// The colour of `c` at `alpha` over white, as a JPEG is written.
+QColor OverWhite(samples::Rgb c, int alpha) {
+    const auto over = [alpha](int v) { return (alpha * v + (255 - alpha) * 255 + 127) / 255; };
+    return QColor(over(c.r), over(c.g), over(c.b));
 }
 
 struct DropCase {
@@ -279,12 +277,12 @@ std::vector<DropCase> Cases(const fs::path& input) {
         Filed("cmyk.jpg", bytes([=] { return samples::Jpeg(64, 48, red, false, true); }), 1,
               QSize(64, 48), Colour(red), 10),
         Filed("rgba16.png", png({33, 21, PngKind::Rgba16, false, blue, 100}), 1, QSize(33, 21),
-              OverHolder(blue, 100), 1),
+              OverWhite(blue, 100), 1),
         // Pixel (1, 1) has the transparent index.
         Filed("palette.png", png({33, 21, PngKind::Palette8, false, blue}), 1, QSize(33, 21),
-              QColor(128, 255, 255)),
+              QColor(255, 255, 255)),
         Filed("grey-alpha.png", png({33, 21, PngKind::GreyAlpha, true, blue, 60}), 1, QSize(33, 21),
-              OverHolder({blue.g, blue.g, blue.g}, 60), 1),
+              OverWhite({blue.g, blue.g, blue.g}, 60), 1),
         Filed("interlaced.png", png({37, 29, PngKind::Rgb8, true, red}), 1, QSize(37, 29),
               Colour(red)),
         Filed("animated.gif", bytes([=] {
