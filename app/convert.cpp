@@ -12,6 +12,7 @@
 #include "app/file_names.h"
 #include "platform/forms/message_box.h"
 #include "platform/forms/plugin_search.h"
+#include "platform/kernel/held_names.h"
 #include "window/flow.h"
 #include "window/form1.h"
 #include "window/save_report.h"
@@ -126,6 +127,8 @@ int RunConverter(const ConvertRequest& request, int& argc, char** argv) {
     // a terminal or a script alike. Qt's minimal platform also sets up no fonts, which
     // nothing the converter draws needs and which would cost it a tenth of its run.
     qputenv("QT_QPA_PLATFORM", "minimal");
+    // Ended by a signal, the converter leaves no part of the file in hand behind.
+    kernel::RemoveHeldNamesOnEndingSignals();
     qInstallMessageHandler(DropQtDiagnostics);
     QApplication application(argc, argv);
     const forms::SystemEnvironment environment;

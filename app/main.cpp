@@ -6,8 +6,12 @@
 #include "app/command_line.h"
 #include "app/convert.h"
 #include "app/window_start.h"
+#include "platform/kernel/held_names.h"
 
 int main(int argc, char** argv) {
+    // A file-size limit (ulimit -f) fails the write with a reason instead of ending the
+    // program.
+    kernel::IgnoreFileSizeSignal();
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     const app::Request request = app::ParseCommandLine(arguments);
     if (const auto* error = std::get_if<app::UsageError>(&request)) {

@@ -53,11 +53,11 @@ SaveReport Form1::SaveCommand(NameOrigin origin) {
         forms::MsgBox(named.reason(), forms::MsgIcon::Warning);
         return Told(Refusal(SaveReport::Outcome::NameRefused, named.reason()));
     }
+    const std::string auto_name = Text1.Text();
     std::string taken = core::DatedTarget(base, environment_.DateText(), Text1.Text(), FileExt);
     if (shell::PathFileExistsA(taken.c_str())) {
         bool free = false;
         if (origin == NameOrigin::Auto) {
-            const std::string auto_name = Text1.Text();
             for (int n = 2; n <= kMaxNumberedNames && !free; ++n) {
                 const std::string name = core::NumberedName(auto_name, n);
                 taken = core::DatedTarget(base, environment_.DateText(), name, FileExt);
@@ -78,11 +78,25 @@ SaveReport Form1::SaveCommand(NameOrigin origin) {
         }
     }
 
-    // Built afresh, as every path is at the moment of its use; a name that appeared since
-    // the test is not replaced: the write then meets it and warns as the test does.
-    const WriteTo to{core::DatedTarget(base, environment_.DateText(), Text1.Text(), FileExt),
-                     kernel::Publish::NeverReplacing()};
+    // Built afresh, as every path is at the moment of its use. A name that appeared since
+    // the test is not replaced: a typed one gets the warning the test gives; an automatic
+    // one moves on to the next free number, as another copy of the program saving into
+    // the same folder in the same second may have taken it.
+    const std::string date = environment_.DateText();
+    WriteTo to{core::DatedTarget(base, date, Text1.Text(), FileExt),
+               kernel::Publish::NeverReplacing()};
+    std::string numbered_name;
+    if (origin == NameOrigin::Auto)
+        to.publish = kernel::Publish::NumberingWhenTaken(
+            [&, base, date](int n) {
+                numbered_name = core::NumberedName(auto_name, n);
+                return core::DatedTarget(base, date, numbered_name, FileExt);
+            },
+            kMaxNumberedNames);
     SaveReport report = WriteForSizeIndex(to);
+    // The write asked for numbered names in turn and took the last one asked for.
+    if (report.written() && report.path != to.path && !numbered_name.empty())
+        Text1.SetText(numbered_name);
     report.folder = base;
     return Told(std::move(report));
 }
@@ -128,7 +142,7 @@ SaveReport Form1::WriteImage(gdi::HBITMAP image, const WriteTo& to) {
         forms::OffThread([&] { return SaveBitmapAs::WriteBitmapFile(image, to.path, to.publish); },
                          {&Picture1, &picBack});
     SaveReport report;
-    report.path = to.path;
+    report.path = write.path;
     switch (write.end) {
         case kernel::FileWrite::End::Written: {
             report.outcome = SaveReport::Outcome::Written;

@@ -4,6 +4,7 @@
 #include "core/paths.h"
 #include "core/tables.h"
 #include "imaging/save_bitmap_as.h"
+#include "platform/codecs/codecs.h"
 #include "platform/forms/folders.h"
 #include "platform/forms/message_box.h"
 #include "platform/forms/services.h"
@@ -43,6 +44,8 @@ std::optional<std::string> Form1::MakeDatedFolder() {
             forms::MsgBox(messages::DatedFolderIsAFile(tested), forms::MsgIcon::Warning);
             return std::nullopt;
         }
+        // What a copy killed while writing left; none that still runs is writing it.
+        (void)codecs::RemoveStaleTemporaries(tested);
         return tested;
     }
     // The date is read again, as for every use of the dated folder.

@@ -11,9 +11,15 @@
 namespace codecs {
 
 // A new file written piece by piece, so that nothing is ever half-written: Open makes a
-// temporary file in the target's folder, Write appends to it through a small buffer,
-// Commit syncs it and gives it its name by the rule of `publish`; a file that is not
-// committed (a failure, an early return) is removed when the AtomicFile goes.
+// file in the target's folder, Write appends to it through a small buffer, Commit syncs it
+// and gives it its name by the rule of `publish`; a file that is not committed (a failure,
+// an early return) is removed when the AtomicFile goes.
+//
+// Where the file system offers it (ext4, XFS, Btrfs, tmpfs) the file has no name at all
+// until Commit (O_TMPFILE), so nothing is left whatever ends the process. Elsewhere it is
+// a hidden temporary ".NAME.XXXXXX.part", locked while it is written and removed on any
+// failure, by the ending signals (kernel::RemoveHeldNamesOnEndingSignals) and, when the
+// process was killed, by the next start-up (RemoveStaleTemporaries).
 //
 // The first failure is kept: later writes do nothing, and Commit answers it.
 class AtomicFile {

@@ -1,12 +1,10 @@
 #include <fcntl.h>
-#include <sys/random.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <ctime>
 #include <new>
 #include <optional>
 #include <string>
@@ -15,7 +13,8 @@
 
 #include "platform/codecs/atomic_file.h"
 #include "platform/codecs/codecs.h"
-#include "platform/kernel/move_file.h"
+#include "platform/codecs/temporary_names.h"
+#include "platform/kernel/held_names.h"
 #include "platform/kernel/system_reason.h"
 #include "platform/kernel/unique_fd.h"
 #include "platform/kernel/write_all.h"
@@ -25,25 +24,6 @@ namespace codecs {
 using kernel::UniqueFd;
 
 namespace {
-
-// The temporary is unlinked on every way out unless Keep() was called.
-class TemporaryName {
-public:
-    TemporaryName(int folder, std::string name) : folder_(folder), name_(std::move(name)) {}
-    TemporaryName(const TemporaryName&) = delete;
-    TemporaryName& operator=(const TemporaryName&) = delete;
-    ~TemporaryName() {
-        if (!kept_)
-            ::unlinkat(folder_, name_.c_str(), 0);
-    }
-    const char* c_str() const noexcept { return name_.c_str(); }
-    void Keep() noexcept { kept_ = true; }
-
-private:
-    int folder_;
-    std::string name_;
-    bool kept_ = false;
-};
 
 struct SplitPath {
     std::string folder;
@@ -58,69 +38,42 @@ SplitPath Split(const std::string& path) {
 }
 
 kernel::FileWrite Failure(const std::string& path, const char* what, int error) {
+    // Rights were settled when the file was made; fusefat answers a write to a full stick
+    // so.
+    if (error == EPERM && std::string_view(what) == "ошибка записи")
+        return kernel::FileWrite::Fail(
+            path,
+            "ошибка записи: файловая система отказала в записи (возможно, на диске нет "
+            "места)");
     return kernel::FileWrite::Fail(path, std::string(what) + ": " + kernel::SystemReason(error));
 }
 
-std::string RandomSuffix() {
-    static constexpr char kLetters[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned char noise[6] = {};
-    if (::getrandom(noise, sizeof noise, GRND_NONBLOCK) != ssize_t(sizeof noise)) {
-        // No entropy yet (early boot): the clock and a counter still make clashes rare,
-        // and O_EXCL turns the rare clash into a retry.
-        static unsigned counter = 0;
-        timespec now{};
-        ::clock_gettime(CLOCK_REALTIME, &now);
-        unsigned long mix = std::uint64_t(now.tv_nsec) ^ (std::uint64_t(::getpid()) << 20) ^
-                            (++counter * 0x9E3779B9u);
-        for (unsigned char& byte : noise) {
-            byte = static_cast<unsigned char>(mix);
-            mix = mix * 6364136223846793005ULL + 1442695040888963407ULL;
-            mix ^= mix >> 29;
-        }
-    }
-    std::string suffix;
-    for (unsigned char byte : noise)
-        suffix += kLetters[byte % (sizeof kLetters - 1)];
-    return suffix;
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// ".<name>.XXXXXX.part", with the name cut short (at a character boundary) so that the
-// whole stays within the file system's 255 bytes.
-std::string TemporaryNameFor(const std::string& name) {
-    constexpr std::size_t kMaxName = 255;
-    constexpr std::size_t kExtra = 1 + 1 + 6 + 5;
-    std::size_t keep = std::min(name.size(), kMaxName - kExtra);
-    while (keep > 0 && keep < name.size() && (std::uint8_t(name[keep]) & 0xC0) == 0x80)
-        --keep;
-    // Appended step by step: GCC 12 warns falsely (-Wrestrict) on "." + string.
-    std::string temporary = ".";
-    temporary.append(name, 0, keep);
-    temporary += '.';
-    temporary += RandomSuffix();
-    temporary += ".part";
-    return temporary;
+// Whether `name` in `folder` is still the file `fd` is open on.
+bool StillNamed(int folder, const std::string& name, int fd) {
+    struct stat by_name {
+    }, by_fd{};
+    return ::fstatat(folder, name.c_str(), &by_name, AT_SYMLINK_NOFOLLOW) == 0 &&
+           ::fstat(fd, &by_fd) == 0 && SameFile(by_name, by_fd);
 }
 
-// Gives the complete temporary its name by the rule of `publish`: 0, the errno of a
-// failure, or EEXIST when the name is taken by a file the rule leaves alone.
-int PublishName(int folder, const char* temporary, const char* name,
-                const kernel::Publish& publish) {
-    using Rule = kernel::Publish::Rule;
-    if (publish.rule == Rule::ReplaceOwn) {
-        struct stat there {};
-        if (::fstatat(folder, name, &there, AT_SYMLINK_NOFOLLOW) == 0) {
-            // Only the file we wrote may go; the check and the rename are moments apart.
-            if (!S_ISREG(there.st_mode) || kernel::IdentityOf(there) != publish.own)
-                return EEXIST;
-            return ::renameat(folder, temporary, folder, name) == 0 ? 0 : errno;
-        }
-        if (errno != ENOENT)
-            return errno;
-    }
-    if (publish.rule == Rule::Replace)
-        return ::renameat(folder, temporary, folder, name) == 0 ? 0 : errno;
-    return kernel::RenameWithoutReplacing(folder, temporary, folder, name);
+bool Unsupported(int error) {
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+// What a failed publish says. The file system's own lack is told as such: a FAT stick
+// through FUSE answers EPERM to a hard link, where nobody lacks any right.
+std::string PublishReason(int error) {
+    if (Unsupported(error) || error == EPERM)
+        return "файловая система этой папки не умеет переименовывать файлы";
+    return kernel::SystemReason(error);
+}
+
+std::string ProcPath(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
 }
 
 // Writes bigger than this go to the file as they are; smaller ones are gathered first.
@@ -131,12 +84,15 @@ constexpr std::size_t kBufferBytes = std::size_t(1) << 20;
 struct AtomicFile::State {
     std::string path;
     SplitPath parts;
-    UniqueFd folder;
+    UniqueFd folder;  // O_PATH: a drop box that may not be listed is opened too
     UniqueFd file;
-    std::optional<TemporaryName> temporary;  // after `folder`, so it goes first
+    std::string temporary;  // empty while the file has no name
+    std::optional<kernel::HeldName> held;
     std::vector<std::uint8_t> buffer;
     std::uint64_t size = 0;
     std::optional<kernel::FileWrite> end;  // the first failure, or how Commit ended
+
+    ~State() { RemoveTemporary(); }
 
     bool Fail(const char* what, int error) {
         if (!end)
@@ -145,6 +101,7 @@ struct AtomicFile::State {
     }
     kernel::FileWrite Ended(const char* what, int error) {
         Fail(what, error);
+        RemoveTemporary();
         return *end;
     }
     bool Flush() {
@@ -155,7 +112,190 @@ struct AtomicFile::State {
         buffer.clear();
         return true;
     }
+
+    bool OpenUnnamed();
+    bool OpenNamed();
+    int PublishAs(const std::string& name, const kernel::Publish& publish);
+    int NameTheUnnamed();
+    int Reserve(const std::string& name);
+    int SyncFolder();
+    void RemoveTemporary() noexcept;
 };
+
+bool AtomicFile::State::OpenUnnamed() {
+    // 0666 so that the umask alone decides, as for any new file.
+    UniqueFd made(::openat(folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (!made)
+        return false;  // not offered here: the named way says what else stands in the way
+    // It is named through /proc later; without /proc it could never be named.
+    struct stat by_proc {
+    }, by_fd{};
+    if (::stat(ProcPath(made.get()).c_str(), &by_proc) != 0 || ::fstat(made.get(), &by_fd) != 0 ||
+        !SameFile(by_proc, by_fd))
+        return false;
+    file = std::move(made);
+    return true;
+}
+
+bool AtomicFile::State::OpenNamed() {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = TemporaryNameFor(parts.name);
+        // Held before it is made: a signal that comes while a slow file system (FUSE)
+        // makes it is handled as soon as the call returns.
+        held.emplace(folder.get(), name);
+        UniqueFd made(
+            ::openat(folder.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (!made) {
+            held.reset();
+            if (errno == EEXIST)
+                continue;
+            return Fail("не удалось создать файл", errno);
+        }
+        // The lock tells a start-up's sweep that this one is being written. The sweep may
+        // have taken a temporary that was not locked yet: then its name is gone, and
+        // another is made.
+        (void)::flock(made.get(), LOCK_EX);
+        if (!StillNamed(folder.get(), name, made.get())) {
+            held.reset();
+            continue;
+        }
+        temporary = std::move(name);
+        file = std::move(made);
+        return true;
+    }
+    return Fail("не удалось создать файл", EEXIST);
+}
+
+// 0, or the errno of the failure; EEXIST when the name is taken by a file the rule leaves
+// alone.
+int AtomicFile::State::PublishAs(const std::string& name, const kernel::Publish& publish) {
+    using Rule = kernel::Publish::Rule;
+    const int at = folder.get();
+    if (temporary.empty()) {
+        // linkat never replaces: the unnamed file takes a free name or none.
+        if (publish.rule == Rule::NeverReplace)
+            return ::linkat(AT_FDCWD, ProcPath(file.get()).c_str(), at, name.c_str(),
+                            AT_SYMLINK_FOLLOW) == 0
+                       ? 0
+                       : errno;
+        // Replacing needs a rename, which needs a name to rename from.
+        if (const int error = NameTheUnnamed(); error != 0)
+            return error;
+    }
+    const char* from = temporary.c_str();
+    if (publish.rule == Rule::ReplaceOwn) {
+        struct stat there {};
+        if (::fstatat(at, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
+            // Only the file we wrote may go; the check and the rename are moments apart.
+            if (!S_ISREG(there.st_mode) || kernel::IdentityOf(there) != publish.own)
+                return EEXIST;
+            return ::renameat(at, from, at, name.c_str()) == 0 ? 0 : errno;
+        }
+        if (errno != ENOENT)
+            return errno;
+    }
+    if (publish.rule == Rule::Replace)
+        return ::renameat(at, from, at, name.c_str()) == 0 ? 0 : errno;
+
+    if (::renameat2(at, from, at, name.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (!Unsupported(errno))
+        return errno;
+    // NTFS through FUSE, some network file systems: a hard link fails when the name is
+    // taken.
+    if (::linkat(at, from, at, name.c_str(), 0) == 0) {
+        if (::unlinkat(at, from, 0) != 0) {
+            const int error = errno;
+            ::unlinkat(at, name.c_str(), 0);  // back to one name, the temporary
+            return error;
+        }
+        return 0;
+    }
+    if (errno != EPERM && errno != EMLINK && !Unsupported(errno))
+        return errno;
+    // FAT and exFAT through FUSE have neither.
+    return Reserve(name);
+}
+
+// Gives the unnamed file a temporary name, locked and held as OpenNamed's are.
+int AtomicFile::State::NameTheUnnamed() {
+    (void)::flock(file.get(), LOCK_EX);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = TemporaryNameFor(parts.name);
+        held.emplace(folder.get(), name);
+        if (::linkat(AT_FDCWD, ProcPath(file.get()).c_str(), folder.get(), name.c_str(),
+                     AT_SYMLINK_FOLLOW) != 0) {
+            const int error = errno;
+            held.reset();
+            if (error == EEXIST)
+                continue;
+            return error;
+        }
+        temporary = std::move(name);
+        return 0;
+    }
+    return EEXIST;
+}
+
+// The way for file systems that can neither rename without replacing nor link: the name
+// is taken by an exclusive create, which fails when it is taken, and the complete file is
+// renamed over that reservation of our own. The rename replaces only the empty file made
+// here a moment before: its identity is checked first, while its descriptor is held, so
+// that its inode cannot go to another file meanwhile. A program that put a file of its own
+// under the name between the create and the check is told by the identity, and its file
+// stays; the rename itself follows the check at once, and a file system that offers no
+// way to rename without replacing leaves no way to close that last moment.
+int AtomicFile::State::Reserve(const std::string& name) {
+    const int at = folder.get();
+    UniqueFd reservation(::openat(at, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!reservation)
+        return errno;
+    kernel::HeldName held_reservation(at, name);
+    struct stat reserved {};
+    if (::fstat(reservation.get(), &reserved) != 0) {
+        const int error = errno;
+        ::unlinkat(at, name.c_str(), 0);
+        return error;
+    }
+    struct stat there {};
+    if (::fstatat(at, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
+        kernel::IdentityOf(there) != kernel::IdentityOf(reserved)) {
+        held_reservation.Release();
+        return EEXIST;  // another program's file now bears the name: it stays
+    }
+    if (::renameat(at, temporary.c_str(), at, name.c_str()) != 0) {
+        const int error = errno;
+        if (StillNamed(at, name, reservation.get()))
+            ::unlinkat(at, name.c_str(), 0);
+        return error;
+    }
+    return 0;
+}
+
+int AtomicFile::State::SyncFolder() {
+    UniqueFd readable(::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!readable) {
+        // A drop box may not be opened for reading; syncing its file system makes the new
+        // name durable all the same.
+        if (errno == EACCES && ::syncfs(file.get()) == 0)
+            return 0;
+        return errno;
+    }
+    // File systems that cannot sync a folder say EINVAL.
+    if (::fsync(readable.get()) != 0 && errno != EINVAL)
+        return errno;
+    return 0;
+}
+
+void AtomicFile::State::RemoveTemporary() noexcept {
+    // Closed first: FUSE keeps a file removed while open as a hidden ".fuse_hidden…" until
+    // it is closed.
+    (void)file.Close();
+    if (!temporary.empty())
+        ::unlinkat(folder.get(), temporary.c_str(), 0);
+    temporary.clear();
+    held.reset();
+}
 
 AtomicFile::AtomicFile(std::unique_ptr<State> state) noexcept : state_(std::move(state)) {}
 AtomicFile::AtomicFile(AtomicFile&&) noexcept = default;
@@ -172,28 +312,14 @@ AtomicFile AtomicFile::Open(const std::string& path) {
         s.end = kernel::FileWrite::Fail(path, "не указано имя файла");
         return file;
     }
-    s.folder = UniqueFd(::open(s.parts.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (s.folder.get() < 0) {
+    // Only a name is needed: a drop box (mode 733) may be written to but not listed.
+    s.folder = UniqueFd(::open(s.parts.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!s.folder) {
         s.Fail("папка недоступна", errno);
         return file;
     }
-    std::string temporary_name;
-    for (int attempt = 0; attempt < 100 && s.file.get() < 0; ++attempt) {
-        temporary_name = TemporaryNameFor(s.parts.name);
-        // 0666 so that the umask alone decides, as for any new file.
-        s.file = UniqueFd(::openat(s.folder.get(), temporary_name.c_str(),
-                                   O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (s.file.get() < 0 && errno != EEXIST) {
-            s.Fail("не удалось создать файл", errno);
-            return file;
-        }
-    }
-    if (s.file.get() < 0) {
-        s.Fail("не удалось создать файл", EEXIST);
-        return file;
-    }
-    // Moving the name cannot throw, so the temporary is owned from here on.
-    s.temporary.emplace(s.folder.get(), std::move(temporary_name));
+    if (!s.OpenUnnamed())
+        (void)s.OpenNamed();
     return file;
 }
 
@@ -241,51 +367,63 @@ bool AtomicFile::failed() const noexcept {
 
 kernel::FileWrite AtomicFile::Commit(const kernel::Publish& publish) {
     State& s = *state_;
-    if (s.end)
+    if (s.end) {
+        if (!s.end->written())
+            s.RemoveTemporary();
         return *s.end;
-    const std::string& path = s.path;
-    if (!s.Flush())
+    }
+    if (!s.Flush()) {
+        s.RemoveTemporary();
         return *s.end;
+    }
     if (::fsync(s.file.get()) != 0)
         return s.Ended("ошибка записи на диск", errno);
     struct stat written {};
     if (::fstat(s.file.get(), &written) != 0)
         return s.Ended("ошибка записи на диск", errno);
-    if (int error = s.file.Close(); error != 0)
-        return s.Ended("ошибка записи на диск", error);
-    if (int error =
-            PublishName(s.folder.get(), s.temporary->c_str(), s.parts.name.c_str(), publish);
-        error != 0) {
+    // A network file system reports a failed write-back when a descriptor closes; a
+    // duplicate is closed, so that the lock stays with the file until it has its name.
+    {
+        UniqueFd duplicate(::fcntl(s.file.get(), F_DUPFD_CLOEXEC, 0));
+        if (!duplicate)
+            return s.Ended("ошибка записи на диск", errno);
+        if (const int error = duplicate.Close(); error != 0)
+            return s.Ended("ошибка записи на диск", error);
+    }
+
+    std::string path = s.path;
+    int error = s.PublishAs(s.parts.name, publish);
+    for (int number = 2; error == EEXIST && publish.numbered && number <= publish.last; ++number) {
+        path = publish.numbered(number);
+        error = s.PublishAs(Split(path).name, publish);
+    }
+    if (error != 0) {
+        s.RemoveTemporary();
         if (error == EEXIST)
             s.end = {kernel::FileWrite::End::NameTaken, path, kernel::SystemReason(EEXIST), {}};
         else
-            s.Fail("не удалось поставить файл на место", error);
+            s.end = kernel::FileWrite::Fail(
+                path, "не удалось поставить файл на место: " + PublishReason(error));
         return *s.end;
     }
-    s.temporary->Keep();
-    // Makes the new name itself durable; file systems that cannot sync a folder say EINVAL.
-    if (::fsync(s.folder.get()) != 0 && errno != EINVAL)
-        return s.Ended("ошибка записи на диск", errno);
-    s.end = {kernel::FileWrite::End::Written, path, {}, kernel::IdentityOf(written)};
+    s.temporary.clear();  // it is the file's name now
+    s.held.reset();
+    // Makes the new name itself durable.
+    if (const int synced = s.SyncFolder(); synced != 0)
+        s.end =
+            kernel::FileWrite::Fail(path, "ошибка записи на диск: " + kernel::SystemReason(synced));
+    else
+        s.end = {kernel::FileWrite::End::Written, path, {}, kernel::IdentityOf(written)};
+    (void)s.file.Close();  // its data was synced and its close checked above
     return *s.end;
 }
-
-namespace {
-
-kernel::FileWrite WriteThroughTemporary(const std::string& path,
-                                        std::span<const std::uint8_t> bytes,
-                                        const kernel::Publish& publish) {
-    AtomicFile file = AtomicFile::Open(path);
-    file.Write(bytes);
-    return file.Commit(publish);
-}
-
-}  // namespace
 
 kernel::FileWrite WriteFile(const std::string& path, std::span<const std::uint8_t> bytes,
                             const kernel::Publish& publish) {
     try {
-        return WriteThroughTemporary(path, bytes, publish);
+        AtomicFile file = AtomicFile::Open(path);
+        file.Write(bytes);
+        return file.Commit(publish);
     } catch (const std::bad_alloc&) {
         return kernel::FileWrite::Fail(path, "не хватило памяти, чтобы записать файл");
     }

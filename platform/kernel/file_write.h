@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -44,13 +45,23 @@ struct Publish {
     };
     Rule rule = Rule::Replace;
     FileIdentity own;
+    // An automatic name under NeverReplace: when the name is taken at the moment of
+    // publishing (another copy of the program filed a picture under it meanwhile), the
+    // file takes the first free one of numbered(2), numbered(3), ... numbered(last), full
+    // paths in the same folder, and answers NameTaken only when all are taken.
+    std::function<std::string(int)> numbered;
+    int last = 0;
 
     static Publish Replacing() { return {}; }
-    static Publish NeverReplacing() { return {Rule::NeverReplace, {}}; }
-    static Publish ReplacingOnly(const FileIdentity& own) { return {Rule::ReplaceOwn, own}; }
+    static Publish NeverReplacing() { return {Rule::NeverReplace, {}, {}, 0}; }
+    static Publish ReplacingOnly(const FileIdentity& own) { return {Rule::ReplaceOwn, own, {}, 0}; }
+    static Publish NumberingWhenTaken(std::function<std::string(int)> numbered, int last) {
+        return {Rule::NeverReplace, {}, std::move(numbered), last};
+    }
 };
 
-// How a write ended. Written: the file is complete under `path`, as `identity`.
+// How a write ended. Written: the file is complete under `path` (for a numbered name, the
+// one it took), as `identity`.
 // NameTaken: another file bears the name and was left alone; nothing was written.
 // Failed: nothing was written, `reason` (Russian, without the path) says why.
 struct FileWrite {

@@ -229,7 +229,8 @@ TEST(AtomicFile, PiecesBecomeTheFileOnlyOnCommit) {
         codecs::AtomicFile abandoned = codecs::AtomicFile::Open(folder / "abandoned.png");
         ASSERT_FALSE(abandoned.failed());
         EXPECT_TRUE(abandoned.Write(big));
-        EXPECT_EQ(Listing(folder.path()).size(), 1u);  // the hidden temporary
+        // Here the file system writes a file without a name: nothing is seen until commit.
+        EXPECT_TRUE(Listing(folder.path()).empty());
     }
     EXPECT_TRUE(Listing(folder.path()).empty());
 

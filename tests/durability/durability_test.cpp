@@ -16,6 +16,8 @@
 #include "platform/kernel/unique_fd.h"
 #include "platform/kernel/write_all.h"
 #include "tests/durability/interposed_calls.h"
+#include "tests/filing/fuse_mounts.h"
+#include "tests/filing/processes.h"
 
 namespace {
 
@@ -89,6 +91,28 @@ TEST_F(DurabilityTest, AnAtomicWriteSyncsTheFileBeforeNamingItAndTheFolderAfter)
         ASSERT_TRUE(codecs::WriteFileAtomically(path.string(), bytes).ok());
         EXPECT_EQ(FileBytes(path), bytes);
         ExpectSyncedBeforeAndAfterNaming(path);
+    }
+}
+
+// On FAT and exFAT through FUSE the file is a named temporary, renamed over a reservation
+// of its name; for every rule the order is the same.
+TEST_F(DurabilityTest, OnAFuseStickTheFileIsSyncedBeforeItsNameAndTheFolderAfter) {
+    const Bytes bytes = Pattern(100000);
+    for (const filing_test::Fuse kind : {filing_test::Fuse::Fat, filing_test::Fuse::ExFat}) {
+        SCOPED_TRACE(filing_test::NameOf(kind));
+        filing_test::Scratch scratch;
+        const fs::path stick = scratch / "stick";
+        ASSERT_TRUE(filing_test::MountFuse(kind, scratch / "stick.img", stick));
+        const fs::path fresh = stick / "50600.JPG", replaced = stick / "old.JPG";
+        std::ofstream(replaced, std::ios::binary) << "the old picture";
+        for (const auto& [path, publish] : {std::pair{fresh, kernel::Publish::NeverReplacing()},
+                                            std::pair{replaced, kernel::Publish::Replacing()}}) {
+            interposed::StartRecording(path);
+            const kernel::FileWrite written = codecs::WriteFile(path.string(), bytes, publish);
+            ASSERT_TRUE(written.written()) << written.reason;
+            EXPECT_EQ(FileBytes(path), bytes);
+            ExpectSyncedBeforeAndAfterNaming(path);
+        }
     }
 }
 

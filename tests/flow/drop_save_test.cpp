@@ -371,11 +371,11 @@ TEST_F(DropTest, TheCameraFileOfTheSameNameIsNeverTouched) {
     ExpectTypedNameRefusedAsTaken("IMG_0001");
 }
 
-TEST_F(DropTest, ANameThatAppearsBeforeTheWriteIsKeptAndWarnedOf) {
+TEST_F(DropTest, AnAutomaticNameThatAppearsBeforeTheWriteIsKeptAndTheNextNumberTaken) {
     Form();
     const fs::path photo = MakePicture("photo.jpg", 1024, 768);
     // The save command reads the date for the folder, the name test and the write; another
-    // program takes the name between the test and the write.
+    // program (another copy of this one) takes the name between the test and the write.
     const int readings = environment_.date_readings;
     environment_.on_date = [&](int reading) {
         if (reading == readings + 3)
@@ -383,10 +383,10 @@ TEST_F(DropTest, ANameThatAppearsBeforeTheWriteIsKeptAndWarnedOf) {
     };
     ASSERT_TRUE(DropOnTarget(4, {photo}));
     EXPECT_EQ(ReadBytes(Dated() / "50600.JPG"), "other program");
-    EXPECT_EQ(ListFiles(program_).size(), 1u);
-    const std::vector<forms::MessageBoxCall> expected = {
-        {"Такое имя уже есть!", forms::MsgIcon::Warning, "Занято"}};
-    EXPECT_EQ(Boxes(), expected);
+    EXPECT_EQ(ReadWithQt(Dated() / "50600-2.JPG").image.size(), QSize(800, 600));
+    EXPECT_EQ(ListFiles(program_).size(), 2u);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(Form().Text1.Text(), "50600-2");
     EXPECT_EQ(TargetColours(), ColoursMarking(4));
 }
 

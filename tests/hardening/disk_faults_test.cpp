@@ -311,18 +311,29 @@ TEST_F(PublishRaceTest, ATargetThatAppearsIsKeptAndAVanishedFolderFilesNothing) 
                 QTest::mouseClick(&Form().Command1, Qt::LeftButton);
             } else {
                 ASSERT_TRUE(DropOnTarget(4, {photo_}));
-                ASSERT_EQ(Form().Text1.Text(), name);
             }
             environment_.on_date = nullptr;
-            const std::vector<forms::MessageBoxCall> message = {
-                race.vanish ? SaveFailed(target, "папка недоступна: файл или папка не найдены")
-                            : kNameTaken};
+            // A typed name that appeared meanwhile is warned of; an automatic one moves on
+            // to the next number, as for another copy of the program filing at once.
+            const bool numbered = !by_button && !race.vanish;
+            std::vector<forms::MessageBoxCall> message;
+            if (race.vanish)
+                message = {SaveFailed(target, "папка недоступна: файл или папка не найдены")};
+            else if (!numbered)
+                message = {kNameTaken};
             EXPECT_EQ(Boxes(), message);
+            EXPECT_EQ(Form().Text1.Text(), numbered ? name + "-2" : name);
             Snapshot after = TakeSnapshot(root_);
             if (!race.vanish) {
                 EXPECT_EQ(flow_test::ReadBytes(target), "someone else's picture");
                 const std::string appeared = "program/Pic04.05.2008/" + name + ".JPG";
                 expected[appeared] = after[appeared];
+            }
+            if (numbered) {
+                const fs::path ours = dated / (name + "-2.JPG");
+                EXPECT_EQ(flow_test::ReadWithQt(ours).image.size(), QSize(800, 600));
+                const std::string filed = "program/Pic04.05.2008/" + name + "-2.JPG";
+                expected[filed] = after[filed];
             }
             EXPECT_EQ(after, expected);
             EXPECT_EQ(TemporaryFiles(root_), std::vector<std::string>{});

@@ -1,0 +1,87 @@
+#include "platform/kernel/held_names.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <csignal>
+#include <cstring>
+
+namespace kernel {
+
+namespace {
+
+// A slot is taken by compare-exchange, filled, then marked full; a signal handler reads
+// only full slots, so it never sees half a name.
+enum SlotState : int { kFree, kFilling, kFull };
+
+struct Slot {
+    std::atomic<int> state{kFree};
+    int folder = -1;
+    char name[256] = {};
+};
+
+// Writes at once: the window's one job and the converter's one file, with room to spare.
+std::array<Slot, 32> slots;
+
+static_assert(std::atomic<int>::is_always_lock_free, "read from signal handlers");
+
+extern "C" void RemoveAndEnd(int signal_number) {
+    RemoveHeldNames();
+    // SA_RESETHAND has put back the default action; it takes place once this returns.
+    ::raise(signal_number);
+}
+
+}  // namespace
+
+HeldName::HeldName(int folder, std::string_view name) noexcept {
+    if (name.empty() || name.size() >= sizeof Slot::name)
+        return;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        int expected = kFree;
+        if (!slots[i].state.compare_exchange_strong(expected, kFilling))
+            continue;
+        slots[i].folder = folder;
+        std::memcpy(slots[i].name, name.data(), name.size());
+        slots[i].name[name.size()] = '\0';
+        slots[i].state.store(kFull, std::memory_order_release);
+        slot_ = int(i);
+        return;
+    }
+}
+
+void HeldName::Release() noexcept {
+    if (slot_ >= 0)
+        slots[std::size_t(slot_)].state.store(kFree, std::memory_order_release);
+    slot_ = -1;
+}
+
+void RemoveHeldNames() noexcept {
+    for (Slot& slot : slots)
+        if (slot.state.load(std::memory_order_acquire) == kFull)
+            ::unlinkat(slot.folder, slot.name, 0);
+}
+
+void RemoveHeldNamesOnEndingSignals() {
+    struct sigaction action {};
+    action.sa_handler = RemoveAndEnd;
+    action.sa_flags = SA_RESETHAND;
+    ::sigemptyset(&action.sa_mask);
+    // One handler at a time: the second signal waits until the first has removed the names.
+    for (const int signal_number : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaddset(&action.sa_mask, signal_number);
+    for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+        // A signal the caller ignores (nohup, a background job's INT) stays ignored.
+        struct sigaction before {};
+        if (::sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
+            continue;
+        ::sigaction(signal_number, &action, nullptr);
+    }
+}
+
+void IgnoreFileSizeSignal() {
+    ::signal(SIGXFSZ, SIG_IGN);
+}
+
+}  // namespace kernel

@@ -1,0 +1,67 @@
+#include "tests/filing/fuse_mounts.h"
+
+#include <sys/statfs.h>
+
+#include <fstream>
+
+#include "tests/filing/processes.h"
+
+namespace filing_test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+testing::AssertionResult Ran(const Start& start) {
+    const Ended ended = Run(start);
+    if (ended.status == 0)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << start.arguments[0] << " ended " << ended.status << ": " << ended.err << ended.out;
+}
+
+}  // namespace
+
+const char* NameOf(Fuse kind) {
+    return kind == Fuse::Fat ? "FAT (fusefat)" : "exFAT (exfat-fuse)";
+}
+
+testing::AssertionResult MountFuse(Fuse kind, const fs::path& image, const fs::path& point,
+                                   int megabytes) {
+    {
+        std::ofstream(image, std::ios::binary).close();
+        std::error_code error;
+        fs::resize_file(image, std::uintmax_t(megabytes) << 20, error);
+        fs::create_directories(point, error);
+        if (error)
+            return testing::AssertionFailure() << image << ": " << error.message();
+    }
+    if (kind == Fuse::Fat) {
+        if (auto made = Ran(Start({"mkfs.vfat", "-F", "32", image.string()})); !made)
+            return made;
+        if (auto mounted = Ran(Start({"fusefat", "-o", "rw+", image.string(), point.string()}));
+            !mounted)
+            return mounted;
+    } else {
+        if (auto made = Ran(Start({"mkfs.exfat", image.string()})); !made)
+            return made;
+        // exfat-fuse run by root wants a block device: a loop device over the image, let go
+        // at once so that it goes when the file system does.
+        const Ended loop = Run(Start({"losetup", "--find", "--show", image.string()}));
+        if (loop.status != 0)
+            return testing::AssertionFailure() << "losetup: " << loop.err;
+        const std::string device = loop.out.substr(0, loop.out.find('\n'));
+        const testing::AssertionResult mounted =
+            Ran(Start({"mount.exfat-fuse", device, point.string()}));
+        (void)Run(Start({"losetup", "--detach", device}));
+        if (!mounted)
+            return mounted;
+    }
+    struct statfs info {};
+    constexpr long kFuseMagic = 0x65735546;
+    if (::statfs(point.c_str(), &info) != 0 || info.f_type != kFuseMagic)
+        return testing::AssertionFailure() << point << " is not a FUSE mount";
+    return testing::AssertionSuccess();
+}
+
+}  // namespace filing_test

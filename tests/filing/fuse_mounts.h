@@ -1,0 +1,21 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+// FAT and exFAT through FUSE, as a USB stick is mounted on many desktops: Debian's fusefat
+// and exfat-fuse over a fresh image, mounted in the test's own mount namespace.
+namespace filing_test {
+
+enum class Fuse { Fat, ExFat };
+
+const char* NameOf(Fuse kind);
+
+// Makes a file system of `kind` in the image `image` (`megabytes` large, sparse) and mounts
+// it at `point`, which is made. Unmounted by the Scratch that holds it.
+testing::AssertionResult MountFuse(Fuse kind, const std::filesystem::path& image,
+                                   const std::filesystem::path& point, int megabytes = 64);
+
+}  // namespace filing_test

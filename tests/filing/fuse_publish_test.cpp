@@ -1,0 +1,172 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/codecs/atomic_file.h"
+#include "platform/codecs/codecs.h"
+#include "platform/kernel/unique_fd.h"
+#include "tests/filing/fuse_mounts.h"
+#include "tests/filing/interposed_stat.h"
+#include "tests/filing/processes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using filing_test::Fuse;
+using filing_test::Listing;
+using Bytes = std::vector<std::uint8_t>;
+using Names = std::vector<std::string>;
+
+Bytes Pattern(std::size_t size, std::uint8_t seed) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = std::uint8_t(seed + i * 13 + (i >> 9));
+    return bytes;
+}
+
+std::string Contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+Bytes FileBytes(const fs::path& path) {
+    const std::string text = Contents(path);
+    return {text.begin(), text.end()};
+}
+
+kernel::Publish Numbered(const fs::path& folder, const std::string& base) {
+    return kernel::Publish::NumberingWhenTaken(
+        [folder, base](int n) {
+            return (folder / (base + "-" + std::to_string(n) + ".BMP")).string();
+        },
+        100);
+}
+
+// A FUSE stick's folder for each test, on FAT and on exFAT.
+class FuseStickTest : public testing::TestWithParam<Fuse> {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(scratch_.path().empty());
+        ASSERT_TRUE(filing_test::MountFuse(GetParam(), scratch_ / "stick.img", stick_));
+    }
+    filing_test::Scratch scratch_;
+    const fs::path stick_ = scratch_ / "stick";
+};
+
+// Neither renameat2's RENAME_NOREPLACE nor a hard link works there: the name is reserved
+// by an exclusive create and the file renamed over its own reservation.
+TEST_P(FuseStickTest, EveryRuleFilesWholeFilesAndNeverReplacesAnotherFile) {
+    const fs::path name = stick_ / "50600.BMP";
+    const Bytes first = Pattern(300000, 1), second = Pattern(200000, 2), third = Pattern(1000, 3);
+
+    kernel::FileWrite written = codecs::WriteFile(name, first, kernel::Publish::NeverReplacing());
+    ASSERT_TRUE(written.written()) << written.reason;
+    EXPECT_EQ(FileBytes(name), first);
+    EXPECT_EQ(Listing(stick_), Names{"50600.BMP"});
+
+    // Taken: a typed name is refused and the file there stays; an automatic one moves on.
+    kernel::FileWrite refused = codecs::WriteFile(name, second, kernel::Publish::NeverReplacing());
+    EXPECT_EQ(refused.end, kernel::FileWrite::End::NameTaken) << refused.reason;
+    EXPECT_EQ(FileBytes(name), first);
+    EXPECT_EQ(Listing(stick_), Names{"50600.BMP"});
+    kernel::FileWrite numbered = codecs::WriteFile(name, second, Numbered(stick_, "50600"));
+    ASSERT_TRUE(numbered.written()) << numbered.reason;
+    EXPECT_EQ(numbered.path, (stick_ / "50600-2.BMP").string());
+    EXPECT_EQ(FileBytes(stick_ / "50600-2.BMP"), second);
+
+    // A re-save replaces its own file only.
+    const kernel::FileWrite own =
+        codecs::WriteFile(name, third, kernel::Publish::ReplacingOnly(written.identity));
+    ASSERT_TRUE(own.written()) << own.reason;
+    EXPECT_EQ(FileBytes(name), third);
+    const kernel::FileWrite stale =
+        codecs::WriteFile(name, first, kernel::Publish::ReplacingOnly(written.identity));
+    EXPECT_EQ(stale.end, kernel::FileWrite::End::NameTaken);
+    EXPECT_EQ(FileBytes(name), third);
+    EXPECT_EQ(Listing(stick_), (Names{"50600-2.BMP", "50600.BMP"}));
+}
+
+// The window between reserving the name and renaming over it: a file another program puts
+// under the name is found by the reservation's identity, and stays.
+TEST_P(FuseStickTest, AReservationReplacedByAnotherProgramKeepsTheirFile) {
+    for (const bool automatic : {false, true}) {
+        SCOPED_TRACE(automatic ? "automatic name" : "typed name");
+        const std::string base = automatic ? "50700" : "photo";
+        const fs::path name = stick_ / (base + ".BMP");
+        const fs::path theirs = stick_ / "theirs.tmp";
+        std::ofstream(theirs, std::ios::binary) << "their picture";
+        codecs::AtomicFile file = codecs::AtomicFile::Open(name.string());
+        ASSERT_TRUE(file.Write(Pattern(50000, 4)));
+        filing_test::BeforeLookingAt(base + ".BMP", [&] { fs::rename(theirs, name); });
+        const kernel::FileWrite written =
+            file.Commit(automatic ? Numbered(stick_, base) : kernel::Publish::NeverReplacing());
+        EXPECT_EQ(Contents(name), "their picture");
+        if (automatic) {
+            ASSERT_TRUE(written.written()) << written.reason;
+            EXPECT_EQ(FileBytes(stick_ / (base + "-2.BMP")), Pattern(50000, 4));
+        } else {
+            EXPECT_EQ(written.end, kernel::FileWrite::End::NameTaken) << written.reason;
+        }
+    }
+    EXPECT_EQ(Listing(stick_), (Names{"50700-2.BMP", "50700.BMP", "photo.BMP"}));
+}
+
+// A write that fails leaves neither its temporary nor a reservation; the reason is the
+// system's, and no file system's lack is told as a lack of rights.
+TEST_P(FuseStickTest, AFailedWriteLeavesNothingAndSaysWhy) {
+    std::ofstream(stick_ / "full", std::ios::binary);
+    codecs::AtomicFile file = codecs::AtomicFile::Open((stick_ / "50600.BMP").string());
+    ASSERT_TRUE(file.Write(Pattern(1000, 5)));
+    ASSERT_EQ(Listing(stick_).size(), 2u) << "the temporary is a hidden file of its own";
+    // Larger than the stick.
+    const Bytes huge(8 << 20, 0x5A);
+    bool wrote = true;
+    for (int i = 0; i < 10 && wrote; ++i)
+        wrote = file.Write(huge);
+    EXPECT_FALSE(wrote);
+    const kernel::FileWrite written = file.Commit(kernel::Publish::NeverReplacing());
+    EXPECT_EQ(written.end, kernel::FileWrite::End::Failed);
+    // fusefat answers a full stick with EPERM, which is no lack of rights.
+    EXPECT_EQ(
+        written.reason,
+        GetParam() == Fuse::Fat
+            ? "ошибка записи: файловая система отказала в записи (возможно, на диске нет места)"
+            : "ошибка записи: на диске нет места");
+    EXPECT_EQ(Listing(stick_), Names{"full"});
+}
+
+// Start-up removes what a killed copy left: temporaries of our naming that no writer holds.
+TEST_P(FuseStickTest, StartUpRemovesOnlyTemporariesThatNoCopyIsWriting) {
+    const Names others = {".50600.JPG.part", ".notes.txt.swp", "50600.JPG.abcdef.part",
+                          "picture.JPG"};
+    for (const std::string& name : others)
+        std::ofstream(stick_ / name) << "not ours";
+    std::ofstream(stick_ / ".50601.JPG.Ab3xYz.part") << "left by a killed copy";
+    codecs::AtomicFile writing = codecs::AtomicFile::Open((stick_ / "50602.JPG").string());
+    ASSERT_TRUE(writing.Write(Pattern(1000, 6)));
+    EXPECT_EQ(codecs::RemoveStaleTemporaries(stick_.string()), 1);
+    const Names now = Listing(stick_);
+    EXPECT_EQ(now.size(), others.size() + 1);
+    for (const std::string& name : others)
+        EXPECT_NE(std::find(now.begin(), now.end(), name), now.end()) << name;
+    EXPECT_EQ(std::find(now.begin(), now.end(), ".50601.JPG.Ab3xYz.part"), now.end());
+    const kernel::FileWrite written = writing.Commit(kernel::Publish::NeverReplacing());
+    ASSERT_TRUE(written.written()) << written.reason;
+    EXPECT_EQ(Listing(stick_).size(), others.size() + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sticks, FuseStickTest, testing::Values(Fuse::Fat, Fuse::ExFat),
+                         [](const auto& param_info) {
+                             return std::string(param_info.param == Fuse::Fat ? "Fat" : "ExFat");
+                         });
+
+}  // namespace
