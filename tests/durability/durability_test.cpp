@@ -1,6 +1,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -73,7 +75,8 @@ protected:
         bool folder_synced = false;
         for (std::size_t i = data_sync + 1; i < syncs.size(); ++i)
             folder_synced |=
-                syncs[i].folder && syncs[i].inode == folder && syncs[i].watched_inode == file;
+                ((syncs[i].folder && syncs[i].inode == folder) || syncs[i].whole_file_system) &&
+                syncs[i].watched_inode == file;
         EXPECT_TRUE(folder_synced) << "the folder was not synced after the file got its name";
     }
 
@@ -95,10 +98,11 @@ TEST_F(DurabilityTest, AnAtomicWriteSyncsTheFileBeforeNamingItAndTheFolderAfter)
 }
 
 // On FAT and exFAT through FUSE the file is a named temporary, renamed over a reservation
-// of its name; for every rule the order is the same.
+// of its name, on NTFS linked to it; for every rule the order is the same.
 TEST_F(DurabilityTest, OnAFuseStickTheFileIsSyncedBeforeItsNameAndTheFolderAfter) {
     const Bytes bytes = Pattern(100000);
-    for (const filing_test::Fuse kind : {filing_test::Fuse::Fat, filing_test::Fuse::ExFat}) {
+    for (const filing_test::Fuse kind :
+         {filing_test::Fuse::Fat, filing_test::Fuse::ExFat, filing_test::Fuse::Ntfs}) {
         SCOPED_TRACE(filing_test::NameOf(kind));
         filing_test::Scratch scratch;
         const fs::path stick = scratch / "stick";
@@ -114,6 +118,47 @@ TEST_F(DurabilityTest, OnAFuseStickTheFileIsSyncedBeforeItsNameAndTheFolderAfter
             ExpectSyncedBeforeAndAfterNaming(path);
         }
     }
+}
+
+// Takes the rights that let root past a folder's mode from this process for one scope,
+// as a normal user has none of them.
+class WithoutOverridingRights {
+public:
+    WithoutOverridingRights() {
+        ok_ = ::syscall(SYS_capget, &header_, saved_) == 0;
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        ok_ = ok_ && ::syscall(SYS_capset, &header_, reduced) == 0;
+    }
+    ~WithoutOverridingRights() { ::syscall(SYS_capset, &header_, saved_); }
+    bool ok() const { return ok_; }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2] = {};
+    bool ok_ = false;
+};
+
+// A folder that may be written to but not listed cannot be opened to be synced: its file
+// system is synced instead, once the file has its name.
+TEST_F(DurabilityTest, ADropBoxIsSyncedAsAWholeFileSystemAfterTheName) {
+    const fs::path box = dir_ / "box";
+    fs::create_directory(box);
+    fs::permissions(box, fs::perms::owner_write | fs::perms::owner_exec);  // 300
+    const fs::path path = box / "50600.JPG";
+    const Bytes bytes = Pattern(50000);
+    kernel::FileWrite written;
+    {
+        const WithoutOverridingRights as_a_user;
+        ASSERT_TRUE(as_a_user.ok());
+        ASSERT_LT(::open(box.c_str(), O_RDONLY | O_DIRECTORY), 0) << "the box can be read";
+        interposed::StartRecording(path);
+        written = codecs::WriteFile(path.string(), bytes, kernel::Publish::NeverReplacing());
+    }
+    fs::permissions(box, fs::perms::owner_all);
+    ASSERT_TRUE(written.written()) << written.reason;
+    EXPECT_EQ(FileBytes(path), bytes);
+    ExpectSyncedBeforeAndAfterNaming(path);
 }
 
 TEST_F(DurabilityTest, AMoveThatCopiesSyncsTheCopyBeforeNamingItAndTheFolderAfter) {

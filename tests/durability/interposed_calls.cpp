@@ -52,8 +52,9 @@ int Calls() {
 }
 
 // Called by the fsync and write below.
-void RecordSync(int fd) {
+void RecordSync(int fd, bool whole_file_system) {
     Sync sync;
+    sync.whole_file_system = whole_file_system;
     struct stat info {};
     if (::fstat(fd, &info) == 0) {
         sync.inode = info.st_ino;
@@ -99,6 +100,11 @@ ssize_t ScriptedWrite(int fd, const void* data, std::size_t size) {
 extern "C" int fsync(int fd) {
     interposed::RecordSync(fd);
     return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+extern "C" int syncfs(int fd) {
+    interposed::RecordSync(fd, true);
+    return static_cast<int>(::syscall(SYS_syncfs, fd));
 }
 
 extern "C" ssize_t write(int fd, const void* data, size_t size) {

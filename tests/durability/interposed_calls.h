@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-// This program's own fsync(2) and write(2) stand in front of the C library's: each fsync
+// This program's own fsync(2), syncfs(2) and write(2) stand in front of the C library's: each fsync
 // is recorded with what the descriptor was at that moment, and the writes to one chosen
 // descriptor follow a script. Both go on to the kernel through syscall(2).
 namespace interposed {
@@ -15,8 +15,9 @@ namespace interposed {
 struct Sync {
     ino_t inode = 0;
     bool folder = false;
-    std::string name;         // the descriptor's path when it was synced
-    ino_t watched_inode = 0;  // what the watched path named then; 0 for nothing
+    bool whole_file_system = false;  // syncfs(2): every file and folder of its file system
+    std::string name;                // the descriptor's path when it was synced
+    ino_t watched_inode = 0;         // what the watched path named then; 0 for nothing
 };
 
 // Starts recording anew; `watched` is the path each sync looks up.
@@ -29,8 +30,8 @@ std::vector<Sync> Syncs();
 void ScriptWritesTo(int fd, std::vector<int> answers);
 int Calls();
 
-// The bodies of this program's fsync(2) and write(2).
-void RecordSync(int fd);
+// The bodies of this program's fsync(2), syncfs(2) and write(2).
+void RecordSync(int fd, bool whole_file_system = false);
 ssize_t ScriptedWrite(int fd, const void* data, std::size_t size);
 
 }  // namespace interposed

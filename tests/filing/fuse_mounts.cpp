@@ -42,6 +42,11 @@ testing::AssertionResult MountFuse(Fuse kind, const fs::path& image, const fs::p
         if (auto mounted = Ran(Start({"fusefat", "-o", "rw+", image.string(), point.string()}));
             !mounted)
             return mounted;
+    } else if (kind == Fuse::Ntfs) {
+        if (auto made = Ran(Start({"mkntfs", "--force", "--quick", image.string()})); !made)
+            return made;
+        if (auto mounted = Ran(Start({"ntfs-3g", image.string(), point.string()})); !mounted)
+            return mounted;
     } else {
         if (auto made = Ran(Start({"mkfs.exfat", image.string()})); !made)
             return made;

@@ -5,11 +5,12 @@
 #include <filesystem>
 #include <string>
 
-// FAT and exFAT through FUSE, as a USB stick is mounted on many desktops: Debian's fusefat
-// and exfat-fuse over a fresh image, mounted in the test's own mount namespace.
+// FAT, exFAT and NTFS through FUSE, as a USB stick is mounted on many desktops: Debian's
+// fusefat, exfat-fuse and ntfs-3g over a fresh image, mounted in the test's own mount
+// namespace.
 namespace filing_test {
 
-enum class Fuse { Fat, ExFat };
+enum class Fuse { Fat, ExFat, Ntfs };
 
 const char* NameOf(Fuse kind);
 

@@ -62,8 +62,9 @@ protected:
     const fs::path stick_ = scratch_ / "stick";
 };
 
-// Neither renameat2's RENAME_NOREPLACE nor a hard link works there: the name is reserved
-// by an exclusive create and the file renamed over its own reservation.
+// No renameat2 with RENAME_NOREPLACE there: NTFS links the name, FAT and exFAT, which
+// have no links either, reserve it by an exclusive create and rename the file over their
+// own reservation.
 TEST_P(FuseStickTest, EveryRuleFilesWholeFilesAndNeverReplacesAnotherFile) {
     const fs::path name = stick_ / "50600.BMP";
     const Bytes first = Pattern(300000, 1), second = Pattern(200000, 2), third = Pattern(1000, 3);
@@ -95,9 +96,12 @@ TEST_P(FuseStickTest, EveryRuleFilesWholeFilesAndNeverReplacesAnotherFile) {
     EXPECT_EQ(Listing(stick_), (Names{"50600-2.BMP", "50600.BMP"}));
 }
 
+// The sticks that take names by a reservation.
+class ReservingStickTest : public FuseStickTest {};
+
 // The window between reserving the name and renaming over it: a file another program puts
 // under the name is found by the reservation's identity, and stays.
-TEST_P(FuseStickTest, AReservationReplacedByAnotherProgramKeepsTheirFile) {
+TEST_P(ReservingStickTest, AReservationReplacedByAnotherProgramKeepsTheirFile) {
     for (const bool automatic : {false, true}) {
         SCOPED_TRACE(automatic ? "automatic name" : "typed name");
         const std::string base = automatic ? "50700" : "photo";
@@ -135,7 +139,8 @@ TEST_P(FuseStickTest, AFailedWriteLeavesNothingAndSaysWhy) {
     EXPECT_FALSE(wrote);
     const kernel::FileWrite written = file.Commit(kernel::Publish::NeverReplacing());
     EXPECT_EQ(written.end, kernel::FileWrite::End::Failed);
-    // fusefat answers a full stick with EPERM, which is no lack of rights.
+    // fusefat answers a full stick with EPERM, which is no lack of rights; the others
+    // ENOSPC.
     EXPECT_EQ(
         written.reason,
         GetParam() == Fuse::Fat
@@ -164,9 +169,21 @@ TEST_P(FuseStickTest, StartUpRemovesOnlyTemporariesThatNoCopyIsWriting) {
     EXPECT_EQ(Listing(stick_).size(), others.size() + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sticks, FuseStickTest, testing::Values(Fuse::Fat, Fuse::ExFat),
-                         [](const auto& param_info) {
-                             return std::string(param_info.param == Fuse::Fat ? "Fat" : "ExFat");
-                         });
+std::string KindName(const testing::TestParamInfo<Fuse>& kind) {
+    switch (kind.param) {
+        case Fuse::Fat:
+            return "Fat";
+        case Fuse::ExFat:
+            return "ExFat";
+        case Fuse::Ntfs:
+            return "Ntfs";
+    }
+    return "Other";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sticks, FuseStickTest, testing::Values(Fuse::Fat, Fuse::ExFat, Fuse::Ntfs),
+                         KindName);
+INSTANTIATE_TEST_SUITE_P(Sticks, ReservingStickTest, testing::Values(Fuse::Fat, Fuse::ExFat),
+                         KindName);
 
 }  // namespace
