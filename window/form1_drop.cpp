@@ -173,7 +173,7 @@ struct Decoded {
 core::Result<Decoded> ReadDropped(const std::string& name, std::optional<core::Box> output,
                                   int output_margin, double screen_density, bool read_through) {
     const std::string label = flow::DropLabel(name);
-    core::Result<std::vector<std::uint8_t>> bytes = codecs::ReadFileBytes(name);
+    core::Result<std::vector<std::uint8_t>> bytes = codecs::ReadPictureFile(name);
     if (!bytes)
         return core::Fail(messages::CannotOpen(label, bytes.reason()));
     std::optional<core::Box> upright;

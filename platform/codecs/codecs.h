@@ -79,6 +79,12 @@ std::optional<PictureSize> ReducibleSize(std::span<const std::uint8_t> bytes);
 // Reads a whole file, refusing one above core::limits::kMaxInputBytes.
 core::Result<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path);
 
+// Reads a file to decode: the same refusals, and one whose first bytes no reader takes is
+// refused as no picture before the rest is read. Of a JPEG, the application and comment
+// segments that no decoder reads, and anything after its end, are left out: the bytes
+// decode to the same picture and verdict, and cost what the picture's own data costs.
+core::Result<std::vector<std::uint8_t>> ReadPictureFile(const std::string& path);
+
 // Decodes the first frame or page. The format comes from the content, never the name;
 // the header and the limits are checked before any pixel is allocated; truncated or
 // corrupt data is refused with a reason.

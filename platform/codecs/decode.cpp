@@ -96,8 +96,20 @@ core::Result<Picture> DecodeMemory(std::span<const std::uint8_t> bytes,
     }
 }
 
+namespace decode {
+
+bool MayBeAPicture(Bytes head, int fd) {
+    return Sniff(head) != Signature::Other || QtMayRead(head, fd);
+}
+
+bool IsJpeg(Bytes head) {
+    return Sniff(head) == Signature::Jpeg;
+}
+
+}  // namespace decode
+
 core::Result<Picture> DecodeFile(const std::string& path, const DecodeOptions& options) {
-    auto bytes = ReadFileBytes(path);
+    auto bytes = ReadPictureFile(path);
     if (!bytes)
         return bytes.error();
     return DecodeMemory(bytes.value(), options);

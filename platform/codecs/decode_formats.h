@@ -24,6 +24,14 @@ core::Result<Picture> Heif(Bytes bytes, const DecodeOptions& options);
 // from the content.
 core::Result<Picture> WithQt(Bytes bytes, const DecodeOptions& options);
 
+// Whether a file whose first bytes are `head` may be a picture: a signature of ours, or one
+// of Qt's readers would take the open file `fd` (its offset is left anywhere). False means
+// that decoding the whole file would only say it is not a picture.
+bool MayBeAPicture(Bytes head, int fd);
+bool QtMayRead(Bytes head, int fd);
+// Whether the bytes start as a JPEG.
+bool IsJpeg(Bytes head);
+
 // True when Bmp reads this variant itself (plain, bit fields, RLE8 and RLE4, an embedded
 // JPEG or PNG); the others (OS/2 2.x headers and the like) go to Qt.
 bool BmpReadsVariant(Bytes bytes);

@@ -1,5 +1,8 @@
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <algorithm>
@@ -114,6 +117,19 @@ core::Status CheckMngHeaders(Bytes bytes) {
 }
 
 }  // namespace
+
+bool QtMayRead(Bytes head, int fd) {
+    // TGA has no signature, and Qt reads ICO and CUR only from a whole directory; their
+    // headers are enough here.
+    if (LooksLikeTga(head) ||
+        (head.size() >= 6 && Le16(head, 0) == 0 && (Le16(head, 2) == 1 || Le16(head, 2) == 2)))
+        return true;
+    QFile file;
+    if (::lseek(fd, 0, SEEK_SET) != 0 ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return true;  // let the whole decode say what it is
+    return QImageReader(&file).canRead();
+}
 
 core::Result<Picture> WithQt(Bytes bytes, const DecodeOptions& options) {
     const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),

@@ -2,11 +2,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <new>
+#include <span>
 
 #include "core/limits.h"
 #include "platform/codecs/codecs.h"
+#include "platform/codecs/decode_formats.h"
+#include "platform/codecs/decode_support.h"
+#include "platform/codecs/jpeg_keep.h"
 #include "platform/kernel/system_reason.h"
 #include "platform/kernel/unique_fd.h"
 
@@ -27,26 +33,34 @@ const char* KindOf(mode_t mode) {
     return "Это не файл";
 }
 
-core::Result<std::vector<std::uint8_t>> ReadAll(int fd, std::size_t size) {
-    std::vector<std::uint8_t> bytes(size);
-    std::size_t done = 0;
+core::Error ReadFailure(int error) {
+    return core::Fail("Не удалось прочитать файл: " + kernel::SystemReason(error));
+}
+
+// Reads into `bytes` from its current end up to its size; shorter when the file shrank
+// while we read it.
+core::Status ReadInto(int fd, std::vector<std::uint8_t>& bytes, std::size_t done) {
     while (done < bytes.size()) {
         const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return core::Fail("Не удалось прочитать файл: " + kernel::SystemReason(errno));
+            return ReadFailure(errno);
         if (got == 0)
-            break;  // the file shrank while we read it
+            break;
         done += std::size_t(got);
     }
     bytes.resize(done);
-    return bytes;
+    return core::Status::Ok();
 }
 
-}  // namespace
+// A regular file opened for reading, and its size at the time.
+struct OpenedFile {
+    kernel::UniqueFd fd;
+    std::size_t size = 0;
+};
 
-core::Result<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path) {
+core::Result<OpenedFile> OpenRegularFile(const std::string& path) {
     // The system would read the name only up to the NUL: another file's.
     if (path.find('\0') != std::string::npos)
         return core::Fail("Это не файл: в имени есть нулевой символ");
@@ -61,17 +75,111 @@ core::Result<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path) {
             return core::Fail(KindOf(info.st_mode));
         return core::Fail("Не удалось открыть файл: " + kernel::SystemReason(error));
     }
-    const kernel::UniqueFd owner(fd);
+    OpenedFile file{kernel::UniqueFd(fd), 0};
     struct stat info {};
     if (::fstat(fd, &info) != 0)
-        return core::Fail("Не удалось прочитать файл: " + kernel::SystemReason(errno));
+        return ReadFailure(errno);
     if (!S_ISREG(info.st_mode))
         return core::Fail(KindOf(info.st_mode));
     if (info.st_size > core::limits::kMaxInputBytes)
         return core::Fail("Файл больше " + std::to_string(core::limits::kMaxInputBytes >> 20) +
                           " МБ");
+    file.size = std::size_t(info.st_size);
+    return file;
+}
+
+// The rest of a file for the JPEG reader, from where the first bytes ended.
+class FileSource final : public jpeg::Source {
+public:
+    FileSource(int fd, std::span<const std::uint8_t> head) : fd_(fd), head_(head) {}
+    std::ptrdiff_t Read(std::uint8_t* to, std::size_t size) override {
+        if (!head_.empty()) {
+            const std::size_t count = std::min(size, head_.size());
+            std::memcpy(to, head_.data(), count);
+            head_ = head_.subspan(count);
+            return std::ptrdiff_t(count);
+        }
+        for (;;) {
+            const ssize_t got = ::read(fd_, to, size);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                error_ = errno;
+            return got;
+        }
+    }
+    bool Skip(std::uint64_t size) override {
+        const std::size_t buffered = std::size_t(std::min<std::uint64_t>(size, head_.size()));
+        head_ = head_.subspan(buffered);
+        if (size == buffered)
+            return true;
+        if (::lseek(fd_, off_t(size - buffered), SEEK_CUR) >= 0)
+            return true;
+        error_ = errno;
+        return false;
+    }
+    int error() const { return error_; }
+
+private:
+    int fd_;
+    std::span<const std::uint8_t> head_;
+    int error_ = 0;
+};
+
+// Enough of a file to tell its format by: every signature, and what Qt's readers look at.
+constexpr std::size_t kHeadBytes = 64 * 1024;
+
+}  // namespace
+
+core::Result<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path) {
+    core::Result<OpenedFile> file = OpenRegularFile(path);
+    if (!file)
+        return file.error();
     try {
-        return ReadAll(fd, std::size_t(info.st_size));
+        std::vector<std::uint8_t> bytes(file->size);
+        if (core::Status read = ReadInto(file->fd.get(), bytes, 0); !read)
+            return read.error();
+        return bytes;
+    } catch (const std::bad_alloc&) {
+        return core::Fail("Не хватает памяти, чтобы прочитать файл");
+    }
+}
+
+core::Result<std::vector<std::uint8_t>> ReadPictureFile(const std::string& path) {
+    core::Result<OpenedFile> opened = OpenRegularFile(path);
+    if (!opened)
+        return opened.error();
+    const int fd = opened->fd.get();
+    try {
+        std::vector<std::uint8_t> head(std::min(opened->size, kHeadBytes));
+        if (core::Status read = ReadInto(fd, head, 0); !read)
+            return read.error();
+        if (head.empty())
+            return decode::Empty();
+        // A file that no reader takes is refused before the rest of it is read.
+        if (!decode::MayBeAPicture(head, fd))
+            return decode::NotAPicture();
+        // Qt's look may have moved the file's offset.
+        if (::lseek(fd, off_t(head.size()), SEEK_SET) < 0)
+            return ReadFailure(errno);
+        if (!decode::IsJpeg(head)) {
+            std::vector<std::uint8_t> bytes = std::move(head);
+            const std::size_t done = bytes.size();
+            bytes.resize(std::max(done, opened->size));
+            if (core::Status read = ReadInto(fd, bytes, done); !read)
+                return read.error();
+            return bytes;
+        }
+        // Room for the whole file costs only address space; what is left out is given back
+        // when it is most of it.
+        std::vector<std::uint8_t> kept;
+        kept.reserve(opened->size);
+        FileSource source(fd, head);
+        if (!jpeg::KeepUsedSegments(source, kept))
+            return ReadFailure(source.error() != 0 ? source.error() : EIO);
+        if (kept.size() < opened->size / 2)
+            kept.shrink_to_fit();
+        return kept;
     } catch (const std::bad_alloc&) {
         return core::Fail("Не хватает памяти, чтобы прочитать файл");
     }

@@ -370,6 +370,30 @@ std::vector<DropCase> Cases(const fs::path& input) {
                                   samples::Jpeg(10000, 10000, red, false, false), 6);
                           }),
                           1, QSize(10000, 10000), Colour(red), 10, 400'000'000));
+    // A file is looked at before it is read: zeros are refused from their first bytes, and
+    // a JPEG's application data that nothing reads is passed over, not held.
+    cases.push_back(Refusal(
+        "zeros.jpg",
+        [](const fs::path& p) {
+            std::ofstream(p).put('\0');
+            return ::truncate(p.c_str(), 255LL << 20) == 0;
+        },
+        "Это не рисунок или формат не поддерживается"));
+    cases.push_back(Filed(
+        "padded-with-app15.jpg",
+        [=](const fs::path& p) {
+            const samples::Bytes jpeg = samples::Jpeg(64, 48, red, false, false);
+            std::ofstream out(p, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(jpeg.data()), 2);  // the start marker
+            const std::string segment =
+                std::string("\xFF\xEF\xFF\xFF", 4) + std::string(0xFFFF - 2, '\x5A');
+            for (int i = 0; i < (249 << 20) / 0xFFFF; ++i)
+                out << segment;
+            out.write(reinterpret_cast<const char*>(jpeg.data() + 2),
+                      std::streamsize(jpeg.size() - 2));
+            return bool(out);
+        },
+        1, QSize(64, 48), Colour(red), 10));
     for (const std::string name : {"with space.png", "quote\"and'apostrophe.png", "new\nline.png",
                                    "Фото ёжика.png", "-leading-dash.png"})
         cases.push_back(Filed(name, copy_of_plain, 1, plain, plain_colour));
