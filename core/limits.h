@@ -8,8 +8,9 @@ namespace core::limits {
 
 // A side as long as the widest formats (GIF, PNG in practice, BMP) reasonably write.
 inline constexpr int kMaxSide = 65535;
-// 100 megapixels: a 48 MP phone photo fits twice; at 4 bytes a pixel, 400 MB.
-inline constexpr std::int64_t kMaxPixels = 100'000'000;
+// 16384 × 16384, 268 megapixels: every camera frame, 150 MP backs included; at 4 bytes a
+// pixel, 1 GB.
+inline constexpr std::int64_t kMaxPixels = std::int64_t(16384) * 16384;
 // Progressive JPEGs keep all coefficients in memory while they decode.
 inline constexpr std::int64_t kMaxProgressivePixels = 64'000'000;
 inline constexpr int kMaxJpegScans = 500;

@@ -17,9 +17,12 @@ std::string ForBox(std::int32_t W, std::int32_t H) {
 }
 
 std::string Allowed() {
-    return "больше допустимого (до " + std::to_string(core::limits::kMaxSide) +
-           " пикселей по стороне и до " + std::to_string(core::limits::kMaxPixels / 1'000'000) +
-           " мегапикселей всего). Уменьшите ширину или высоту.";
+    return "больше допустимого (до " +
+           core::CountOf(core::limits::kMaxSide, "пикселя", "пикселей", "пикселей") +
+           " по стороне и до " +
+           core::CountOf(core::limits::kMaxPixels / 1'000'000, "мегапикселя", "мегапикселей",
+                         "мегапикселей") +
+           " всего). Уменьшите ширину или высоту.";
 }
 
 }  // namespace

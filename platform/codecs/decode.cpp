@@ -10,7 +10,7 @@ namespace codecs {
 
 namespace {
 
-enum class Signature { Jpeg, Png, Gif, Tiff, Bmp, Webp, Heif, Other };
+enum class Signature { Jpeg, Png, Gif, Tiff, Bmp, Webp, Heif, Pbm, Other };
 
 bool StartsWith(decode::Bytes bytes, std::string_view magic, std::size_t at = 0) {
     return bytes.size() >= at + magic.size() &&
@@ -56,6 +56,8 @@ Signature Sniff(decode::Bytes bytes) {
         return Signature::Bmp;
     if (IsHeif(bytes))
         return Signature::Heif;
+    if (decode::IsPbm(bytes))
+        return Signature::Pbm;
     return Signature::Other;
 }
 
@@ -75,6 +77,8 @@ core::Result<Picture> Dispatch(decode::Bytes bytes, const DecodeOptions& options
             return decode::Webp(bytes, options);
         case Signature::Heif:
             return decode::Heif(bytes, options);
+        case Signature::Pbm:
+            return decode::Pbm(bytes, options);
         case Signature::Other:
             break;
     }

@@ -20,6 +20,9 @@ core::Result<Picture> Bmp(Bytes bytes, const DecodeOptions& options);
 core::Result<Picture> Webp(Bytes bytes, const DecodeOptions& options);
 // HEIC/HEIF and AVIF: the primary image, with the file's own turns and mirrors.
 core::Result<Picture> Heif(Bytes bytes, const DecodeOptions& options);
+// Netpbm's bitmaps, plain and raw (P1, P4).
+core::Result<Picture> Pbm(Bytes bytes, const DecodeOptions& options);
+bool IsPbm(Bytes bytes);
 // Qt's image reader, for every format none of the others reads; it decides the format
 // from the content.
 core::Result<Picture> WithQt(Bytes bytes, const DecodeOptions& options);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/limits.h"
+#include "core/plural.h"
 #include "platform/codecs/decode_colour.h"
 #include "platform/codecs/decode_formats.h"
 #include "platform/codecs/decode_orientation.h"
@@ -61,11 +62,14 @@ core::Error FailureReason(const Session& s, const std::optional<Layout>& layout)
             return core::Fail(Unsupported("JPEG").reason + ": " +
                               (layout ? ProcessName(layout->frame_marker) : "другой процесс") +
                               " (" + s.errors.text + ")");
+        case Failure::HeightInDnl:
+            return core::Fail(Unsupported("JPEG").reason +
+                              ": высота рисунка задана после первого прохода, маркером DNL");
         case Failure::TooWide:
             return core::Fail(
                 "JPEG слишком большой: " + Size(s.info.image_width, s.info.image_height) +
-                " (libjpeg читает не больше " + std::to_string(JPEG_MAX_DIMENSION) +
-                " точек по стороне)");
+                " (libjpeg читает не больше " +
+                core::CountOf(JPEG_MAX_DIMENSION, "точки", "точек", "точек") + " по стороне)");
         case Failure::Damaged:
         case Failure::None:
             break;
@@ -87,11 +91,12 @@ core::Status CheckScans(const Layout& layout) {
             passes += std::int64_t(layout.width) * c.h / max_h * layout.height * c.v / max_v;
         }
     if (passes > core::limits::kMaxJpegScanPixels)
-        return core::Fail(
-            "Прогрессивный JPEG слишком сложный: " + std::to_string(layout.scans.size()) +
-            " проходов по " + Size(layout.width, layout.height) + " (не больше " +
-            std::to_string(core::limits::kMaxJpegScanPixels / 1'000'000) +
-            " мегапикселей на все проходы)");
+        return core::Fail("Прогрессивный JPEG слишком сложный: " +
+                          core::CountOf(layout.scans.size(), "проход", "прохода", "проходов") +
+                          " по " + Size(layout.width, layout.height) + " (не больше " +
+                          core::CountOf(core::limits::kMaxJpegScanPixels / 1'000'000, "мегапикселя",
+                                        "мегапикселей", "мегапикселей") +
+                          " на все проходы)");
     return core::Status::Ok();
 }
 
@@ -363,9 +368,11 @@ core::Result<Picture> Decode(std::span<const std::uint8_t> bytes, const DecodeOp
     const bool progressive = jpeg_has_multiple_scans(&s.info);
     // Every scan but the last keeps the whole picture's coefficients in memory.
     if (progressive && width * height > core::limits::kMaxProgressivePixels)
-        return core::Fail(
-            "Прогрессивный JPEG слишком большой: " + Size(width, height) + " (не больше " +
-            std::to_string(core::limits::kMaxProgressivePixels / 1'000'000) + " мегапикселей)");
+        return core::Fail("Прогрессивный JPEG слишком большой: " + Size(width, height) +
+                          " (не больше " +
+                          core::CountOf(core::limits::kMaxProgressivePixels / 1'000'000,
+                                        "мегапикселя", "мегапикселей", "мегапикселей") +
+                          ")");
     if (layout)
         if (core::Status scans = CheckScans(*layout); !scans)
             return scans.error();

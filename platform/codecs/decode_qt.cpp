@@ -155,8 +155,10 @@ core::Result<Picture> WithQt(Bytes bytes, const DecodeOptions& options) {
         return NotAPicture();
     QImageReader reader(&buffer, tga ? QByteArray("tga") : QByteArray());
     reader.setAllocationLimit(kQtAllocationLimitMb);
+    // Qt reads TGA uncompressed only, and only TGA 2.0, whose footer names it.
+    if (tga && bytes[2] >= 9)
+        return Unsupported("TGA", "сжатие RLE");
     if (!reader.canRead())
-        // Qt reads only TGA 2.0, whose footer names it.
         return tga ? Unsupported("TGA", "TGA 1.0") : NotAPicture();
     if (OursToRefuse(reader.format()))
         return Corrupt();

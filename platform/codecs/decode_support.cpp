@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/limits.h"
+#include "core/plural.h"
 
 namespace codecs::decode {
 
@@ -40,7 +41,9 @@ core::Error TooLarge(std::int64_t width, std::int64_t height) {
     return core::Fail("Рисунок слишком большой: " + std::to_string(width) + " × " +
                       std::to_string(height) + " точек (не больше " +
                       std::to_string(core::limits::kMaxSide) + " по стороне и " +
-                      std::to_string(core::limits::kMaxPixels / 1'000'000) + " мегапикселей)");
+                      core::CountOf(core::limits::kMaxPixels / 1'000'000, "мегапикселя",
+                                    "мегапикселей", "мегапикселей") +
+                      ")");
 }
 
 core::Status CheckSize(std::int64_t width, std::int64_t height) {
@@ -57,8 +60,8 @@ core::Status CheckFilled(std::int64_t width, std::int64_t height, std::int64_t h
     if (width * height <= held + held / 4 + kSlack)
         return core::Status::Ok();
     return core::Fail("В файле точек намного меньше заявленного размера " + std::to_string(width) +
-                      " × " + std::to_string(height) + ": данных в нём на " + std::to_string(held) +
-                      " точек");
+                      " × " + std::to_string(height) + ": данных в нём на " +
+                      core::CountOf(std::uint64_t(held), "точку", "точки", "точек"));
 }
 
 void CompositeInPlace(gdi::BitmapView pixels, gdi::Pixel background) noexcept {

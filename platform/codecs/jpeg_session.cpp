@@ -27,6 +27,12 @@ void OnError(j_common_ptr info) {
             Abort(info, Failure::Process);
         case JERR_IMAGE_TOO_BIG:
             Abort(info, Failure::TooWide);
+        case JERR_EMPTY_IMAGE:
+            // A height of 0 in the frame is legal: a DNL marker gives it after the first
+            // scan, which libjpeg does not read.
+            if (info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->image_width > 0)
+                Abort(info, Failure::HeightInDnl);
+            Abort(info, Failure::Damaged);
         default:
             Abort(info, Failure::Damaged);
     }

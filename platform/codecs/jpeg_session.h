@@ -23,6 +23,7 @@ enum class Failure {
     Precision,     // samples of other than 8 bits
     Process,       // lossless, hierarchical and other processes libjpeg does not decode
     TooWide,       // a side past libjpeg's own maximum
+    HeightInDnl,   // the height comes after the first scan, in a DNL marker
 };
 
 struct Errors {

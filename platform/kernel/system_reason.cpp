@@ -38,6 +38,9 @@ std::string SystemReason(int error) {
             return "не хватает памяти";
         case EBUSY:
             return "файл или папка заняты";
+        case EMFILE:
+        case ENFILE:
+            return "открыто слишком много файлов";
         default:
             return "системная ошибка " + std::to_string(error) + " (" + std::strerror(error) + ")";
     }

@@ -74,6 +74,19 @@ std::optional<Bytes> JpegClaiming(std::optional<Bytes> jpeg, int width, int heig
     return std::nullopt;
 }
 
+// A baseline JPEG whose frame gives the height as 0 and a DNL marker after the scan gives
+// it, as the format allows.
+std::optional<Bytes> JpegWithDnl() {
+    std::optional<Bytes> jpeg = Written(Noise(16, 16), "jpg", "dnl.jpg");
+    if (!jpeg || jpeg->size() < 4)
+        return std::nullopt;
+    jpeg = JpegClaiming(jpeg, 16, 0);
+    if (!jpeg)
+        return jpeg;
+    jpeg->insert(jpeg->end() - 2, {0xFF, 0xDC, 0, 4, 0, 16});
+    return jpeg;
+}
+
 std::optional<Bytes> GifClaiming(int width, int height) {
     auto gif = Converted("convert", "convert {in} {out}", "claim.gif");
     if (gif) {
@@ -237,6 +250,8 @@ const BadCase kBadFiles[] = {
      "p72.jpg", "Прогрессивный JPEG слишком большой: 9000 × 8000 точек"},
     {"jpeg_of_568_scans", JpegOfManyScans, "scans.jpg",
      "Слишком много проходов в прогрессивном JPEG"},
+    // Legal but rare, and not damaged.
+    {"jpeg_height_in_dnl", JpegWithDnl, "dnl.jpg", "Этот вид JPEG не поддерживается: высота"},
 };
 
 class DecodeBadFile : public testing::TestWithParam<BadCase> {};

@@ -4,6 +4,7 @@
 #include <QImageWriter>
 
 #include <functional>
+#include <string_view>
 
 #include "fixtures.h"
 #include "fuzz/sample_files.h"
@@ -42,6 +43,27 @@ Bytes Tga(int width, int height, gdi::Pixel colour, bool footer) {
         b.insert(b.end(), signature, signature + sizeof signature);
     }
     return b;
+}
+
+// The same picture run-length coded (kind 10): one run packet for each row.
+Bytes RleTga(int width, int height, gdi::Pixel colour) {
+    Bytes b = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    Le16(b, std::uint32_t(width));
+    Le16(b, std::uint32_t(height));
+    b.push_back(24);
+    b.push_back(0);
+    for (int y = 0; y < height; ++y)
+        b.insert(b.end(), {std::uint8_t(0x80 | (width - 1)), std::uint8_t(gdi::BlueOf(colour)),
+                           std::uint8_t(gdi::GreenOf(colour)), std::uint8_t(gdi::RedOf(colour))});
+    Le32(b, 0);
+    Le32(b, 0);
+    const char signature[] = "TRUEVISION-XFILE.";
+    b.insert(b.end(), signature, signature + sizeof signature);
+    return b;
+}
+
+Bytes Text(std::string_view text) {
+    return Bytes(text.begin(), text.end());
 }
 
 QImage Solid(int width, int height, QColor colour) {
@@ -99,6 +121,29 @@ INSTANTIATE_TEST_SUITE_P(
         // Not damaged: of a kind Qt does not read.
         QtCase{"tga_1_without_footer", [] { return Tga(5, 3, gdi::Rgb(20, 120, 220), false); }, 0,
                0, 0, "Этот вид TGA не поддерживается"},
+        // A TGA 2.0 that says so, but run-length coded, which Qt does not read.
+        QtCase{"tga_rle_with_footer", [] { return RleTga(5, 3, gdi::Rgb(20, 120, 220)); }, 0, 0, 0,
+               "Этот вид TGA не поддерживается (сжатие RLE)"},
+        // Netpbm's bitmaps, which Qt refused (digits without blanks, raw rows past 32,767).
+        QtCase{"pbm_plain_digits_without_blanks", [] { return Text("P1\n3 2\n100\n011\n"); }, 3, 2,
+               gdi::Rgb(0, 0, 0)},
+        QtCase{"pbm_plain_with_blanks_and_comments",
+               [] { return Text("P1 # a comment\n3\n# another\n2 0 1 1\n1 0 0"); }, 3, 2,
+               gdi::Rgb(255, 255, 255)},
+        QtCase{"pbm_raw_32768_wide",
+               [] {
+                   Bytes b = Text("P4\n32768 2\n");
+                   b.resize(b.size() + 2 * 4096, 0x00);
+                   b[b.size() - 1] = 0x01;  // the last pixel black
+                   return b;
+               },
+               32768, 2, gdi::Rgb(255, 255, 255)},
+        QtCase{"pbm_plain_cut_short", [] { return Text("P1\n3 2\n1 0 1\n0"); }, 0, 0, 0,
+               "Файл обрезан или повреждён (PBM)"},
+        QtCase{"pbm_plain_with_a_stray_letter", [] { return Text("P1\n2 1\n1x0"); }, 0, 0, 0,
+               "Файл обрезан или повреждён (PBM)"},
+        QtCase{"pbm_raw_cut_short", [] { return Text("P4\n16 4\n\xFF\xFF"); }, 0, 0, 0,
+               "Файл обрезан или повреждён (PBM)"},
         // Its first bytes 0, 0, 2 could start a TGA header: Qt's own sniffing comes first.
         QtCase{"wbmp",
                [] {

@@ -309,8 +309,7 @@ std::vector<DropCase> Cases(const fs::path& input) {
                 return QImageWriter(QString::fromStdString(p.string()), "ico").write(icon);
             },
             1, QSize(32, 32), Colour(red)),
-        // 100 megapixels exactly, the largest picture there is: decoded into the holder,
-        // filed in the smallest box.
+        // 100 megapixels: decoded into the holder, filed in the smallest box.
         Filed("largest.png", png({10000, 10000, PngKind::Palette1, false, red}), 11, QSize(60, 60),
               Colour(red), 0, 400'000'000),
         Refusal("bomb-60000.png", bytes([] { return samples::PngClaiming(60000, 60000); }),
@@ -370,6 +369,22 @@ std::vector<DropCase> Cases(const fs::path& input) {
                                   samples::Jpeg(10000, 10000, red, false, false), 6);
                           }),
                           1, QSize(10000, 10000), Colour(red), 10, 400'000'000));
+    // A 100 MP camera frame, once past the limit, converted at its size.
+    cases.push_back(Filed("camera-100mp.jpg",
+                          bytes([=] { return samples::Jpeg(11552, 8664, red, false, false); }), 1,
+                          QSize(11552, 8664), Colour(red), 10, 11552LL * 8664 * 4));
+    // A 100 MP plain bitmap of digits without blanks, decoded by our own reader.
+    cases.push_back(Filed(
+        "plain-100mp.pbm",
+        [](const fs::path& p) {
+            std::ofstream out(p, std::ios::binary);
+            out << "P1\n10000 10000\n";
+            const std::string row(10000, '0');
+            for (int y = 0; y < 10000; ++y)
+                out << row;
+            return bool(out);
+        },
+        11, QSize(60, 60), QColor(255, 255, 255), 0, 400'000'000));
     // A file is looked at before it is read: zeros are refused from their first bytes, and
     // a JPEG's application data that nothing reads is passed over, not held.
     cases.push_back(Refusal(

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,6 +81,21 @@ TEST_F(SystemReasonTest, TheFaultsUsersMeetAreNamedInPlainWords) {
              return error != 0 ? -1 : 0;
          },
          "на диске нет места"},
+        {"too many open files",
+         [&] {
+             rlimit old{};
+             ::getrlimit(RLIMIT_NOFILE, &old);
+             const rlimit few{3, old.rlim_max};
+             ::setrlimit(RLIMIT_NOFILE, &few);
+             const int fd = ::open(file.c_str(), O_RDONLY);
+             const int error = errno;
+             ::setrlimit(RLIMIT_NOFILE, &old);
+             if (fd >= 0)
+                 ::close(fd);
+             errno = error;
+             return fd;
+         },
+         "открыто слишком много файлов"},
         {"a read-only disk",
          [&] {
              if (::mount(nullptr, small.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, "size=8k") != 0)
