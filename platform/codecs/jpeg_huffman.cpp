@@ -34,6 +34,9 @@ bool Build(const TableSpec& spec, bool ac, HuffmanTable& table) {
             return false;
         table.value_offset[std::size_t(length)] = index - code;
         for (int i = 0; i < count; ++i, ++index, ++code) {
+            // libjpeg's check after the codes of each length, made before each is used.
+            if (code >= std::int32_t(1) << length)
+                return false;
             const int symbol = spec.values[std::size_t(index)];
             if (!ac && symbol > 15)
                 return false;

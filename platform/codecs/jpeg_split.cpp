@@ -462,6 +462,9 @@ std::optional<ScanSplit> ScanSplit::Find(std::span<const std::uint8_t> bytes, co
         s.segments.pop_back();
     Segment& end = s.segments.back();
     end.last = end.first + std::size_t(total_mcus - end.mcu);
+    // The first chunk's guess is the true decode only if it never started again.
+    if (s.segments[0].track->at[0] != 0)
+        return std::nullopt;
     for (const Segment& segment : s.segments)
         if (segment.track->RestartsIn(segment.first, segment.last))
             return std::nullopt;

@@ -170,6 +170,13 @@ TEST(SplitDecode, IrregularFilesGoTheSerialWay) {
          [](Bytes& b, std::size_t begin, std::size_t size) {
              std::fill_n(b.begin() + std::ptrdiff_t(begin + size / 2), 40, std::uint8_t(0x5A));
          }},
+        {"a bad code in the first MCU",
+         [](Bytes& b, std::size_t begin, std::size_t) {
+             for (std::size_t i = begin; i < begin + 8; i += 2) {
+                 b[i] = 0xFF;
+                 b[i + 1] = 0;
+             }
+         }},
         {"a bad code in the first chunk",
          [](Bytes& b, std::size_t begin, std::size_t) {
              std::fill_n(b.begin() + std::ptrdiff_t(begin + 100), 4, std::uint8_t(0xFE));
