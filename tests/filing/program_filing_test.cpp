@@ -43,20 +43,28 @@ std::string Identify(const std::string& path) {
 // on a USB stick does; and pictures to convert.
 class ProgramTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        pictures_.emplace();
-        const fs::path in = pictures_->path();
-        fs::permissions(in, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                fs::perms::others_read | fs::perms::others_exec);
-        for (const auto& [name, size] :
-             {std::pair{"small.png", "1024x768"}, {"mid.png", "400x300"}, {"big.png", "6000x4000"}})
-            ASSERT_EQ(filing_test::Run(Start({"convert", "-size", size, "gradient:#3080c0-#c08030",
-                                              (in / name).string()}))
+    static void TearDownTestSuite() { pictures_.reset(); }
+    // A picture made on first use: small.png 1024 × 768, mid.png 400 × 300 (a 360 kB BMP),
+    // big.png 4000 × 3000 (a 36 MB BMP).
+    static std::string Picture(const std::string& name) {
+        if (!pictures_) {
+            pictures_.emplace();
+            fs::permissions(pictures_->path(), fs::perms::owner_all | fs::perms::group_read |
+                                                   fs::perms::group_exec | fs::perms::others_read |
+                                                   fs::perms::others_exec);
+        }
+        const fs::path path = pictures_->path() / name;
+        const char* size = name == "small.png" ? "1024x768"
+                           : name == "mid.png" ? "400x300"
+                                               : "4000x3000";
+        if (!fs::exists(path)) {
+            EXPECT_EQ(filing_test::Run(Start({"convert", "-size", size, "gradient:#3080c0-#c08030",
+                                              path.string()}))
                           .status,
                       0);
+        }
+        return path.string();
     }
-    static void TearDownTestSuite() { pictures_.reset(); }
-    static std::string Picture(const char* name) { return (pictures_->path() / name).string(); }
 
     // Puts the program into `folder` (made), byte by byte: a FAT stick through FUSE has
     // neither copy_file_range nor modes (its files may all be run).
@@ -169,7 +177,7 @@ TEST_F(ProgramTest, ASignalDuringASaveLeavesNoPartOfTheFile) {
             EmptyDatedFolders(app);
             Child child(Convert(app, {"--target", "1", "--format", "bmp", Picture("big.png")}));
             ASSERT_TRUE(child.started());
-            // Waits until the 72 MB BMP is being written into the dated folder (a file is
+            // Waits until the 36 MB BMP is being written into the dated folder (a file is
             // open there: the folder alone is open for a moment before).
             const std::string fds = "/proc/" + std::to_string(child.pid()) + "/fd";
             bool writing = false;
