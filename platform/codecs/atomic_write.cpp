@@ -151,6 +151,7 @@ bool AtomicFile::State::OpenNamed() {
                 continue;
             return Fail("не удалось создать файл", errno);
         }
+        held->SetDescriptor(made.get());
         // The lock tells a start-up's sweep that this one is being written. The sweep may
         // have taken a temporary that was not locked yet: then its name is gone, and
         // another is made.
@@ -223,6 +224,7 @@ int AtomicFile::State::NameTheUnnamed() {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = TemporaryNameFor(parts.name);
         held.emplace(folder.get(), name);
+        held->SetDescriptor(file.get());
         if (::linkat(AT_FDCWD, ProcPath(file.get()).c_str(), folder.get(), name.c_str(),
                      AT_SYMLINK_FOLLOW) != 0) {
             const int error = errno;
@@ -251,6 +253,7 @@ int AtomicFile::State::Reserve(const std::string& name) {
     if (!reservation)
         return errno;
     kernel::HeldName held_reservation(at, name);
+    held_reservation.SetDescriptor(reservation.get());
     struct stat reserved {};
     if (::fstat(reservation.get(), &reserved) != 0) {
         const int error = errno;

@@ -18,9 +18,14 @@ enum SlotState : int { kFree, kFilling, kFull };
 
 struct Slot {
     std::atomic<int> state{kFree};
+    std::atomic<int> fd{-1};
     int folder = -1;
     char name[256] = {};
 };
+
+// Put in place of a held file's descriptor by the handler: a thread still writing then
+// writes nowhere, and no descriptor number is freed for another file meanwhile.
+std::atomic<int> null_device{-1};
 
 // Writes at once: the window's one job and the converter's one file, with room to spare.
 std::array<Slot, 32> slots;
@@ -43,12 +48,18 @@ HeldName::HeldName(int folder, std::string_view name) noexcept {
         if (!slots[i].state.compare_exchange_strong(expected, kFilling))
             continue;
         slots[i].folder = folder;
+        slots[i].fd.store(-1);
         std::memcpy(slots[i].name, name.data(), name.size());
         slots[i].name[name.size()] = '\0';
         slots[i].state.store(kFull, std::memory_order_release);
         slot_ = int(i);
         return;
     }
+}
+
+void HeldName::SetDescriptor(int fd) noexcept {
+    if (slot_ >= 0)
+        slots[std::size_t(slot_)].fd.store(fd, std::memory_order_release);
 }
 
 void HeldName::Release() noexcept {
@@ -58,12 +69,21 @@ void HeldName::Release() noexcept {
 }
 
 void RemoveHeldNames() noexcept {
-    for (Slot& slot : slots)
-        if (slot.state.load(std::memory_order_acquire) == kFull)
-            ::unlinkat(slot.folder, slot.name, 0);
+    const int null_fd = null_device.load();
+    for (Slot& slot : slots) {
+        if (slot.state.load(std::memory_order_acquire) != kFull)
+            continue;
+        if (const int fd = slot.fd.load(std::memory_order_acquire); fd >= 0) {
+            if (null_fd < 0 || ::dup2(null_fd, fd) < 0)
+                ::close(fd);
+        }
+        ::unlinkat(slot.folder, slot.name, 0);
+    }
 }
 
 void RemoveHeldNamesOnEndingSignals() {
+    if (null_device.load() < 0)
+        null_device.store(::open("/dev/null", O_WRONLY | O_CLOEXEC));
     struct sigaction action {};
     action.sa_handler = RemoveAndEnd;
     action.sa_flags = SA_RESETHAND;

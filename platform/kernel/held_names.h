@@ -15,6 +15,10 @@ public:
     HeldName(const HeldName&) = delete;
     HeldName& operator=(const HeldName&) = delete;
     ~HeldName() { Release(); }
+    // The descriptor the file is open on: let go before the name is removed, since FUSE
+    // keeps a file removed while open under a hidden name of its own, which a FAT stick's
+    // daemon may never remove.
+    void SetDescriptor(int fd) noexcept;
     // Lets go of the name: the file is published or removed by its owner.
     void Release() noexcept;
 
