@@ -468,11 +468,6 @@ std::optional<ScanSplit> ScanSplit::Find(std::span<const std::uint8_t> bytes, co
     for (const Segment& segment : s.segments)
         if (segment.track->RestartsIn(segment.first, segment.last))
             return std::nullopt;
-    // The first chunk's decode starts where the scan does, with nothing before it to
-    // confirm it: a restart at its very first boundary was a bad code in the first MCU.
-    const Track& from_start = s.guesses.front();
-    if (!from_start.restarts.empty() && from_start.restarts.front() <= s.segments.front().last)
-        return std::nullopt;
     if (end.track->at[end.last] > s.end_bits)
         return std::nullopt;
     return ScanSplit(std::move(state));
