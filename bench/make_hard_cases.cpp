@@ -4,6 +4,8 @@
 // uzhimchik-bench-hard-cases FOLDER
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "fuzz/sample_files.h"
 
@@ -42,6 +44,38 @@ int main(int argc, char** argv) {
     for (const auto& file : files)
         all = samples::WriteBytes(folder / file.name, file.bytes) && all;
     all = samples::WriteGreyTiffOneStrip(folder / "largest-one-strip.tif", 10000, 10000, 90) && all;
+    // Keep size written in every format streams a file as large as it gets.
+    all =
+        samples::WriteBytes(folder / "noise-10000x7500.jpg", samples::NoiseJpeg(10000, 7500, 7)) &&
+        all;
+    // Refused from its first bytes.
+    {
+        std::ofstream(folder / "zeros.jpg").put('\0');
+        std::error_code error;
+        fs::resize_file(folder / "zeros.jpg", 255u << 20, error);
+        all = !error && all;
+    }
+    // A small JPEG behind 249 MB of application segments that nothing reads.
+    {
+        const samples::Bytes jpeg = samples::Jpeg(64, 48, red, false, false);
+        std::ofstream out(folder / "padded-with-app15.jpg", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(jpeg.data()), 2);
+        const std::string segment =
+            std::string("\xFF\xEF\xFF\xFF", 4) + std::string(0xFFFF - 2, 'Z');
+        for (int i = 0; i < (249 << 20) / 0xFFFF; ++i)
+            out << segment;
+        out.write(reinterpret_cast<const char*>(jpeg.data() + 2), std::streamsize(jpeg.size() - 2));
+        all = bool(out) && all;
+    }
+    // 100 MP of plain bitmap digits without blanks.
+    {
+        std::ofstream out(folder / "plain-100mp.pbm", std::ios::binary);
+        out << "P1\n10000 10000\n";
+        const std::string row(10000, '1');
+        for (int y = 0; y < 10000; ++y)
+            out << row;
+        all = bool(out) && all;
+    }
     if (!all)
         std::fputs("some files could not be written\n", stderr);
     return all ? 0 : 1;

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The hard cases: each file dropped once in a process of its own onto the smallest box and
 # onto the keep-size target, as JPG. Prints every drop's total time and its peak memory
-# above idle (VmHWM), slowest first. The files are made by uzhimchik-bench-hard-cases.
+# above idle (VmHWM), slowest first. The files are made by uzhimchik-bench-hard-cases, and
+# camera-like frames of 100, 150 and 268 MP by uzhimchik-bench-pictures and cjpeg.
 #
 #   run-hard-cases.sh [build-folder]
 set -eu
@@ -11,6 +12,13 @@ cases=$build/bench-hard-cases
 mkdir -p "$cases"
 [ -f "$cases/largest.png" ] || "$build/bench/uzhimchik-bench-hard-cases" "$cases"
 [ -p "$cases/pipe.jpg" ] || mkfifo "$cases/pipe.jpg"
+for size in 11552x8664 14204x10652 16384x16384; do
+    frame=$cases/camera-$size.jpg
+    [ -f "$frame" ] && continue
+    "$build/bench/uzhimchik-bench-pictures" --ppm "${size%x*}" "${size#*x}" "$cases/frame.ppm"
+    cjpeg -quality 90 "$cases/frame.ppm" >"$frame"
+    rm -f "$cases/frame.ppm"
+done
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT INT TERM
 

@@ -348,7 +348,8 @@ std::vector<DropCase> Cases(const fs::path& input) {
                             "В файле точек намного меньше заявленного размера 65535 × 1525"));
     cases.push_back(Refusal("claim-10000x10000.webp",
                             bytes([] { return samples::AnimatedWebpOnCanvas(10000, 10000, 1, 1); }),
-                            "В файле точек намного меньше заявленного размера 10000 × 10000"));
+                            "В файле точек намного меньше заявленного размера 10000 × 10000: "
+                            "данных в нём на 1 точку"));
     cases.push_back(Refusal("claim-65535x1525.mng",
                             bytes([] { return samples::MngClaiming(65535, 1525); }),
                             "Файл обрезан или повреждён"));
