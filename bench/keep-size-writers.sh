@@ -1,12 +1,13 @@
 #!/bin/sh
-# What a keep-size conversion of one big photo costs as PNG, TIFF and GIF: the drop
+# What a keep-size conversion of one big photo costs as JPEG, PNG, TIFF and GIF: the drop
 # benchmark onto the keep-size target, whole process, beside `vips copy` and ImageMagick's
 # `convert` writing the same kind of file. Medians of RUNS (5) runs by hyperfine, in ms.
 #
 #   keep-size-writers.sh BUILD PHOTO.jpg [OTHER-BUILD]
 #
 # OTHER-BUILD (another build of uzhimchik-bench, say of an older commit) adds a column.
-# CORES=0,1 runs everything under `taskset -c 0,1`; PEERS=no times ours only;
+# FORMATS ("jpg png tif gif") picks the rows; CORES=0,1 runs everything under
+# `taskset -c 0,1`; PEERS=no times ours only;
 # SLOW_RUNS (1) is the number of runs of `convert` to GIF, which takes minutes at 48 MP.
 # Needs hyperfine, jq, libvips-tools and imagemagick.
 set -eu
@@ -38,8 +39,9 @@ printf 'format\tours'
 [ -n "$other" ] && printf '\tother build'
 [ "${PEERS:-yes}" = yes ] && printf '\tvips copy\tconvert'
 printf '\n'
-for format in png tif gif; do
+for format in ${FORMATS:-jpg png tif gif}; do
     case $format in
+        jpg) vips_out=out.jpg convert_args="-quality 75 out.jpg" ;;
         png) vips_out=out.png convert_args="out.png" ;;
         tif) vips_out="out.tif[compression=lzw,predictor=horizontal]"
              convert_args="-compress lzw out.tif" ;;

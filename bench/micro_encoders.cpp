@@ -165,10 +165,10 @@ void BM_EncodeBig(benchmark::State& state) {
         },
         false);
 }
-// Arguments: format (2 GIF, 3 TIFF, 4 PNG) and workers (0: one per processor).
+// Arguments: format (1 JPEG, 2 GIF, 3 TIFF, 4 PNG) and workers (0: one per processor).
 BENCHMARK(BM_EncodeBig)
     ->ArgNames({"format", "workers"})
-    ->ArgsProduct({{2, 3, 4}, {1, 2, 0}})
+    ->ArgsProduct({{1, 2, 3, 4}, {1, 2, 4, 8, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
