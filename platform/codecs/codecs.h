@@ -18,7 +18,9 @@ enum class Format { Bmp, Jpeg, Gif, Tiff, Png };
 
 // Encodes the pixels with the format's default settings: BMP 24-bit; JPEG quality 75,
 // 4:2:0, baseline; GIF with a 256-colour dithered palette; TIFF 24-bit RGB with LZW; PNG
-// 24-bit RGB.
+// 24-bit RGB. Pixels marked as having alpha, when some is less than opaque: PNG and TIFF
+// RGBA with straight alpha, GIF one transparent entry for the pixels less than half
+// opaque, BMP and JPEG over white.
 core::Result<std::vector<std::uint8_t>> EncodeToMemory(Format format, gdi::ConstBitmapView pixels);
 
 // Writes the bytes under `path` (UTF-8) so that nothing is ever half-written: a file in

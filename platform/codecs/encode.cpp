@@ -36,38 +36,12 @@ core::Status Dispatch(Format format, gdi::ConstBitmapView pixels, encode::Sink& 
     return core::Fail("Неизвестный формат файла");
 }
 
-// A copy of pixels with transparency composited over white, which the writers take for
-// opaque.
-core::Result<gdi::Bitmap> OverWhite(gdi::ConstBitmapView pixels) {
-    auto flat = gdi::Bitmap::Create(pixels.width, pixels.height);
-    if (!flat)
-        return flat.error();
-    for (int y = 0; y < pixels.height; ++y) {
-        const gdi::Pixel* in = pixels.row(y);
-        gdi::Pixel* out = flat->row(y);
-        for (int x = 0; x < pixels.width; ++x) {
-            const gdi::Pixel p = in[x];
-            const int a = gdi::AlphaOf(p);
-            auto channel = [a](int c) { return (a * c + (255 - a) * 255 + 127) / 255; };
-            out[x] =
-                gdi::Rgb(channel(gdi::RedOf(p)), channel(gdi::GreenOf(p)), channel(gdi::BlueOf(p)));
-        }
-    }
-    return flat;
-}
-
 // The output buffers grow inside library callbacks too; running out of memory there is
 // turned into a value by each callback, and here for everything else.
 core::Status Encode(Format format, gdi::ConstBitmapView pixels, encode::Sink& out) {
     if (core::Status checked = CheckPixels(pixels); !checked)
         return checked;
     try {
-        if (gdi::HasTransparency(pixels)) {
-            core::Result<gdi::Bitmap> flat = OverWhite(pixels);
-            if (!flat)
-                return flat.error();
-            return Dispatch(format, flat->view(), out);
-        }
         return Dispatch(format, pixels, out);
     } catch (const std::bad_alloc&) {
         return core::Fail("Не хватило памяти, чтобы сохранить рисунок");

@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "platform/codecs/encode_formats.h"
 #include "platform/codecs/encode_rows.h"
@@ -56,10 +57,18 @@ core::Status Bmp(gdi::ConstBitmapView pixels, Sink& out) {
     PutHeaders(headers, pixels.width, pixels.height, std::uint32_t(image_bytes));
     if (!out.Put(headers))
         return SinkRefused();
-    // Row by row, bottom-up; the padding stays zero.
+    // Row by row, bottom-up; the padding stays zero. BMP has no alpha: a picture with
+    // transparency is written over white.
+    const bool over_white = gdi::HasTransparency(pixels);
+    std::vector<gdi::Pixel> flat(over_white ? std::size_t(pixels.width) : 0);
     Bytes row(row_bytes, 0);
     for (int y = pixels.height - 1; y >= 0; --y) {
-        RowToBgr(RowOf(pixels, y), row.data());
+        if (over_white) {
+            RowOverWhite(RowOf(pixels, y), flat.data());
+            RowToBgr(flat, row.data());
+        } else {
+            RowToBgr(RowOf(pixels, y), row.data());
+        }
         if (!out.Put(row))
             return SinkRefused();
     }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -9,8 +10,10 @@
 #include "platform/codecs/encode_formats.h"
 #include "platform/codecs/encode_gif_lzw.h"
 #include "platform/codecs/encode_quantize.h"
+#include "platform/codecs/encode_rows.h"
 
-// A GIF89a of one image with a global palette; the palette is chosen by libimagequant and
+// A GIF89a of one image with a global palette (and one transparent entry for a picture
+// with transparency); the palette is chosen by libimagequant and
 // the pixels dithered and LZW-coded by bands on several cores, each band's codes put into
 // the file as soon as it and the bands before it are done.
 namespace codecs::encode {
@@ -29,9 +32,13 @@ void PutLe16(std::vector<std::uint8_t>& out, int value) {
     out.push_back(std::uint8_t(value >> 8));
 }
 
-// The header, the global colour table and the image descriptor.
+// Below this alpha a pixel takes the transparent entry; from it up, it is drawn over white.
+constexpr int kOpaqueFrom = 128;
+
+// The header, the global colour table, the transparent entry's graphic control (when
+// `transparent` is an entry) and the image descriptor.
 std::vector<std::uint8_t> Head(gdi::ConstBitmapView pixels, const Palette256& palette,
-                               int table_bits) {
+                               int table_bits, int transparent) {
     std::vector<std::uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
     PutLe16(out, pixels.width);
     PutLe16(out, pixels.height);
@@ -39,10 +46,14 @@ std::vector<std::uint8_t> Head(gdi::ConstBitmapView pixels, const Palette256& pa
     // aspect ratio.
     out.insert(out.end(), {std::uint8_t(0xF0 | (table_bits - 1)), 0, 0});
     for (int i = 0; i < 1 << table_bits; ++i) {
-        const PaletteColour colour =
-            i < palette.colours ? palette.palette[std::size_t(i)] : PaletteColour{};
+        // The transparent entry is white for a viewer that shows it anyway.
+        const PaletteColour colour = i < palette.colours ? palette.palette[std::size_t(i)]
+                                     : i == transparent  ? PaletteColour{255, 255, 255}
+                                                         : PaletteColour{};
         out.insert(out.end(), {colour.red, colour.green, colour.blue});
     }
+    if (transparent >= 0)  // no disposal, no delay, a transparent index
+        out.insert(out.end(), {0x21, 0xF9, 0x04, 0x01, 0, 0, std::uint8_t(transparent), 0});
     // The image: at the origin, the screen's size, no local table, not interlaced.
     out.push_back(0x2C);
     PutLe16(out, 0);
@@ -60,17 +71,31 @@ core::Error OutOfMemory() {
 }  // namespace
 
 core::Status GifWith(gdi::ConstBitmapView pixels, int speed, Sink& out) {
-    core::Result<Palette256> chosen = ChoosePalette256(pixels, speed);
+    // A picture with transparency: its colours over white are chosen and dithered, from a
+    // copy, and the pixels less than half opaque then take the one transparent entry.
+    const bool alpha = gdi::HasTransparency(pixels);
+    std::optional<gdi::Bitmap> flat;
+    if (alpha) {
+        core::Result<gdi::Bitmap> made = gdi::Bitmap::Create(pixels.width, pixels.height);
+        if (!made)
+            return made.error();
+        for (int y = 0; y < pixels.height; ++y)
+            RowOverWhite(RowOf(pixels, y), made->row(y));
+        flat = std::move(made.value());
+    }
+    const gdi::ConstBitmapView colours = alpha ? flat->view() : pixels;
+    core::Result<Palette256> chosen = ChoosePalette256(colours, speed, alpha ? 255 : 256);
     if (!chosen)
         return chosen.error();
     const Palette256& palette = chosen.value();
+    const int transparent = alpha ? palette.colours : -1;
     // The colour table holds a power of two entries; unused ones stay black.
     int table_bits = 1;
-    while ((1 << table_bits) < palette.colours)
+    while ((1 << table_bits) < palette.colours + (alpha ? 1 : 0))
         ++table_bits;
     const int min_code_size = std::max(2, table_bits);
 
-    PaletteDitherer ditherer(pixels,
+    PaletteDitherer ditherer(colours,
                              std::span(palette.palette.data(), std::size_t(palette.colours)));
     if (!ditherer.Prepare())
         return OutOfMemory();
@@ -81,10 +106,19 @@ core::Status GifWith(gdi::ConstBitmapView pixels, int speed, Sink& out) {
         std::vector<std::uint8_t> indices(std::size_t(bands.end(band) - bands.first(band)) *
                                           std::size_t(pixels.width));
         ditherer.Band(band, indices.data());
+        if (alpha)
+            for (int y = bands.first(band); y < bands.end(band); ++y) {
+                const gdi::Pixel* row = pixels.row(y);
+                std::uint8_t* at =
+                    indices.data() + std::size_t(y - bands.first(band)) * std::size_t(pixels.width);
+                for (int x = 0; x < pixels.width; ++x)
+                    if (gdi::AlphaOf(row[x]) < kOpaqueFrom)
+                        at[x] = std::uint8_t(transparent);
+            }
         coded[std::size_t(band)] = LzwCode(indices, min_code_size);
     };
     LzwJoiner joiner(min_code_size, out);
-    bool refused = !out.Put(Head(pixels, palette, table_bits)) || !joiner.Start();
+    bool refused = !out.Put(Head(pixels, palette, table_bits, transparent)) || !joiner.Start();
     auto deliver = [&](int band) {
         if (!refused)
             refused = !joiner.Add(coded[std::size_t(band)], band + 1 == bands.count());

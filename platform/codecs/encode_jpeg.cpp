@@ -11,6 +11,7 @@
 
 #include "platform/codecs/encode_bands.h"
 #include "platform/codecs/encode_formats.h"
+#include "platform/codecs/encode_rows.h"
 #include "platform/codecs/jpeg_markers.h"
 
 // A baseline JPEG written by libjpeg row by row, its output handed to the sink whenever
@@ -97,8 +98,9 @@ struct CompressorDestroy {
 using Compressor = std::unique_ptr<jpeg_compress_struct, CompressorDestroy>;
 
 // Every libjpeg call, under its error jump; false when one failed.
-bool Compress(Compression& c, Compressor& compressor, gdi::ConstBitmapView pixels,
-              bool restarts) noexcept {
+// `flat`, when given, holds a row for the pixels composited over white.
+bool Compress(Compression& c, Compressor& compressor, gdi::ConstBitmapView pixels, bool restarts,
+              gdi::Pixel* flat) noexcept {
     if (setjmp(c.jump) != 0)
         return false;
     jpeg_create_compress(&c.info);
@@ -126,9 +128,13 @@ bool Compress(Compression& c, Compressor& compressor, gdi::ConstBitmapView pixel
         c.info.restart_in_rows = 1;
     jpeg_start_compress(&c.info, TRUE);
     while (c.info.next_scanline < c.info.image_height) {
+        const int y = int(c.info.next_scanline);
+        // JPEG has no alpha: a picture with transparency is written over white.
+        if (flat != nullptr)
+            RowOverWhite(RowOf(pixels, y), flat);
         // libjpeg only reads the rows; its API has no const.
         JSAMPROW row = reinterpret_cast<JSAMPROW>(
-            const_cast<gdi::Pixel*>(pixels.row(int(c.info.next_scanline))));
+            flat != nullptr ? flat : const_cast<gdi::Pixel*>(pixels.row(y)));
         jpeg_write_scanlines(&c.info, &row, 1);
     }
     jpeg_finish_compress(&c.info);
@@ -145,7 +151,8 @@ core::Status EncodeWhole(gdi::ConstBitmapView pixels, bool restarts, Sink& out) 
     c->info.err = jpeg_std_error(&c->errors);
     c->errors.error_exit = OnError;
     c->errors.emit_message = Silent;
-    if (Compress(*c, compressor, pixels, restarts))
+    std::vector<gdi::Pixel> flat(gdi::HasTransparency(pixels) ? std::size_t(pixels.width) : 0);
+    if (Compress(*c, compressor, pixels, restarts, flat.empty() ? nullptr : flat.data()))
         return core::Status::Ok();
     if (c->out_of_memory)
         return core::Fail("Не удалось записать JPEG: не хватило памяти");

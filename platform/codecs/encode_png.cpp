@@ -13,10 +13,10 @@
 #include "platform/codecs/encode_formats.h"
 #include "platform/codecs/encode_rows.h"
 
-// A PNG of 8-bit RGB rows, filtered and deflated by bands on several cores. Each band is a
-// raw deflate stream primed with the 32 KiB of filtered rows before it and ended with a
-// sync flush, so the bands joined make one zlib stream, and a decoder sees an ordinary
-// file; the Adler-32 of the whole is combined from the bands' own.
+// A PNG of 8-bit RGB rows (RGBA with straight alpha for a picture with transparency), filtered and
+// deflated by bands on several cores. Each band is a raw deflate stream primed with the 32 KiB of
+// filtered rows before it and ended with a sync flush, so the bands joined make one zlib stream,
+// and a decoder sees an ordinary file; the Adler-32 of the whole is combined from the bands' own.
 namespace codecs::encode {
 
 namespace {
@@ -72,10 +72,10 @@ int Paeth(int left, int up, int up_left) {
 }
 
 // Writes `row` filtered by `type` into out[1..]; `previous` is the row above, zeros for
-// the first row. Three bytes a pixel; one loop per type, so that each vectorises.
+// the first row. kPixel bytes a pixel; one loop per type, so that each vectorises.
+template <std::size_t kPixel>
 void ApplyFilter(int type, const std::uint8_t* row, const std::uint8_t* previous, std::size_t size,
                  std::uint8_t* out) {
-    constexpr std::size_t kPixel = 3;
     out[0] = std::uint8_t(type);
     std::uint8_t* body = out + 1;
     const std::size_t head = std::min(size, kPixel);
@@ -111,6 +111,7 @@ void ApplyFilter(int type, const std::uint8_t* row, const std::uint8_t* previous
 // Picks, of the filters allowed, the one whose output has the smallest sum of magnitudes
 // (bytes read as signed), the usual estimate of what deflates best; ties go to the
 // simpler filter.
+template <std::size_t kPixel>
 void FilterRow(int allowed, const std::uint8_t* row, const std::uint8_t* previous, std::size_t size,
                std::uint8_t* out, std::uint8_t* trial) {
     int best = -1;
@@ -118,7 +119,7 @@ void FilterRow(int allowed, const std::uint8_t* row, const std::uint8_t* previou
         if ((allowed & (kPngNone << type)) == 0)
             continue;
         std::uint8_t* target = best < 0 ? out : trial;
-        ApplyFilter(type, row, previous, size, target);
+        ApplyFilter<kPixel>(type, row, previous, size, target);
         const int magnitude = Magnitude(target + 1, size);
         if (best < 0 || magnitude < best) {
             best = magnitude;
@@ -127,7 +128,7 @@ void FilterRow(int allowed, const std::uint8_t* row, const std::uint8_t* previou
         }
     }
     if (best < 0)
-        ApplyFilter(0, row, previous, size, out);
+        ApplyFilter<kPixel>(0, row, previous, size, out);
 }
 
 struct PngJob {
@@ -135,10 +136,13 @@ struct PngJob {
     PngSettings settings;
     RowBands bands;
     std::vector<Band>* out;
+    bool alpha = false;  // RGBA rows
 
     void operator()(int index) const {
         Band& band = (*out)[std::size_t(index)];
-        const std::size_t row_bytes = std::size_t(pixels.width) * 3;
+        const std::size_t row_bytes = std::size_t(pixels.width) * (alpha ? 4 : 3);
+        const auto to_bytes = alpha ? RowToRgba : RowToRgb;
+        const auto filter = alpha ? FilterRow<4> : FilterRow<3>;
         const std::size_t line = row_bytes + 1;
         const int first = bands.first(index), end = bands.end(index);
         // The rows before the band that make up its dictionary are filtered again here,
@@ -147,11 +151,11 @@ struct PngJob {
         std::vector<std::uint8_t> filtered(std::size_t(end - primer) * line);
         std::vector<std::uint8_t> row(row_bytes), previous(row_bytes, 0), trial(line);
         if (primer > 0)
-            RowToRgb(RowOf(pixels, primer - 1), previous.data());
+            to_bytes(RowOf(pixels, primer - 1), previous.data());
         for (int y = primer; y < end; ++y) {
-            RowToRgb(RowOf(pixels, y), row.data());
-            FilterRow(settings.filters, row.data(), previous.data(), row_bytes,
-                      filtered.data() + std::size_t(y - primer) * line, trial.data());
+            to_bytes(RowOf(pixels, y), row.data());
+            filter(settings.filters, row.data(), previous.data(), row_bytes,
+                   filtered.data() + std::size_t(y - primer) * line, trial.data());
             std::swap(row, previous);
         }
         const std::size_t primed = std::size_t(first - primer) * line;
@@ -219,7 +223,7 @@ bool PutChunk(Sink& out, const char* type, const std::uint8_t* data, std::size_t
     return out.Put(chunk);
 }
 
-std::array<std::uint8_t, 13> Header(gdi::ConstBitmapView pixels) {
+std::array<std::uint8_t, 13> Header(gdi::ConstBitmapView pixels, bool alpha) {
     const auto width = std::uint32_t(pixels.width), height = std::uint32_t(pixels.height);
     return {std::uint8_t(width >> 24),
             std::uint8_t(width >> 16),
@@ -229,11 +233,11 @@ std::array<std::uint8_t, 13> Header(gdi::ConstBitmapView pixels) {
             std::uint8_t(height >> 16),
             std::uint8_t(height >> 8),
             std::uint8_t(height),
-            8,   // bits per sample
-            2,   // RGB
-            0,   // deflate
-            0,   // adaptive filtering
-            0};  // not interlaced
+            8,                            // bits per sample
+            std::uint8_t(alpha ? 6 : 2),  // RGBA or RGB
+            0,                            // deflate
+            0,                            // adaptive filtering
+            0};                           // not interlaced
 }
 
 // The two bytes that open a zlib stream: deflate with a 32 KiB window, and the level's
@@ -250,11 +254,11 @@ public:
     Assembler(const PngSettings& settings, std::vector<Band>& bands, Sink& out)
         : bands_(bands), zlib_header_(ZlibHeader(settings.level)), out_(out) {}
 
-    bool Start(gdi::ConstBitmapView pixels) {
+    bool Start(gdi::ConstBitmapView pixels, bool alpha) {
         static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
         // 96 dots per inch, in pixels per metre, for both axes.
         static constexpr std::uint8_t kDensity[] = {0, 0, 0x0E, 0xC4, 0, 0, 0x0E, 0xC4, 1};
-        const std::array<std::uint8_t, 13> header = Header(pixels);
+        const std::array<std::uint8_t, 13> header = Header(pixels, alpha);
         return Keep(out_.Put(kSignature) && PutChunk(out_, "IHDR", header.data(), header.size()) &&
                     PutChunk(out_, "pHYs", kDensity, sizeof kDensity));
     }
@@ -313,12 +317,14 @@ core::Error PngFailure(const std::string& why) {
 core::Status PngWith(gdi::ConstBitmapView pixels, const PngSettings& settings, Sink& out) {
     if (settings.level < 0 || settings.level > 9)
         return PngFailure("недопустимая степень сжатия");
+    // Opaque pictures stay 24-bit RGB; the cut into bands follows the row's bytes.
+    const bool alpha = gdi::HasTransparency(pixels);
     const RowBands layout =
-        RowBands::Of(pixels.height, std::size_t(pixels.width) * 3 + 1, kBandBytes);
+        RowBands::Of(pixels.height, std::size_t(pixels.width) * (alpha ? 4 : 3) + 1, kBandBytes);
     std::vector<Band> bands(std::size_t(layout.count()));
-    PngJob job{pixels, settings, layout, &bands};
+    PngJob job{pixels, settings, layout, &bands, alpha};
     Assembler assembler(settings, bands, out);
-    if (!assembler.Start(pixels))
+    if (!assembler.Start(pixels, alpha))
         return SinkRefused();
     if (!RunBandsInOrder(layout.count(), job, assembler))
         return PngFailure("не хватило памяти");

@@ -72,7 +72,7 @@ void ReadRow(liq_color out[], int y, int width, void* user) {
 // A picture of at most 256 colours gets exactly those, so it comes back unchanged; a
 // subsample could miss a colour of a few pixels. Anything else answers nothing, usually
 // within its first rows.
-std::optional<Palette256> ExactPalette(gdi::ConstBitmapView pixels) {
+std::optional<Palette256> ExactPalette(gdi::ConstBitmapView pixels, int max_colours) {
     constexpr std::uint32_t kSlots = 1024;  // a power of two, well above 256 entries
     constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
     std::vector<std::uint32_t> colour(kSlots, kEmpty);
@@ -85,7 +85,7 @@ std::optional<Palette256> ExactPalette(gdi::ConstBitmapView pixels) {
             while (colour[slot] != rgb && colour[slot] != kEmpty)
                 slot = (slot + 1) & (kSlots - 1);
             if (colour[slot] == kEmpty) {
-                if (out.colours == 256)
+                if (out.colours == max_colours)
                     return std::nullopt;
                 colour[slot] = rgb;
                 out.palette[std::size_t(out.colours)] = {std::uint8_t(rgb >> 16),
@@ -139,15 +139,15 @@ liq_error ChoosePalette(gdi::ConstBitmapView pixels, liq_attr* attr, liq_image* 
 
 }  // namespace
 
-core::Result<Palette256> ChoosePalette256(gdi::ConstBitmapView pixels, int speed) {
-    if (std::optional<Palette256> exact = ExactPalette(pixels))
+core::Result<Palette256> ChoosePalette256(gdi::ConstBitmapView pixels, int speed, int max_colours) {
+    if (std::optional<Palette256> exact = ExactPalette(pixels, max_colours))
         return std::move(*exact);
     LiqAttr attr(liq_attr_create());
     if (!attr)
         return PaletteFailure(LIQ_OUT_OF_MEMORY);
     if (liq_error e = liq_set_speed(attr.get(), speed); e != LIQ_OK)
         return PaletteFailure(e);
-    if (liq_error e = liq_set_max_colors(attr.get(), 256); e != LIQ_OK)
+    if (liq_error e = liq_set_max_colors(attr.get(), max_colours); e != LIQ_OK)
         return PaletteFailure(e);
     // The view lives on this frame for as long as the image that reads through it.
     LiqImage image(

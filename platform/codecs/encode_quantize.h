@@ -21,7 +21,9 @@ struct Palette256 {
 // Chooses a palette of at most 256 colours for the picture: exactly its colours when it
 // has no more, else libimagequant's choice, refined over the whole picture. `speed` as
 // libimagequant's: 1 (best palette) to 10 (fastest). The pixels are mapped onto it by a
-// PaletteDitherer, which leaves a picture of the palette's own colours as it is.
-core::Result<Palette256> ChoosePalette256(gdi::ConstBitmapView pixels, int speed);
+// PaletteDitherer, which leaves a picture of the palette's own colours as it is. At most
+// `max_colours` (up to 256) entries, so that a GIF can keep one for transparency.
+core::Result<Palette256> ChoosePalette256(gdi::ConstBitmapView pixels, int speed,
+                                          int max_colours = 256);
 
 }  // namespace codecs::encode

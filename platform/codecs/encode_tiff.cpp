@@ -41,13 +41,22 @@ struct Layout {
     int height = 0;
     int rows_per_strip = 1;
     bool predictor = true;
+    bool alpha = false;  // a fourth sample, straight (unassociated) alpha
+
+    int samples() const { return alpha ? 4 : 3; }
 };
+
+bool SetUnassociatedAlpha(TIFF* tiff) {
+    const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+    return TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
+}
 
 bool SetTags(TIFF* tiff, const Layout& layout) {
     return TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, std::uint32_t(layout.width)) &&
            TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, std::uint32_t(layout.height)) &&
            TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8) &&
-           TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3) &&
+           TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, layout.samples()) &&
+           (!layout.alpha || SetUnassociatedAlpha(tiff)) &&
            TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) &&
            TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
            TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW) &&
@@ -85,7 +94,7 @@ struct TiffJob {
         TiffSink sink;
         // LZW codes noise into at most half as much again; room that is not written costs
         // only address space, where growing would hold the strips twice for a moment.
-        const std::size_t row_bytes = std::size_t(pixels.width) * 3;
+        const std::size_t row_bytes = std::size_t(pixels.width) * std::size_t(layout.samples());
         sink.bytes.reserve(row_bytes * std::size_t(part.height) * 3 / 2 + 8192);
         TiffWriter scratch(OpenTiffSink(sink));
         if (!scratch || !SetTags(scratch.get(), part)) {
@@ -100,7 +109,8 @@ struct TiffJob {
             const int top = first_row + strip * layout.rows_per_strip;
             const int count = std::min(layout.rows_per_strip, end_row - top);
             for (int y = 0; y < count; ++y)
-                RowToRgb(RowOf(pixels, top + y), rows.data() + std::size_t(y) * row_bytes);
+                (layout.alpha ? RowToRgba : RowToRgb)(RowOf(pixels, top + y),
+                                                      rows.data() + std::size_t(y) * row_bytes);
             const auto size = tmsize_t(std::size_t(count) * row_bytes);
             if (TIFFWriteEncodedStrip(scratch.get(), std::uint32_t(strip), rows.data(), size) !=
                 size) {
@@ -132,11 +142,13 @@ struct TiffJob {
 }  // namespace
 
 core::Status TiffWith(gdi::ConstBitmapView pixels, bool predictor, Sink& out) {
-    const std::size_t row_bytes = std::size_t(pixels.width) * 3;
+    // Opaque pictures stay 24-bit RGB.
+    const bool alpha = gdi::HasTransparency(pixels);
+    const std::size_t row_bytes = std::size_t(pixels.width) * (alpha ? 4 : 3);
     const Layout layout{
         pixels.width, pixels.height,
         int(std::clamp<std::size_t>(kStripBytes / row_bytes, 1, std::size_t(pixels.height))),
-        predictor};
+        predictor, alpha};
     const int strips = (pixels.height + layout.rows_per_strip - 1) / layout.rows_per_strip;
     const int band_count = (strips + kStripsPerBand - 1) / kStripsPerBand;
     TiffSink sink;

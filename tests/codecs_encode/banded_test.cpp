@@ -188,20 +188,28 @@ TEST(BandedGif, CodesEveryPaletteSizeExactly) {
 // The cut into bands depends on the picture only, so the bytes do not depend on how many
 // cores wrote them.
 TEST(BandedWriters, SameBytesOnAnyNumberOfCores) {
-    const TestPicture picture = codecs_test::PhotoLike(2001, 1201);
-    for (const Format format : {Format::Png, Format::Tiff, Format::Gif}) {
-        std::vector<std::uint8_t> alone, shared;
-        {
-            const kernel::ScopedWorkerCount one(1);
-            alone = Encode(format, picture);
+    TestPicture translucent = codecs_test::PhotoLike(2001, 1201);
+    translucent.alpha = true;
+    for (int y = 0; y < translucent.height; ++y)
+        for (int x = 0; x < translucent.width; ++x) {
+            gdi::Pixel& p = translucent.pixels[std::size_t(y) * translucent.stride + x];
+            p = (p & 0x00FFFFFFu) | (gdi::Pixel((x + 3 * y) % 256) << 24);
         }
-        {
-            const kernel::ScopedWorkerCount seven(7);
-            shared = Encode(format, picture);
+    for (const TestPicture& picture : {codecs_test::PhotoLike(2001, 1201), translucent})
+        for (const Format format : {Format::Png, Format::Tiff, Format::Gif}) {
+            std::vector<std::uint8_t> alone, shared;
+            {
+                const kernel::ScopedWorkerCount one(1);
+                alone = Encode(format, picture);
+            }
+            {
+                const kernel::ScopedWorkerCount seven(7);
+                shared = Encode(format, picture);
+            }
+            ASSERT_FALSE(alone.empty());
+            EXPECT_TRUE(alone == shared)
+                << "format " << int(format) << (picture.alpha ? ", alpha" : "");
         }
-        ASSERT_FALSE(alone.empty());
-        EXPECT_TRUE(alone == shared) << "format " << int(format);
-    }
 }
 
 }  // namespace

@@ -16,8 +16,9 @@ struct TestPicture {
     int height = 0;
     int stride = 0;
     std::vector<gdi::Pixel> pixels;
+    bool alpha = false;  // the fourth byte is straight alpha
 
-    gdi::ConstBitmapView view() const { return {pixels.data(), width, height, stride}; }
+    gdi::ConstBitmapView view() const { return {pixels.data(), width, height, stride, alpha}; }
     gdi::Pixel at(int x, int y) const { return pixels[std::size_t(y) * stride + x]; }
 };
 

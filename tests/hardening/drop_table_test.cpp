@@ -116,7 +116,12 @@ TEST_F(DropChild, DISABLED_OneDrop) {
         QImageReader reader(QString::fromStdString(filed.string()));
         reader.setAllocationLimit(1024);
         const QImage image = reader.read();
-        const QColor c = image.pixelColor(1, 1);
+        // The PNG keeps any alpha: the colour reported is the pixel as shown over white.
+        const QColor straight = image.pixelColor(1, 1);
+        const auto over = [a = straight.alpha()](int v) {
+            return (a * v + (255 - a) * 255 + 127) / 255;
+        };
+        const QColor c(over(straight.red()), over(straight.green()), over(straight.blue()));
         out << "filed " << image.width() << ' ' << image.height() << ' ' << c.red() << ' '
             << c.green() << ' ' << c.blue() << '\n';
     }
@@ -200,7 +205,7 @@ ChildEnd DropInAChild(const fs::path& work, const std::string& dropped, int targ
     return end;
 }
 
-// The colour of `c` at `alpha` over white, as a JPEG is written.
+// The colour of `c` at `alpha` over white, as a JPEG is written and a PNG is shown.
 QColor OverWhite(samples::Rgb c, int alpha) {
     const auto over = [alpha](int v) { return (alpha * v + (255 - alpha) * 255 + 127) / 255; };
     return QColor(over(c.r), over(c.g), over(c.b));
