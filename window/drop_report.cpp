@@ -1,5 +1,7 @@
 #include "window/drop_report.h"
 
+#include "core/plural.h"
+
 namespace window::drop_report {
 
 std::string Progress(std::size_t done, std::size_t total, std::string_view file_label) {
@@ -16,13 +18,19 @@ std::string Progress(std::size_t done, std::size_t total, std::string_view file_
     return text;
 }
 
-std::string Held(std::string_view file_label, int width, int height) {
+std::string Held(std::string_view file_label, int width, int height, std::size_t others) {
     std::string text = "Открыто: «";
     text += file_label;
     text += "» — ";
     text += std::to_string(width);
     text += " × ";
     text += std::to_string(height);
+    if (others > 0) {
+        text += " — ещё ";
+        text += core::CountOf(others, "файл", "файла", "файлов");
+        text += core::RussianPlural(others, " не открыт", " не открыты", " не открыты");
+        text += ": без автосохранения держится один рисунок";
+    }
     return text;
 }
 

@@ -13,8 +13,10 @@ namespace window::drop_report {
 // `total` are behind, the one named is in hand.
 std::string Progress(std::size_t done, std::size_t total, std::string_view file_label);
 
-// «Открыто: «x.jpg» — 1024 × 768»: the picture held for the save button or a press.
-std::string Held(std::string_view file_label, int width, int height);
+// «Открыто: «x.jpg» — 1024 × 768»: the picture held for the save button or a press; with
+// `others` dropped beside it, «… — ещё 2 файла не открыты: без автосохранения держится один
+// рисунок».
+std::string Held(std::string_view file_label, int width, int height, std::size_t others = 0);
 
 // One message for the `not_converted` files of a drop of `total`, with the `refusals` that
 // say why, each naming its file; a single file's single refusal is shown as it is. Empty

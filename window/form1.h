@@ -182,6 +182,9 @@ private:
     // read through; the reason names the file for the user.
     core::Status LoadIntoHolder(const std::string& name, std::optional<core::Box> output,
                                 bool read_through = false);
+    // Looks at the first bytes of a dropped file that is not loaded: a refusal, naming the
+    // file, when it cannot be a picture.
+    core::Status LookAt(const std::string& name);
     // The box that the save of this drop fits the picture into: the box of the row
     // SizeIndex names, the custom size as typed (none that reads: the preview's alone, as
     // a box of 0 × 0), or nothing for the picture's own size.

@@ -126,16 +126,23 @@ void Form1::Label4_OLEDragDrop(std::int16_t Index, const forms::DropNames& names
 std::optional<std::string> Form1::HoldLastReadable(const forms::DropNames& names,
                                                    std::optional<core::Box> output,
                                                    std::vector<std::string>& refusals) {
-    // From the last back: the files before the one that reads are not read at all.
+    // From the last back: the files before the one that reads are only looked at, by their
+    // first bytes, so that those that are no picture are named too.
     for (std::size_t i = names.size(); i-- > 0;) {
         if (core::Status loaded = LoadIntoHolder(names[i], output); !loaded) {
             refusals.insert(refusals.begin(), loaded.reason());
             continue;
         }
         Passed(DropPhase::Loaded);
-        // Nothing is saved yet: the status line says which picture waits.
+        std::vector<std::string> before;
+        for (std::size_t j = 0; j < i; ++j)
+            if (core::Status looked = LookAt(names[j]); !looked)
+                before.push_back(looked.reason());
+        refusals.insert(refusals.begin(), before.begin(), before.end());
+        // Nothing is saved yet: the status line says which picture waits, and how many of
+        // the others were not taken.
         status_line().Show(drop_report::Held(flow::DropLabel(names[i]), Picture1.PictureWidth(),
-                                             Picture1.PictureHeight()));
+                                             Picture1.PictureHeight(), names.size() - 1));
         return names[i];
     }
     return std::nullopt;
@@ -196,6 +203,16 @@ core::Result<Decoded> ReadDropped(const std::string& name, std::optional<core::B
 }
 
 }  // namespace
+
+core::Status Form1::LookAt(const std::string& name) {
+    const std::string label = flow::DropLabel(name);
+    if (!flow::IsLocalName(name))
+        return core::Fail(messages::CannotOpen(label, messages::kNotOnThisComputer));
+    if (core::Status looked = forms::OffThread([&] { return codecs::CheckPictureHead(name); });
+        !looked)
+        return core::Fail(messages::CannotOpen(label, looked.reason()));
+    return core::Status::Ok();
+}
 
 core::Status Form1::LoadIntoHolder(const std::string& name, std::optional<core::Box> output,
                                    bool read_through) {

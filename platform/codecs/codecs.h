@@ -87,6 +87,10 @@ core::Result<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path);
 // decode to the same picture and verdict, and cost what the picture's own data costs.
 core::Result<std::vector<std::uint8_t>> ReadPictureFile(const std::string& path);
 
+// Looks at a file's first bytes only: the refusals of ReadPictureFile that need no more,
+// for a file that is not to be decoded now.
+core::Status CheckPictureHead(const std::string& path);
+
 // Decodes the first frame or page. The format comes from the content, never the name;
 // the header and the limits are checked before any pixel is allocated; truncated or
 // corrupt data is refused with a reason.

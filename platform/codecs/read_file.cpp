@@ -129,6 +129,18 @@ private:
 // Enough of a file to tell its format by: every signature, and what Qt's readers look at.
 constexpr std::size_t kHeadBytes = 64 * 1024;
 
+// Reads the first bytes of the file into `head`, sized for them, and refuses a file that
+// no reader takes.
+core::Status ReadHead(int fd, std::vector<std::uint8_t>& head) {
+    if (core::Status read = ReadInto(fd, head, 0); !read)
+        return read;
+    if (head.empty())
+        return decode::Empty();
+    if (!decode::MayBeAPicture(head, fd))
+        return decode::NotAPicture();
+    return core::Status::Ok();
+}
+
 }  // namespace
 
 core::Result<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path) {
@@ -145,6 +157,14 @@ core::Result<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path) {
     }
 }
 
+core::Status CheckPictureHead(const std::string& path) {
+    core::Result<OpenedFile> opened = OpenRegularFile(path);
+    if (!opened)
+        return opened.error();
+    std::vector<std::uint8_t> head(std::min(opened->size, kHeadBytes));
+    return ReadHead(opened->fd.get(), head);
+}
+
 core::Result<std::vector<std::uint8_t>> ReadPictureFile(const std::string& path) {
     core::Result<OpenedFile> opened = OpenRegularFile(path);
     if (!opened)
@@ -152,13 +172,8 @@ core::Result<std::vector<std::uint8_t>> ReadPictureFile(const std::string& path)
     const int fd = opened->fd.get();
     try {
         std::vector<std::uint8_t> head(std::min(opened->size, kHeadBytes));
-        if (core::Status read = ReadInto(fd, head, 0); !read)
-            return read.error();
-        if (head.empty())
-            return decode::Empty();
-        // A file that no reader takes is refused before the rest of it is read.
-        if (!decode::MayBeAPicture(head, fd))
-            return decode::NotAPicture();
+        if (core::Status looked = ReadHead(fd, head); !looked)
+            return looked.error();
         // Qt's look may have moved the file's offset.
         if (::lseek(fd, off_t(head.size()), SEEK_SET) < 0)
             return ReadFailure(errno);

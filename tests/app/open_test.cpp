@@ -173,10 +173,11 @@ TEST_F(OpenTest, TheLastReadableFileIsHeldAndTheUnreadableOnesAfterItAreReported
     MakeFile("bad.jpg", "not a picture at all");
     const QRect wide(362, 8, 240, 180);
     const QRect tall(422, 8, 120, 180);
-    // As a drop with auto-save off: the files before the one held are not read at all.
+    // As a drop with auto-save off: every file that is no picture is named, and those before
+    // the one held are only looked at.
     const std::vector<OpenCase> cases = {
         {"the last of two", {"wide.png", "tall.jpg"}, {}, tall, kInside},
-        {"a bad one first", {"bad.jpg", "wide.png"}, {}, wide, kInside},
+        {"a bad one first", {"bad.jpg", "wide.png"}, {"bad.jpg"}, wide, kInside},
         {"a bad one last", {"tall.jpg", "bad.jpg"}, {"bad.jpg"}, tall, kInside},
         {"two after it",
          {"wide.png", "missing.jpg", "bad.jpg"},

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string_view>
 
@@ -177,6 +178,39 @@ TEST(ReadPictureFile, ReadsOtherFormatsWholeAndRefusesNoPictureAtOnce) {
 
     WriteAll(PathFor("empty.png"), {});
     EXPECT_EQ(codecs::ReadPictureFile(PathFor("empty.png").string()).reason(), "Файл пустой");
+}
+
+// Bytes this process has had from read(2) so far.
+long long BytesRead() {
+    std::ifstream io("/proc/self/io");
+    for (std::string line; std::getline(io, line);)
+        if (line.starts_with("rchar:"))
+            return std::stoll(line.substr(6));
+    return -1;
+}
+
+// A file that is not to be decoded now is looked at by its first bytes alone: the same
+// refusals as reading it to decode, and a picture's signature passes however large the
+// rest of it.
+TEST(CheckPictureHead, RefusesNoPictureFromItsFirstBytesAndReadsNoMore) {
+    WriteAll(PathFor("text.jpg"), Bytes(200000, 'a'));
+    WriteAll(PathFor("empty.png"), {});
+    for (const char* name : {"text.jpg", "empty.png", "missing.png"}) {
+        const std::string path = PathFor(name).string();
+        const core::Status looked = codecs::CheckPictureHead(path);
+        ASSERT_FALSE(looked) << name;
+        EXPECT_EQ(looked.reason(), codecs::ReadPictureFile(path).reason()) << name;
+    }
+    EXPECT_EQ(codecs::CheckPictureHead(PathFor("").string()).reason(), "Это папка, а не файл");
+
+    const fs::path large = PathFor("large.png");
+    WriteAll(large, samples::Png({9, 7, samples::PngKind::Rgb8, false, {1, 2, 3}}));
+    ASSERT_EQ(::truncate(large.c_str(), 200LL << 20), 0);
+    const long long before = BytesRead();
+    ASSERT_GE(before, 0);
+    EXPECT_TRUE(codecs::CheckPictureHead(large.string()));
+    EXPECT_LT(BytesRead() - before, 1LL << 20);
+    fs::remove(large);
 }
 
 }  // namespace

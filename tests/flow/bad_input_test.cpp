@@ -123,14 +123,16 @@ TEST_F(BadInputTest, BadFilesAmongSeveralAreSkippedAndNamedInOneMessage) {
     EXPECT_EQ(Form().Picture1.PictureWidth(), 1000);
     EXPECT_EQ(TargetColours(), ColoursMarking(4));
 
-    // Without auto-save the last file that reads is held and previewed; those after it
-    // that do not read are named, those before it are not read.
+    // Without auto-save the last file that reads is held and previewed; every file that is
+    // no picture is named, before it or after it.
     boxes_.clear();
     TurnAutoSaveOff();
     ASSERT_TRUE(DropOnTarget(6, {bad, first, empty}));
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].text.rfind("Не удалось открыть рисунок «empty.jpg»: ", 0), 0u)
-        << Boxes()[0].text;
+    EXPECT_EQ(Boxes()[0].text.substr(0, Boxes()[0].text.find('\n')),
+              "Не преобразованы 2 из 3 файлов:");
+    EXPECT_NE(Boxes()[0].text.find("«bad.png»: " + not_a_picture), std::string::npos);
+    EXPECT_NE(Boxes()[0].text.find("«empty.jpg»"), std::string::npos);
     EXPECT_EQ(Form().Picture1.PictureWidth(), 500);
     EXPECT_FALSE(PreviewCleared());
     EXPECT_EQ(ListFiles(Dated()).size(), 2u);
@@ -145,6 +147,53 @@ TEST_F(BadInputTest, BadFilesAmongSeveralAreSkippedAndNamedInOneMessage) {
     EXPECT_EQ(Form().Picture1.PictureWidth(), 500);
     EXPECT_TRUE(PreviewCleared());
     EXPECT_EQ(TargetColours(), ColoursMarking(6));
+}
+
+TEST_F(BadInputTest, WithoutAutoSaveTheLastPictureIsHeldAndTheOthersAreCountedAndNamed) {
+    const fs::path bad = MakeFile("bad.png", "PNG? no");
+    const fs::path one = MakePicture("one.png", 500, 400, "PNG");
+    const fs::path two = MakePicture("two.png", 700, 500, "PNG");
+    // A PNG's signature with nothing of a picture after it: a file before the held one is
+    // only looked at, by its first bytes, so this one is not found out.
+    const fs::path broken = MakeFile("broken.png", "\x89PNG\r\n\x1A\n and no picture");
+    const std::string held_two =
+        "Открыто: «two.png» — 700 × 500 — ещё 2 файла не открыты: "
+        "без автосохранения держится один рисунок";
+    const std::string held_one =
+        "Открыто: «one.png» — 500 × 400 — ещё 2 файла не открыты: "
+        "без автосохранения держится один рисунок";
+    const std::string bad_named =
+        "Не удалось открыть рисунок «bad.png»: Это не рисунок или формат не поддерживается";
+    struct Case {
+        std::vector<fs::path> files;
+        std::string status;
+        std::string box;  // empty: none
+    };
+    const Case cases[] = {
+        {{bad, one, two}, held_two, bad_named},
+        {{one, bad, two}, held_two, bad_named},
+        {{one, two, bad}, held_two, bad_named},
+        {{two, one},
+         "Открыто: «one.png» — 500 × 400 — ещё 1 файл не открыт: без "
+         "автосохранения держится один рисунок",
+         ""},
+        {{broken, two, one}, held_one, ""},
+    };
+    TurnAutoSaveOff();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        boxes_.clear();
+        ASSERT_TRUE(DropOnTarget(6, c.files));
+        EXPECT_EQ(Form().status_line().Text(), c.status);
+        if (c.box.empty()) {
+            EXPECT_TRUE(Boxes().empty());
+        } else {
+            ASSERT_EQ(Boxes().size(), 1u);
+            EXPECT_EQ(Boxes()[0].text, c.box);
+        }
+        EXPECT_TRUE(ListFiles(Dated()).empty());
+        EXPECT_EQ(TargetColours(), ColoursMarking(6));
+    }
 }
 
 TEST_F(BadInputTest, FilesOfAnotherComputerAreRefusedByTheirAddress) {
