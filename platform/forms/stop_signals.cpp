@@ -38,8 +38,12 @@ StopSignals::StopSignals(std::function<void(int)> on_stop) : on_stop_(std::move(
     action.sa_handler = WriteSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < std::size(kSignals); ++i)
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
         ::sigaction(kSignals[i], &action, &previous_[i]);
+        // A signal the caller ignores (nohup, a background job's INT) stays ignored.
+        if (previous_[i].sa_handler == SIG_IGN)
+            ::sigaction(kSignals[i], &previous_[i], nullptr);
+    }
 }
 
 StopSignals::~StopSignals() {

@@ -13,8 +13,8 @@ namespace forms {
 // While one lives, SIGTERM, SIGINT and SIGHUP do not end the program: each becomes a call
 // of on_stop with its number, made by the event loop of the thread that made this object.
 // The signal's handler only writes the number into a pipe, which is all a handler may do
-// safely; the loop reads it. The handlers that were there before come back with its end.
-// One at a time.
+// safely; the loop reads it. A signal that was ignored stays ignored; the handlers that were
+// there before come back with its end. One at a time.
 class StopSignals {
 public:
     explicit StopSignals(std::function<void(int signal)> on_stop);

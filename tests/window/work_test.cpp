@@ -220,10 +220,20 @@ TEST_F(WorkTest, TermIntAndHupEndTheWindowAsAClosingAnsweredYes) {
         EXPECT_FALSE(forms::MessageBoxShown());
         QTRY_VERIFY(!Form().isVisible());
     }
-    // Once it is gone, each signal has its handler as before.
+    // Once it is gone, each signal has its handler as before; one that was ignored (nohup)
+    // stays ignored meanwhile.
     struct sigaction now = {};
     ::sigaction(SIGTERM, nullptr, &now);
     EXPECT_EQ(now.sa_handler, SIG_DFL);
+    ::signal(SIGHUP, SIG_IGN);
+    {
+        const forms::StopSignals stop_signals([](int) {});
+        ::sigaction(SIGHUP, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_IGN);
+        ::sigaction(SIGTERM, nullptr, &now);
+        EXPECT_NE(now.sa_handler, SIG_DFL);
+    }
+    ::signal(SIGHUP, SIG_DFL);
 }
 
 TEST_F(WorkTest, DropsWhileABoxIsShownAreTakenAndRunInOrderOnceItIsClosed) {
