@@ -22,7 +22,7 @@ std::optional<int> WholeNumber(std::string_view text, int low, int high) {
 void Usage() {
     std::fputs(
         "usage: uzhimchik-bench [--target N] [--format bmp|gif|jpg|png|tif] [--repeat K]\n"
-        "                       [--program-folder DIR] FILE...\n",
+        "                       [--program-folder DIR] [--batch] FILE...\n",
         stderr);
 }
 
@@ -54,6 +54,8 @@ std::optional<BenchArgs> ParseArgs(int argc, char** argv) {
                 return std::nullopt;
             }
             args.format_index = *format;
+        } else if (arg == "--batch") {
+            args.batch = true;
         } else if (arg == "--program-folder" && has_value) {
             args.program_folder = argv[++i];
         } else if (arg.starts_with("--")) {

@@ -6,7 +6,7 @@
 
 // The command line of the drop benchmark:
 //   uzhimchik-bench [--target N] [--format bmp|gif|jpg|png|tif] [--repeat K]
-//                   [--program-folder DIR] FILE...
+//                   [--program-folder DIR] [--batch] FILE...
 namespace bench {
 
 struct BenchArgs {
@@ -14,6 +14,7 @@ struct BenchArgs {
     int format_index = 2;        // into core::OutputFormats; 2 is JPG
     int repeat = 1;              // drops of each file, in turn
     std::string program_folder;  // empty: a temporary one, removed at the end
+    bool batch = false;          // all files in one drop, each round
     std::vector<std::string> files;
 };
 

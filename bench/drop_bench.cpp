@@ -50,9 +50,12 @@ std::string Phase(std::optional<Clock::time_point> from, std::optional<Clock::ti
 // Drags the file's URL onto a free point of the box, past its caption, and drops it
 // there, through the top-level window as a real drag arrives, which picks the control
 // under the point and runs its drop handler.
-void DropOn(window::Form1& form, forms::PictureBox& box, const std::string& file) {
+void DropOn(window::Form1& form, forms::PictureBox& box, const std::vector<std::string>& files) {
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+    QList<QUrl> urls;
+    for (const std::string& file : files)
+        urls.push_back(QUrl::fromLocalFile(QString::fromStdString(file)));
+    data.setUrls(urls);
     QWidget* top = box.window();
     QWindow* handle = top->windowHandle();
     const QPoint at = box.mapTo(top, QPoint(box.width() - 4, box.height() - 4));
@@ -88,6 +91,33 @@ double Median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// Every file in one drop, `repeat` times: the files a second of each drop and the median.
+int RunBatch(const bench::BenchArgs& args, window::Form1& form,
+             bench::BenchEnvironment& environment, forms::MessageBoxRecorder& boxes, long idle_kb) {
+    std::size_t written = 0;
+    form.on_saved = [&written](const window::SaveReport& report) { written += report.written(); };
+    std::printf("round\tfiles\twritten\ttotal_ms\tfiles_per_s\n");
+    std::vector<double> rates;
+    for (int round = 0; round < args.repeat; ++round) {
+        environment.NextSecond();
+        written = 0;
+        const Clock::time_point start = Clock::now();
+        DropOn(form, form.PicRaz[std::size_t(args.target)], args.files);
+        QCoreApplication::processEvents();
+        const double ms = Milliseconds(start, Clock::now());
+        rates.push_back(double(args.files.size()) * 1000 / ms);
+        std::printf("%d\t%zu\t%zu\t%.1f\t%.2f\n", round, args.files.size(), written, ms,
+                    rates.back());
+        std::fflush(stdout);
+        PrintBoxes(boxes);
+    }
+    std::printf("median\tbatch\t%.2f\n", Median(rates));
+    const long peak_kb = bench::PeakResidentKb();
+    std::fprintf(stderr, "VmHWM idle %ld kB, after the drops %ld kB, rise %ld kB\n", idle_kb,
+                 peak_kb, peak_kb - idle_kb);
+    return 0;
+}
+
 int Run(const bench::BenchArgs& args, const std::string& program_folder) {
     bench::BenchEnvironment environment(program_folder);
     forms::MessageBoxRecorder boxes;
@@ -117,6 +147,8 @@ int Run(const bench::BenchArgs& args, const std::string& program_folder) {
         }
     };
 
+    if (args.batch)
+        return RunBatch(args, form, environment, boxes, idle_kb);
     std::printf(
         "file\ttarget\tformat\toutput\twidth\theight\tbytes\tload_ms\tpreview_ms\tsave_ms"
         "\ttotal_ms\n");
@@ -126,7 +158,7 @@ int Run(const bench::BenchArgs& args, const std::string& program_folder) {
             environment.NextSecond();
             times = DropTimes{};
             times.start = Clock::now();
-            DropOn(form, form.PicRaz[std::size_t(args.target)], args.files[f]);
+            DropOn(form, form.PicRaz[std::size_t(args.target)], {args.files[f]});
             // The window repaints what the drop changed before it takes the next event.
             QCoreApplication::processEvents();
             times.end = Clock::now();

@@ -2,6 +2,7 @@
 
 #include "core/messages.h"
 #include "window/colours.h"
+#include "window/decode_ahead.h"
 
 namespace window {
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,9 +25,12 @@
 #include "platform/forms/text_box.h"
 #include "platform/forms/window.h"
 #include "platform/kernel/file_write.h"
+#include "window/dropped_file.h"
 #include "window/save_report.h"
 
 namespace window {
+
+class DecodeAhead;
 
 // The program's home page, shown by the about box and opened by the Home command.
 inline constexpr std::string_view kHomePageAddress = "https://example.org/uzhimchik/";
@@ -125,6 +129,10 @@ public:
     // Queues a drop on target `Index` as the drop event does, to run after the events
     // waiting now and the work in hand.
     void QueueDrop(std::int16_t Index, forms::DropNames names);
+    // Decodes `names` ahead for drops of one file each, in that order, on target `Index`,
+    // as the command line makes them: each such drop then finds its file decoded or being
+    // decoded. Another call forgets the files not yet taken.
+    void DecodeAheadFor(std::int16_t Index, const forms::DropNames& names);
     // Runs events until every queued drop, press and click has been handled. Returns at
     // once when called from inside such work.
     void WaitUntilIdle() { work().WaitUntilIdle(); }
@@ -185,10 +193,13 @@ private:
     // Looks at the first bytes of a dropped file that is not loaded: a refusal, naming the
     // file, when it cannot be a picture.
     core::Status LookAt(const std::string& name);
-    // The box that the save of this drop fits the picture into: the box of the row
-    // SizeIndex names, the custom size as typed (none that reads: the preview's alone, as
+    // The box that the save of a drop fits the picture into: the box of the row
+    // `index` names, the custom size as typed (none that reads: the preview's alone, as
     // a box of 0 × 0), or nothing for the picture's own size.
-    std::optional<core::Box> PendingOutputBox() const;
+    std::optional<core::Box> PendingOutputBox(std::uint8_t index) const;
+    // What a drop decodes its files for, for the output box `output`.
+    dropped::DecodeFor DecodeSettings(std::optional<core::Box> output,
+                                      bool read_through = false) const;
     void Passed(DropPhase phase) const {
         if (on_drop_phase)
             on_drop_phase(phase);
@@ -261,6 +272,8 @@ private:
     std::optional<SaveReport> last_report_;
     // The file of a held picture that waits for its target (empty: one without a file).
     std::optional<std::string> waiting_for_target_;
+    // The files of the batch in hand, decoded ahead of their turn; null without a batch.
+    std::unique_ptr<DecodeAhead> ahead_;
 };
 
 }  // namespace window

@@ -14,12 +14,36 @@
 #include "platform/forms/off_thread.h"
 #include "platform/forms/services.h"
 #include "window/colours.h"
+#include "window/decode_ahead.h"
 #include "window/drop_report.h"
 #include "window/flow.h"
 #include "window/flow_messages.h"
 #include "window/form1.h"
 
 namespace window {
+
+namespace {
+
+// The decodes ahead of a batch for as long as it lives. Those still running when the batch
+// ends early are waited for off the window's thread, and forgotten.
+class AheadOfBatch {
+public:
+    AheadOfBatch(std::unique_ptr<DecodeAhead>& ahead, const forms::DropNames& names,
+                 const dropped::DecodeFor& settings)
+        : ahead_(ahead) {
+        ahead_ = std::make_unique<DecodeAhead>(names, settings);
+    }
+    ~AheadOfBatch() {
+        forms::RunOffThread([this] { ahead_.reset(); });
+    }
+    AheadOfBatch(const AheadOfBatch&) = delete;
+    AheadOfBatch& operator=(const AheadOfBatch&) = delete;
+
+private:
+    std::unique_ptr<DecodeAhead>& ahead_;
+};
+
+}  // namespace
 
 void Form1::PicRaz_OLEDragDrop(std::int16_t Index, const forms::DropNames& dropped) {
     const forms::WorkQueue::InHand in_hand(work());
@@ -39,7 +63,7 @@ void Form1::PicRaz_OLEDragDrop(std::int16_t Index, const forms::DropNames& dropp
     // With auto-save on, every file is converted in turn; otherwise the last readable one
     // is held. Files that cannot be read are skipped and named in one message at the end.
     const bool auto_save = Check1.Value() == 1;
-    const std::optional<core::Box> output = PendingOutputBox();
+    const std::optional<core::Box> output = PendingOutputBox(SizeIndex);
     std::vector<std::string> refusals;
     std::size_t written = 0;
     bool converted = false;
@@ -48,8 +72,12 @@ void Form1::PicRaz_OLEDragDrop(std::int16_t Index, const forms::DropNames& dropp
         if (converted && !auto_save)
             OfferFreeName("");
     } else if (auto_save) {
-        // Several files tell what went wrong with each in one box at the end.
+        // Several files tell what went wrong with each in one box at the end, and are
+        // decoded ahead of their turn while the one in hand is converted.
         const bool several = names.size() > 1;
+        std::optional<AheadOfBatch> ahead;
+        if (several)
+            ahead.emplace(ahead_, names, DecodeSettings(output));
         for (std::size_t i = 0; i < names.size() && !CloseRequested(); ++i) {
             batch_left_ = names.size() - i - 1;
             ShowProgress(drop_report::Progress(i, names.size(), flow::DropLabel(names[i])));
@@ -167,42 +195,22 @@ bool Form1::PreviewAndSave(bool auto_save, const std::string& file_label) {
     return saved.outcome != SaveReport::Outcome::SizeRefused;
 }
 
-namespace {
-
-// A dropped file as decoded for the holder, with the bytes that a reduced scale keeps.
-struct Decoded {
-    codecs::Picture picture;
-    std::vector<std::uint8_t> bytes;
-    codecs::DecodeOptions options;
-};
-
-// Reads and decodes a dropped file; needs no control, so it runs off the window's thread.
-core::Result<Decoded> ReadDropped(const std::string& name, std::optional<core::Box> output,
-                                  int output_margin, double screen_density, bool read_through) {
-    const std::string label = flow::DropLabel(name);
-    core::Result<std::vector<std::uint8_t>> bytes = codecs::ReadPictureFile(name);
-    if (!bytes)
-        return core::Fail(messages::CannotOpen(label, bytes.reason()));
-    std::optional<core::Box> upright;
-    if (const auto size = codecs::ReducibleSize(bytes.value()))
-        upright = core::Box{size->width, size->height};
-    const core::shrink::Minimum minimum =
-        core::shrink::DecodeMinimum(output, output_margin, upright, screen_density);
-    codecs::DecodeOptions options;
-    options.background = colours::kLightCyan;
-    // Transparency travels to the writers, which keep it or composite it over white.
-    options.keep_alpha = true;
-    options.min_width = minimum.width;
-    options.min_height = minimum.height;
-    if (read_through)
-        options.min_width = options.min_height = 1;  // the smallest scale the decoder has
-    core::Result<codecs::Picture> picture = codecs::DecodeMemory(bytes.value(), options);
-    if (!picture)
-        return core::Fail(messages::CannotOpen(label, picture.reason()));
-    return Decoded{std::move(picture.value()), std::move(bytes.value()), options};
+dropped::DecodeFor Form1::DecodeSettings(std::optional<core::Box> output, bool read_through) const {
+    dropped::DecodeFor settings;
+    settings.output = output;
+    settings.output_margin = core::shrink::OutputMargin(FileExt);
+    settings.screen_density = picMove.ScreenDensity();
+    settings.read_through = read_through;
+    return settings;
 }
 
-}  // namespace
+void Form1::DecodeAheadFor(std::int16_t Index, const forms::DropNames& names) {
+    ahead_.reset();
+    if (Index < 0 || Index >= core::kTargetCount || names.empty())
+        return;
+    ahead_ =
+        std::make_unique<DecodeAhead>(names, DecodeSettings(PendingOutputBox(std::uint8_t(Index))));
+}
 
 core::Status Form1::LookAt(const std::string& name) {
     const std::string label = flow::DropLabel(name);
@@ -217,36 +225,40 @@ core::Status Form1::LookAt(const std::string& name) {
 core::Status Form1::LoadIntoHolder(const std::string& name, std::optional<core::Box> output,
                                    bool read_through) {
     const std::string label = flow::DropLabel(name);
-    if (!flow::IsLocalName(name))
-        return core::Fail(messages::CannotOpen(label, messages::kNotOnThisComputer));
+    const dropped::DecodeFor settings = DecodeSettings(output, read_through);
     // Pixels that the held picture's kept file gives again go before the next picture
-    // decodes, so that the two are not in memory together; a load that fails decodes them
+    // is taken, so that the two are not in memory together; a load that fails decodes them
     // back, and the holder has its picture as it was.
     const bool released = Picture1.ReleaseReducedPixels();
-    core::Result<Decoded> decoded = forms::OffThread(
-        [&, margin = core::shrink::OutputMargin(FileExt), density = picMove.ScreenDensity()] {
-            return ReadDropped(name, output, margin, density, read_through);
-        });
-    if (!decoded) {
+    std::optional<core::Result<dropped::Decoded>> decoded;
+    if (ahead_)
+        decoded = ahead_->Take(name, settings);
+    if (!decoded)
+        decoded.emplace(forms::OffThread([&] { return dropped::Read(name, settings); }));
+    if (!*decoded) {
         if (released)
             (void)forms::OffThread([&] { return Picture1.RestorePixels(); }, {&Picture1});
-        return decoded.error();
+        if (ahead_)
+            ahead_->HeldOnlyLatest();
+        return decoded->error();
     }
     // The bytes stay with a picture held at a reduced scale, for a later use that needs
     // its full size.
-    if (core::Status held = Picture1.SetPicture(std::move(decoded->picture),
-                                                std::move(decoded->bytes), decoded->options);
-        !held)
+    core::Status held = Picture1.SetPicture(std::move((*decoded)->picture),
+                                            std::move((*decoded)->bytes), (*decoded)->options);
+    if (ahead_)
+        ahead_->HeldOnlyLatest();
+    if (!held)
         return core::Fail(messages::CannotOpen(label, held.reason()));
     // The picture that waited for its target, if any, is no longer the one held.
     waiting_for_target_.reset();
     return core::Status::Ok();
 }
 
-std::optional<core::Box> Form1::PendingOutputBox() const {
-    if (SizeIndex >= core::kTargetCount)
+std::optional<core::Box> Form1::PendingOutputBox(std::uint8_t index) const {
+    if (index >= core::kTargetCount)
         return std::nullopt;
-    const core::DropTarget& row = core::DropTargets[SizeIndex];
+    const core::DropTarget& row = core::DropTargets[index];
     switch (row.kind) {
         case core::TargetKind::FixedBox:
             return row.box;

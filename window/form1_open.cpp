@@ -20,7 +20,7 @@ void Form1::OpenFiles(forms::DropNames names) {
             const forms::DropNames pictures = flow::WithFolderPictures(opened, notes);
             std::vector<std::string> refusals;
             const std::optional<std::string> held =
-                HoldLastReadable(pictures, PendingOutputBox(), refusals);
+                HoldLastReadable(pictures, PendingOutputBox(SizeIndex), refusals);
             if (held && PreviewAndSave(false, flow::DropLabel(*held)))
                 WaitForTarget(*held);
             TellFolderNotes(drop_report::NotConverted(refusals, pictures.size()), notes);

@@ -8,6 +8,7 @@
 #include "platform/forms/folders.h"
 #include "platform/forms/message_box.h"
 #include "platform/forms/services.h"
+#include "window/decode_ahead.h"
 #include "window/flow_messages.h"
 #include "window/form1.h"
 
@@ -90,6 +91,8 @@ std::size_t Form1::FilesWaiting() const {
 }
 
 void Form1::Form_Unload() {
+    // Decodes still running ahead end before the codecs they use.
+    ahead_.reset();
     if (!loaded_)
         return;
     loaded_ = false;

@@ -78,6 +78,21 @@ struct PictureSize {
 // other formats or a header that does not read.
 std::optional<PictureSize> ReducibleSize(std::span<const std::uint8_t> bytes);
 
+// The most memory a decode with `options` takes, estimated from the file's first bytes
+// `head` before any pixel is decoded: the file's `file_size` bytes, the pixels at the scale
+// the decoder will choose, and its own buffers. Nothing when the head does not tell the
+// size (a format whose size lies deeper, a head that does not read).
+std::optional<std::size_t> DecodeCost(std::span<const std::uint8_t> head, std::size_t file_size,
+                                      const DecodeOptions& options);
+
+// The first `most` bytes of a file and its size, for a look at its header; nothing when it
+// cannot be read.
+struct FileHead {
+    std::vector<std::uint8_t> bytes;
+    std::size_t file_size = 0;
+};
+std::optional<FileHead> ReadFileHead(const std::string& path, std::size_t most);
+
 // Reads a whole file, refusing one above core::limits::kMaxInputBytes.
 core::Result<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path);
 

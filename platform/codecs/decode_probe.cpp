@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <cstdlib>
 #include <optional>
+#include <string_view>
 
 #include "platform/codecs/codecs.h"
 #include "platform/codecs/decode_orientation.h"
@@ -17,9 +20,13 @@ bool IsFrame(int marker) {
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
-}  // namespace
+// The first frame header of a JPEG: its marker and the picture's upright size.
+struct Frame {
+    int marker = 0;
+    PictureSize upright;
+};
 
-std::optional<PictureSize> ReducibleSize(std::span<const std::uint8_t> bytes) {
+std::optional<Frame> FindFrame(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
         return std::nullopt;
     int orientation = 1;
@@ -57,12 +64,82 @@ std::optional<PictureSize> ReducibleSize(std::span<const std::uint8_t> bytes) {
             if (width < 1 || height < 1)
                 return std::nullopt;
             if (decode::SwapsSides(orientation))
-                return PictureSize{height, width};
-            return PictureSize{width, height};
+                return Frame{marker, {height, width}};
+            return Frame{marker, {width, height}};
         }
         at += 2 + length;
     }
     return std::nullopt;
+}
+
+std::uint32_t LittleEndian32(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 |
+           std::uint32_t(bytes[at + 2]) << 16 | std::uint32_t(bytes[at + 3]) << 24;
+}
+
+std::uint32_t BigEndian32(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return std::uint32_t(BigEndian16(bytes, at)) << 16 | std::uint32_t(BigEndian16(bytes, at + 2));
+}
+
+bool Starts(std::span<const std::uint8_t> bytes, std::string_view magic) {
+    return bytes.size() >= magic.size() &&
+           std::equal(magic.begin(), magic.end(), bytes.begin(),
+                      [](char m, std::uint8_t b) { return std::uint8_t(m) == b; });
+}
+
+// The size a PNG, GIF or BMP header gives, for a decode at full size.
+std::optional<PictureSize> PlainSize(std::span<const std::uint8_t> bytes) {
+    using namespace std::string_view_literals;
+    if (Starts(bytes, "\x89PNG\r\n\x1A\n"sv) && bytes.size() >= 24)
+        return PictureSize{int(std::min<std::uint32_t>(BigEndian32(bytes, 16), 1u << 30)),
+                           int(std::min<std::uint32_t>(BigEndian32(bytes, 20), 1u << 30))};
+    if ((Starts(bytes, "GIF87a"sv) || Starts(bytes, "GIF89a"sv)) && bytes.size() >= 10)
+        return PictureSize{int(bytes[6] | bytes[7] << 8), int(bytes[8] | bytes[9] << 8)};
+    if (Starts(bytes, "BM"sv) && bytes.size() >= 26 && LittleEndian32(bytes, 14) >= 40) {
+        const auto height = std::int32_t(LittleEndian32(bytes, 22));
+        return PictureSize{int(std::min<std::uint32_t>(LittleEndian32(bytes, 18), 1u << 30)),
+                           int(std::min<std::int64_t>(std::abs(std::int64_t(height)), 1 << 30))};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<PictureSize> ReducibleSize(std::span<const std::uint8_t> bytes) {
+    if (const std::optional<Frame> frame = FindFrame(bytes))
+        return frame->upright;
+    return std::nullopt;
+}
+
+std::optional<std::size_t> DecodeCost(std::span<const std::uint8_t> head, std::size_t file_size,
+                                      const DecodeOptions& options) {
+    constexpr std::size_t kPixelBytes = 4;
+    std::size_t pixels = 0;
+    std::size_t buffers = 0;
+    if (const std::optional<Frame> frame = FindFrame(head)) {
+        const std::size_t width = std::size_t(frame->upright.width);
+        const std::size_t height = std::size_t(frame->upright.height);
+        std::size_t d = 1;
+        if (options.min_width > 0 && options.min_height > 0)
+            for (const std::size_t scale : {8u, 4u, 2u})
+                if ((width + scale - 1) / scale >= std::size_t(options.min_width) &&
+                    (height + scale - 1) / scale >= std::size_t(options.min_height)) {
+                    d = scale;
+                    break;
+                }
+        pixels = ((width + d - 1) / d) * ((height + d - 1) / d);
+        // A progressive file holds every coefficient of the whole picture, two bytes each,
+        // for up to three full components, whatever the scale.
+        const int kind = frame->marker & 0x0F;
+        if (kind == 2 || kind == 6 || kind == 10 || kind == 14)
+            buffers = width * height * 3 * 2;
+    } else if (const std::optional<PictureSize> size = PlainSize(head)) {
+        pixels = std::size_t(size->width) * std::size_t(size->height);
+    } else {
+        return std::nullopt;
+    }
+    // The decoder's rows and the held copy's conversion take up to a quarter more.
+    return file_size + buffers + pixels * kPixelBytes + pixels * kPixelBytes / 4;
 }
 
 }  // namespace codecs

@@ -200,4 +200,18 @@ core::Result<std::vector<std::uint8_t>> ReadPictureFile(const std::string& path)
     }
 }
 
+std::optional<FileHead> ReadFileHead(const std::string& path, std::size_t most) {
+    core::Result<OpenedFile> opened = OpenRegularFile(path);
+    if (!opened)
+        return std::nullopt;
+    try {
+        FileHead head{std::vector<std::uint8_t>(std::min(opened->size, most)), opened->size};
+        if (!ReadInto(opened->fd.get(), head.bytes, 0))
+            return std::nullopt;
+        return head;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace codecs

@@ -1,8 +1,10 @@
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/convert.h"
+#include "platform/kernel/worker_pool.h"
 #include "tests/flow/flow_fixture.h"
 
 namespace flow_test {
@@ -50,6 +52,39 @@ TEST_F(ConvertTest, ThreeFilesOneBadWriteTwoPicturesAndOneLineEach) {
     // about in a message box.
     EXPECT_EQ(ListFiles(program_).size(), 2u);
     EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(ConvertTest, ManyFilesGiveTheSameLinesInTheirOrderOnOneAndFifteenWorkers) {
+    std::vector<fs::path> files;
+    std::vector<float> times;
+    for (int i = 0; i < 9; ++i) {
+        files.push_back(i == 4 ? MakeFile("bad.jpg", "not a picture")
+                               : MakePicture("p" + std::to_string(i) + ".jpg", 640 + 80 * i, 480));
+        times.push_back(kStartTime + float(i));
+    }
+    std::optional<Run> serial;
+    for (const int workers : {1, 15}) {
+        SCOPED_TRACE(workers);
+        fs::remove_all(Dated());
+        const kernel::ScopedWorkerCount count(workers);
+        const Run run = Convert(4, 2, files, times);
+        EXPECT_EQ(run.status, app::kExitNotConverted);
+        if (!serial) {
+            serial = run;
+            continue;
+        }
+        EXPECT_EQ(run.out, serial->out);
+        EXPECT_EQ(run.err, serial->err);
+    }
+    // One line a file, in the order given: the bad one takes no name.
+    std::string expected;
+    for (const char* name :
+         {"50600", "50601", "50602", "50603", "50604", "50605", "50606", "50607"})
+        expected += (Dated() / (std::string(name) + ".JPG")).string() + "\n";
+    EXPECT_EQ(serial->out, expected);
+    EXPECT_EQ(serial->err.rfind(files[4].string() + ": ", 0), 0u);
+    // The last name went to the ninth file, 1280 × 480.
+    EXPECT_EQ(ReadWithQt(Dated() / "50607.JPG").image.size(), QSize(800, 300));
 }
 
 TEST_F(ConvertTest, FilesConvertedWithinOneSecondTakeNumberedNames) {
