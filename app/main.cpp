@@ -7,8 +7,10 @@
 #include "app/convert.h"
 #include "app/window_start.h"
 #include "platform/kernel/held_names.h"
+#include "platform/kernel/idle_trim.h"
 
 int main(int argc, char** argv) {
+    kernel::ConfigureAllocator();
     // A file-size limit (ulimit -f) fails the write with a reason instead of ending the
     // program.
     kernel::IgnoreFileSizeSignal();

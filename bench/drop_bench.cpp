@@ -21,6 +21,7 @@
 #include "core/paths.h"
 #include "core/tables.h"
 #include "platform/forms/message_box.h"
+#include "platform/kernel/idle_trim.h"
 #include "window/form1.h"
 
 namespace {
@@ -194,6 +195,7 @@ int Run(const bench::BenchArgs& args, const std::string& program_folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    kernel::ConfigureAllocator();  // as the program sets it, so the drops are timed as they run
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const std::optional<bench::BenchArgs> args = bench::ParseArgs(argc, argv);

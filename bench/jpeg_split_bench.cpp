@@ -18,6 +18,7 @@
 #include "platform/codecs/jpeg_decode.h"
 #include "platform/codecs/jpeg_markers.h"
 #include "platform/codecs/jpeg_split.h"
+#include "platform/kernel/idle_trim.h"
 #include "platform/kernel/worker_pool.h"
 
 namespace {
@@ -81,6 +82,7 @@ void PrintSyncDistances(const std::vector<std::uint8_t>& bytes, int chunks) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    kernel::ConfigureAllocator();  // decodes timed under the program's allocator policy
     int repeat = 15, workers = 0, chunks = 256;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {

@@ -14,16 +14,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Set before main, ahead of any thread: large blocks come from the heap, and freed memory
-// stays there until the trim. By default glibc maps blocks of 32 MB and more afresh each
-// time, and each thread's own arena keeps what it frees out of reach of the trim.
-const bool g_keeps_freed_memory = [] {
-    mallopt(M_MMAP_THRESHOLD, 512 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
-    mallopt(M_ARENA_MAX, 1);
-    return true;
-}();
-
 class Trimmer {
 public:
     static Trimmer& Instance() {
@@ -80,6 +70,12 @@ private:
 };
 
 }  // namespace
+
+void ConfigureAllocator() noexcept {
+    mallopt(M_MMAP_THRESHOLD, 512 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+    mallopt(M_ARENA_MAX, 1);
+}
 
 void TrimMemoryWhenIdle(std::chrono::milliseconds idle) noexcept {
     Trimmer::Instance().Postpone(idle);
