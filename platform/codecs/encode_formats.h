@@ -51,8 +51,8 @@ core::Status PngWith(gdi::ConstBitmapView pixels, const PngSettings& settings, S
 // `speed` is libimagequant's, 1 (best palette) to 10 (fastest).
 core::Status GifWith(gdi::ConstBitmapView pixels, int speed, Sink& out);
 // Pixels per band of the JPEG writer, in bytes of the picture (4 a pixel), rounded to
-// whole multiples of 128 rows. A picture of a single band (the boxes' outputs, 800 × 600
-// and below) is written serially with no restart markers; 0 writes any picture so.
+// whole multiples of 128 rows. A picture of a single band (an output of 800 × 600 or
+// less) is written serially with no restart markers; 0 writes any picture so.
 constexpr std::size_t kJpegBandBytes = std::size_t(2) << 20;
 core::Status JpegWith(gdi::ConstBitmapView pixels, std::size_t band_bytes, Sink& out);
 // `predictor` turns on horizontal differencing before LZW.
