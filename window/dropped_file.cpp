@@ -46,6 +46,15 @@ core::Result<Decoded> Read(const std::string& name, const DecodeFor& settings) {
     return Decoded{std::move(picture.value()), std::move(bytes.value()), options};
 }
 
+core::Result<Decoded> DecodeData(std::vector<std::uint8_t> bytes, const std::string& label,
+                                 const DecodeFor& settings) {
+    const codecs::DecodeOptions options = OptionsFor(bytes, settings);
+    core::Result<codecs::Picture> picture = codecs::DecodeMemory(bytes, options);
+    if (!picture)
+        return core::Fail(messages::CannotOpen(label, picture.reason()));
+    return Decoded{std::move(picture.value()), std::move(bytes), options};
+}
+
 std::optional<std::size_t> Cost(const std::string& name, const DecodeFor& settings) {
     if (!flow::IsLocalName(name))
         return 0;

@@ -33,6 +33,10 @@ struct Decoded {
 // Reads and decodes the dropped file `name`; the reason names the file for the user.
 core::Result<Decoded> Read(const std::string& name, const DecodeFor& settings);
 
+// Decodes the bytes of a picture that came without a file; `label` names it for the user.
+core::Result<Decoded> DecodeData(std::vector<std::uint8_t> bytes, const std::string& label,
+                                 const DecodeFor& settings);
+
 // The most memory Read takes for `name`, from its header alone; nothing when the header
 // does not tell.
 std::optional<std::size_t> Cost(const std::string& name, const DecodeFor& settings);

@@ -62,9 +62,13 @@ void Form1::WireEvents() {
     help = AddMenuCommand("&Справка", [this] { help_Click(); });
     proga = AddMenuCommand("&О программе", [this] { proga_Click(); });
     Home = AddMenuCommand("&Домашняя страница программы", [this] { Home_Click(); });
+    Open = AddMenuCommand("От&крыть…", [this] { work().RunOrPost([this] { Open_Click(); }); },
+                          {"Ctrl+O"});
     Copy = AddMenuCommand("Ко&пировать", [this] { work().RunOrPost([this] { Copy_Click(); }); },
                           {"Ctrl+C"});
     on_query_unload = [this] { return Form_QueryUnload(); };
+    Paste = AddKeyCommand({"Ctrl+V", "Shift+Ins"},
+                          [this] { work().RunOrPost([this] { Paste_Click(); }); });
     on_unload = [this] { Form_Unload(); };
 }
 

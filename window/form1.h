@@ -67,6 +67,14 @@ public:
     void help_Click();
     void proga_Click();
     void Home_Click();
+    // Asks for pictures with the desktop's file dialog and drops the chosen ones on the
+    // marked target, or, with none marked, holds them as OpenFiles does.
+    void Open_Click();
+    // Takes what the clipboard holds: files (as file managers copy them) are dropped on the
+    // marked target or held as OpenFiles holds them; picture data (a screenshot) is loaded
+    // as a picture without a file, and saved at the marked target under an auto-name, or
+    // held for a target. The status line says why when there is nothing to take.
+    void Paste_Click();
     // Puts the last picture written (by a save or a re-save) on the clipboard, as a file
     // and as picture data; the status line says what was copied, or why nothing was.
     void Copy_Click();
@@ -170,7 +178,9 @@ public:
     forms::MenuCommand* help = nullptr;
     forms::MenuCommand* proga = nullptr;
     forms::MenuCommand* Home = nullptr;
+    forms::MenuCommand* Open = nullptr;
     forms::MenuCommand* Copy = nullptr;
+    forms::MenuCommand* Paste = nullptr;
 
 private:
     static const forms::Environment& SystemEnvironment();
@@ -190,6 +200,9 @@ private:
     // read through; the reason names the file for the user.
     core::Status LoadIntoHolder(const std::string& name, std::optional<core::Box> output,
                                 bool read_through = false);
+    // The same for the bytes of a picture that came without a file; `label` names it.
+    core::Status LoadDataIntoHolder(std::vector<std::uint8_t> bytes, const std::string& label,
+                                    std::optional<core::Box> output);
     // Looks at the first bytes of a dropped file that is not loaded: a refusal, naming the
     // file, when it cannot be a picture.
     core::Status LookAt(const std::string& name);
@@ -241,6 +254,11 @@ private:
     // Shows in one box the `refused` files of a drop and the `notes` on its folders (what
     // they did not give); nothing when both are empty.
     void TellFolderNotes(const std::string& refused, const std::vector<std::string>& notes);
+    // Drops `names` on the marked target, or holds them as OpenFiles does when none is.
+    void DropOnMarkedTarget(forms::DropNames names);
+    // Loads picture data that came without a file (`label` names it in a message) and goes
+    // on as a drop on the marked target would, or holds it for a target.
+    void TakePictureData(std::vector<std::uint8_t> bytes);
     // Steps 5 and 6 of a drop for the picture in the holder: the preview, and with
     // auto-save the auto-name and the save command. False when the drop ends there.
     // `file_label` names the dropped file in a message (empty when the drop had none).
@@ -268,6 +286,7 @@ private:
     kernel::FileIdentity last_written_;  // of the latest write that succeeded
     std::string last_written_path_;      // its absolute path
     int marked_target_ = -1;             // the target marked light red; -1: none
+    std::string open_folder_;            // where the file dialog last chose
     // What the latest save of the drop in hand did, shown again when the drop ends.
     std::optional<SaveReport> last_report_;
     // The file of a held picture that waits for its target (empty: one without a file).

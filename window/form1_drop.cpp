@@ -313,4 +313,25 @@ core::Status Form1::AutoSizeFoto(forms::PictureBox& f) {
     return core::Status::Ok();
 }
 
+core::Status Form1::LoadDataIntoHolder(std::vector<std::uint8_t> bytes, const std::string& label,
+                                       std::optional<core::Box> output) {
+    const dropped::DecodeFor settings = DecodeSettings(output);
+    // As a dropped file is held: the reduced pixels of the picture before go first, and
+    // come back when this one fails.
+    const bool released = Picture1.ReleaseReducedPixels();
+    core::Result<dropped::Decoded> decoded =
+        forms::OffThread([&] { return dropped::DecodeData(std::move(bytes), label, settings); });
+    if (!decoded) {
+        if (released)
+            (void)forms::OffThread([&] { return Picture1.RestorePixels(); }, {&Picture1});
+        return decoded.error();
+    }
+    if (core::Status held = Picture1.SetPicture(std::move(decoded->picture),
+                                                std::move(decoded->bytes), decoded->options);
+        !held)
+        return core::Fail(messages::CannotOpen(label, held.reason()));
+    waiting_for_target_.reset();
+    return core::Status::Ok();
+}
+
 }  // namespace window

@@ -1,6 +1,9 @@
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/picture_names.h"
+#include "platform/forms/file_dialog.h"
 #include "platform/forms/message_box.h"
 #include "window/drop_report.h"
 #include "window/flow.h"
@@ -26,6 +29,25 @@ void Form1::OpenFiles(forms::DropNames names) {
             TellFolderNotes(drop_report::NotConverted(refusals, pictures.size()), notes);
         },
         files);
+}
+
+void Form1::Open_Click() {
+    // Drops that come while the dialog is open wait for it.
+    const forms::WorkQueue::InHand in_hand(work());
+    const std::string folder = open_folder_.empty() ? environment_.PicturesFolder() : open_folder_;
+    forms::DropNames chosen =
+        forms::ChooseFilesToOpen(this, "Открыть рисунки", core::kPictureEndings, folder);
+    if (chosen.empty())
+        return;
+    open_folder_ = std::filesystem::path(chosen.front()).parent_path().string();
+    DropOnMarkedTarget(std::move(chosen));
+}
+
+void Form1::DropOnMarkedTarget(forms::DropNames names) {
+    if (marked_target_ >= 0)
+        QueueDrop(std::int16_t(marked_target_), std::move(names));
+    else
+        OpenFiles(std::move(names));
 }
 
 }  // namespace window

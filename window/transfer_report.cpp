@@ -1,5 +1,7 @@
 #include "window/transfer_report.h"
 
+#include "core/limits.h"
+
 namespace window::transfer_report {
 
 std::string Copied(std::string_view shown_path) {
@@ -15,6 +17,15 @@ std::string NothingToCopy(std::string_view last_path) {
     text += last_path;
     text += "» больше нет";
     return text;
+}
+
+std::string NothingToPaste() {
+    return "Вставить нечего: в буфере обмена нет ни файлов, ни рисунка";
+}
+
+std::string PastedTooLarge() {
+    return "Рисунок в буфере обмена больше " + std::to_string(core::limits::kMaxInputBytes >> 20) +
+           " МБ: он не вставлен";
 }
 
 }  // namespace window::transfer_report

@@ -12,4 +12,10 @@ std::string Copied(std::string_view shown_path);
 // last is gone.
 std::string NothingToCopy(std::string_view last_path);
 
+// How a picture pasted without a file is named in messages.
+inline constexpr std::string_view kPastedPicture = "рисунок из буфера обмена";
+// Why a paste took nothing.
+std::string NothingToPaste();
+std::string PastedTooLarge();
+
 }  // namespace window::transfer_report

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
+#include <memory>
 
 #include "platform/forms/message_box.h"
 #include "platform/forms/qt_convert.h"
@@ -49,6 +50,22 @@ MenuCommand* Window::AddMenuCommand(std::string_view caption, std::function<void
             handler();
     });
     FitFrame();
+    return action;
+}
+
+MenuCommand* Window::AddKeyCommand(std::initializer_list<std::string_view> keys,
+                                   std::function<void()> on_press) {
+    // The window owns it, as Qt parents do.
+    QAction* action = std::make_unique<QAction>(this).release();
+    QList<QKeySequence> shortcuts;
+    for (std::string_view key : keys)
+        shortcuts.append(QKeySequence(detail::Qs(key), QKeySequence::PortableText));
+    action->setShortcuts(shortcuts);
+    addAction(action);
+    QObject::connect(action, &QAction::triggered, this, [handler = std::move(on_press)] {
+        if (handler)
+            handler();
+    });
     return action;
 }
 

@@ -44,6 +44,10 @@ public:
     // ("Ctrl+O"), which run it from anywhere in the window but a text field that takes them.
     MenuCommand* AddMenuCommand(std::string_view caption, std::function<void()> on_click,
                                 std::initializer_list<std::string_view> keys = {});
+    // A command that only its shortcut `keys` run, from anywhere in the window but a text
+    // field that takes them; it has no place in the menu bar.
+    MenuCommand* AddKeyCommand(std::initializer_list<std::string_view> keys,
+                               std::function<void()> on_press);
 
     void SetBackColor(gdi::Pixel colour);
     // The window's icon from picture files of several sizes; the desktop picks the size.

@@ -39,13 +39,18 @@ TEST_F(LayoutTest, ClientAreaIsFixedBelowTheMenuBar) {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Ужимчик"));
     EXPECT_FALSE(form.windowIcon().isNull());
     EXPECT_EQ(Background(form.client()), Colour(kNavy));
-    ASSERT_EQ(form.menu_bar().actions().size(), 4);
+    ASSERT_EQ(form.menu_bar().actions().size(), 5);
     // The captions as shown, their access letters aside, and the shortcuts.
     EXPECT_EQ(form.help->iconText(), QStringLiteral("Справка"));
     EXPECT_EQ(form.proga->iconText(), QStringLiteral("О программе"));
     EXPECT_EQ(form.Home->iconText(), QStringLiteral("Домашняя страница программы"));
+    EXPECT_EQ(form.Open->iconText(), QStringLiteral("Открыть…"));
+    EXPECT_EQ(form.Open->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_O)});
     EXPECT_EQ(form.Copy->iconText(), QStringLiteral("Копировать"));
     EXPECT_EQ(form.Copy->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_C)});
+    EXPECT_EQ(form.Paste->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_V),
+                                   QKeySequence(Qt::SHIFT | Qt::Key_Insert)}));
     for (QAction* item : form.menu_bar().actions()) {
         EXPECT_EQ(item->menu(), nullptr);
         // Every command in sight, none in an overflow menu.

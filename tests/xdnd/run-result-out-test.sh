@@ -3,7 +3,8 @@
 # inside xvfb-run): dragged from the preview into a GTK drop target, which must receive the
 # file's URI and the picture's bytes; dragged onto one of the window's own targets, which
 # writes it again there as a press would; and copied with Ctrl+C, which a GTK clipboard
-# reader must see as a file and as picture data.
+# reader must see as a file and as picture data. Then Ctrl+V pastes from a GTK clipboard
+# owner: files, as a file manager copies them, and a PNG, as a screenshot tool offers it.
 # Usage: run-result-out-test.sh PATH/TO/uzhimchik
 set -euo pipefail
 program=$1
@@ -80,4 +81,27 @@ grep -qxF "TEXT text/uri-list $resaved_uri\\r\\n" "$work/clipboard.txt"
 grep -qxF "TEXT x-special/gnome-copied-files copy\\n$resaved_uri" "$work/clipboard.txt"
 cmp "$work/clipboard/image-jpeg" "$resaved"
 check_size "$work/clipboard/image-png" 400 300
-echo "the result went out by drag and by clipboard"
+# paste_from OWNER-ARGS...: a GTK program owns the clipboard, and Ctrl+V pastes from it.
+paste_from() {
+    coproc OWNER { exec /usr/bin/python3 "$here/clipboard.py" "$@"; }
+    pids+=($OWNER_PID)
+    expect "${OWNER[0]}" OWNING
+    xdotool windowfocus --sync "$window" key ctrl+v
+}
+
+# Files a file manager copied: a drop on the marked "800 х 600".
+second="$work/in/second photo.png"
+make_picture "$second" 640 480
+paste_from own-files "$second"
+wait_for 20 filed_at_least 2 || { echo "the pasted file was not filed:"; find "$work/app"; exit 1; }
+kill "$OWNER_PID"
+# A screenshot tool's picture: converted without a file, under an auto-name.
+shot="$work/in/shot.png"
+make_picture "$shot" 300 200
+paste_from own-png "$shot"
+wait_for 20 filed_at_least 3 || { echo "the pasted picture was not filed:"; find "$work/app"; exit 1; }
+kill "$OWNER_PID"
+mapfile -t outputs < <(ls -tr "$work"/app/Pic*/*)
+check_size "${outputs[1]}" 800 600
+check_size "${outputs[2]}" 800 533
+echo "the result went out by drag and by clipboard, and files and a picture came in by paste"
