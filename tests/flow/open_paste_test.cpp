@@ -56,10 +56,21 @@ protected:
              waited += 10)
             QTest::qWait(10);
         field->setFocus();
-        // What the dialog put there first goes, as a person clears it.
-        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(field, Qt::Key_Delete);
-        QTest::keyClicks(field, QString::fromStdString(names));
+        // What the dialog put there goes, as a person clears it; and as the dialog may
+        // still set the field from its listing just then, the names are typed until they
+        // stand.
+        const QString typed = QString::fromStdString(names);
+        for (int attempt = 0; attempt < 10 && field->text() != typed; ++attempt) {
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(field, Qt::Key_Delete);
+            QTest::keyClicks(field, typed);
+            QTest::qWait(20);
+        }
+        if (field->text() != typed) {
+            ADD_FAILURE() << "the field holds " << field->text().toStdString();
+            dialog.reject();  // a failure, not a wait for ever
+            return;
+        }
         QTest::keyClick(field, Qt::Key_Return);
     }
     void Clipboard(std::unique_ptr<QMimeData> data) {
