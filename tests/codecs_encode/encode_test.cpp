@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -182,7 +183,8 @@ TEST(EncoderSettings, BmpIs24BitBottomUpAt96Dpi) {
 // Walks the JPEG markers up to the first scan.
 struct JpegFacts {
     bool baseline = false, progressive = false, exif = false;
-    int luma_sampling = 0, chroma_sampling = 0, first_luma_quant = 0;
+    int luma_sampling = 0, chroma_sampling = 0;
+    std::array<int, 64> luma_quant{};  // in the file's zigzag order
 };
 
 JpegFacts ReadJpegFacts(const std::vector<std::uint8_t>& jpeg) {
@@ -196,8 +198,8 @@ JpegFacts ReadJpegFacts(const std::vector<std::uint8_t>& jpeg) {
             break;
         if (marker == 0xE1)
             facts.exif = true;
-        if (marker == 0xDB && jpeg[body] == 0)  // 8-bit table 0: luminance, zigzag order
-            facts.first_luma_quant = jpeg[body + 1];
+        if (marker == 0xDB && jpeg[body] == 0 && length >= 2 + 65)  // 8-bit table 0: luminance
+            std::copy_n(jpeg.begin() + std::ptrdiff_t(body) + 1, 64, facts.luma_quant.begin());
         if (marker == 0xC0 || marker == 0xC2) {
             (marker == 0xC0 ? facts.baseline : facts.progressive) = true;
             facts.luma_sampling = jpeg[body + 7];
@@ -208,6 +210,26 @@ JpegFacts ReadJpegFacts(const std::vector<std::uint8_t>& jpeg) {
     return facts;
 }
 
+// The standard luminance table, row by row, scaled the way libjpeg scales it to a quality,
+// in the zigzag order a file stores it.
+std::array<int, 64> StandardLumaQuantInZigzag(int quality) {
+    constexpr std::array<int, 64> kStandard = {
+        16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+        14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+        18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
+        49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+    // The row-by-row position of each zigzag step.
+    constexpr std::array<int, 64> kZigzag = {
+        0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+        41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+        30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+    const int scale = quality < 50 ? 5000 / quality : 200 - 2 * quality;
+    std::array<int, 64> table{};
+    for (std::size_t i = 0; i < 64; ++i)
+        table[i] = std::clamp((kStandard[std::size_t(kZigzag[i])] * scale + 50) / 100, 1, 255);
+    return table;
+}
+
 TEST(EncoderSettings, JpegIsBaselineQuality75With420AndNoExif) {
     const JpegFacts facts = ReadJpegFacts(Encoded(Format::Jpeg, codecs_test::PhotoLike(40, 30)));
     EXPECT_TRUE(facts.baseline);
@@ -215,8 +237,8 @@ TEST(EncoderSettings, JpegIsBaselineQuality75With420AndNoExif) {
     EXPECT_FALSE(facts.exif);
     EXPECT_EQ(facts.luma_sampling, 0x22);  // 2 × 2 luma blocks per chroma block
     EXPECT_EQ(facts.chroma_sampling, 0x11);
-    // The standard luminance table starts at 16, scaled by (200 − 2 × 75) %.
-    EXPECT_EQ(facts.first_luma_quant, 8);
+    // Every entry, not only the first: qualities near 75 share some of them.
+    EXPECT_EQ(facts.luma_quant, StandardLumaQuantInZigzag(75));
 }
 
 TEST(EncoderSettings, GifIs89aWithAGlobalPalette) {

@@ -127,6 +127,8 @@ TEST(IccFromJpegSegments, JoinsPiecesInTheirNumberedOrder) {
         {"a piece missing", {a, c}, {}},
         {"a piece twice", {a, b, b, c}, {}},
         {"counts disagree", {a, b, piece(3, 4, {4})}, {}},
+        // Every number the last count asks for is there, but the first two say "of 2".
+        {"counts disagree, no piece missing", {piece(1, 2, {1}), piece(2, 2, {2}), c}, {}},
         {"number zero", {piece(0, 1, {1})}, {}},
     };
     for (const Case& t : cases) {
