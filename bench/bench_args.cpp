@@ -22,7 +22,7 @@ std::optional<int> WholeNumber(std::string_view text, int low, int high) {
 void Usage() {
     std::fputs(
         "usage: uzhimchik-bench [--target N] [--format bmp|gif|jpg|png|tif] [--repeat K]\n"
-        "                       [--program-folder DIR] [--batch] FILE...\n",
+        "                       [--program-folder DIR] [--batch [--one-by-one]] FILE...\n",
         stderr);
 }
 
@@ -56,6 +56,8 @@ std::optional<BenchArgs> ParseArgs(int argc, char** argv) {
             args.format_index = *format;
         } else if (arg == "--batch") {
             args.batch = true;
+        } else if (arg == "--one-by-one") {
+            args.one_by_one = true;
         } else if (arg == "--program-folder" && has_value) {
             args.program_folder = argv[++i];
         } else if (arg.starts_with("--")) {

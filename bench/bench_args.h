@@ -6,7 +6,7 @@
 
 // The command line of the drop benchmark:
 //   uzhimchik-bench [--target N] [--format bmp|gif|jpg|png|tif] [--repeat K]
-//                   [--program-folder DIR] [--batch] FILE...
+//                   [--program-folder DIR] [--batch [--one-by-one]] FILE...
 namespace bench {
 
 struct BenchArgs {
@@ -15,6 +15,7 @@ struct BenchArgs {
     int repeat = 1;              // drops of each file, in turn
     std::string program_folder;  // empty: a temporary one, removed at the end
     bool batch = false;          // all files in one drop, each round
+    bool one_by_one = false;     // with batch: a drop for each file, one after the other
     std::vector<std::string> files;
 };
 

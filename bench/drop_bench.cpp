@@ -92,7 +92,8 @@ double Median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// Every file in one drop, `repeat` times: the files a second of each drop and the median.
+// Every file in one drop (or one drop each), `repeat` times: the files a second of each
+// round and their median.
 int RunBatch(const bench::BenchArgs& args, window::Form1& form,
              bench::BenchEnvironment& environment, forms::MessageBoxRecorder& boxes, long idle_kb) {
     std::size_t written = 0;
@@ -103,7 +104,13 @@ int RunBatch(const bench::BenchArgs& args, window::Form1& form,
         environment.NextSecond();
         written = 0;
         const Clock::time_point start = Clock::now();
-        DropOn(form, form.PicRaz[std::size_t(args.target)], args.files);
+        if (args.one_by_one) {
+            // The files as a batch ran before they were decoded ahead: one after the other.
+            for (const std::string& file : args.files)
+                DropOn(form, form.PicRaz[std::size_t(args.target)], {file});
+        } else {
+            DropOn(form, form.PicRaz[std::size_t(args.target)], args.files);
+        }
         QCoreApplication::processEvents();
         const double ms = Milliseconds(start, Clock::now());
         rates.push_back(double(args.files.size()) * 1000 / ms);

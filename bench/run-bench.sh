@@ -90,3 +90,7 @@ done
 # The JPEG drops against in-process peers (Pillow, libvips), rotated in one run.
 echo
 "$(dirname "$0")/jpeg-peers.sh" "$build"
+
+# A batch of photos on 8 and 2 cores, beside xargs -P vipsthumbnail and a Pillow pool.
+echo
+"$(dirname "$0")/batch-peers.sh" "$build"
