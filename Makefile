@@ -20,11 +20,11 @@ run: build
 test: build
 	./tools/run-ctest.sh $(BUILD) -j $(JOBS)
 
-# The drop table's tests of memory (peak memory per drop, the streamed outputs, running out
-# of address space) run in the normal pass only: AddressSanitizer's shadow memory and
-# quarantine multiply what a drop holds, and its allocator ends the process where the
-# program would get bad_alloc.
-SANITIZE_EXCLUDED = ^DropTableTest\.(EveryKindOfFileUsersDropIsFiledOrRefusedWithinItsMemory|LargeOutputsStreamIntoTheirFileWithinTheBudget|RunningOutOfAddressSpace)
+# The tests of peak memory (the drop table's drops, streamed outputs and running out of
+# address space, and a batch's cap on what is decoded ahead) run in the normal pass only:
+# AddressSanitizer's shadow memory and quarantine multiply what a drop holds, and its
+# allocator ends the process where the program would get bad_alloc.
+SANITIZE_EXCLUDED = ^(DropTableTest\.(EveryKindOfFileUsersDropIsFiledOrRefusedWithinItsMemory|LargeOutputsStreamIntoTheirFileWithinTheBudget|RunningOutOfAddressSpace)|BatchTest\.ABatchOfLargePicturesStaysWithinTheCapOfWhatRunsAhead)$$
 
 test-sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUZH_SANITIZE=ON \
