@@ -5,7 +5,7 @@ namespace codecs::jpeg {
 namespace {
 
 // A table as its segment gives it: how many codes of each length, and their symbols.
-struct TableSpec {
+struct TableCodes {
     std::array<int, 17> counts{};
     std::vector<std::uint8_t> values;
     bool defined = false;
@@ -22,22 +22,22 @@ std::uint16_t Entry(int length, int symbol, bool ac) {
 
 // libjpeg's derivation of the canonical codes, with its checks: at most 256 codes, none
 // left without room in its length, DC symbols no larger than 15.
-bool Build(const TableSpec& spec, bool ac, HuffmanTable& table) {
+bool Build(const TableCodes& codes, bool ac, HuffmanTable& table) {
     table.ac = ac;
     table.max_code.fill(-1);
     table.max_code[17] = 0x7FFFFFFF;
     std::int32_t code = 0;
     int index = 0;
     for (int length = 1; length <= 16; ++length) {
-        const int count = spec.counts[std::size_t(length)];
-        if (index + count > 256 || std::size_t(index + count) > spec.values.size())
+        const int count = codes.counts[std::size_t(length)];
+        if (index + count > 256 || std::size_t(index + count) > codes.values.size())
             return false;
         table.value_offset[std::size_t(length)] = index - code;
         for (int i = 0; i < count; ++i, ++index, ++code) {
             // libjpeg's check after the codes of each length, made before each is used.
             if (code >= std::int32_t(1) << length)
                 return false;
-            const int symbol = spec.values[std::size_t(index)];
+            const int symbol = codes.values[std::size_t(index)];
             if (!ac && symbol > 15)
                 return false;
             table.values[std::size_t(index)] = std::uint8_t(symbol);
@@ -77,26 +77,26 @@ int BigEndian16(std::span<const std::uint8_t> bytes, std::size_t at) {
     return int(bytes[at]) << 8 | bytes[at + 1];
 }
 
-// One DHT segment's tables into `specs` (DC 0-3, AC 4-7), as libjpeg reads them.
-bool ReadTables(std::span<const std::uint8_t> segment, std::array<TableSpec, 8>& specs) {
+// One DHT segment's tables into `defined_tables` (DC 0-3, AC 4-7), as libjpeg reads them.
+bool ReadTables(std::span<const std::uint8_t> segment, std::array<TableCodes, 8>& defined_tables) {
     std::size_t at = 0;
     while (segment.size() - at > 16) {
         const int index = segment[at];
         int total = 0;
-        TableSpec spec;
+        TableCodes codes;
         for (int length = 1; length <= 16; ++length)
-            total += spec.counts[std::size_t(length)] = segment[at + std::size_t(length)];
+            total += codes.counts[std::size_t(length)] = segment[at + std::size_t(length)];
         at += 17;
         if (total > 256 || std::size_t(total) > segment.size() - at)
             return false;
-        spec.values.assign(segment.begin() + std::ptrdiff_t(at),
-                           segment.begin() + std::ptrdiff_t(at) + total);
+        codes.values.assign(segment.begin() + std::ptrdiff_t(at),
+                            segment.begin() + std::ptrdiff_t(at) + total);
         at += std::size_t(total);
         const int id = index & 0x0F;
         if ((index & 0xEF) != id || id > 3)
             return false;
-        spec.defined = true;
-        specs[std::size_t((index & 0x10 ? 4 : 0) + id)] = std::move(spec);
+        codes.defined = true;
+        defined_tables[std::size_t((index & 0x10 ? 4 : 0) + id)] = std::move(codes);
     }
     return at == segment.size();
 }
@@ -113,7 +113,7 @@ std::optional<ScanCoding> ReadScanCoding(std::span<const std::uint8_t> bytes,
         return std::nullopt;
 
     // The tables in force at the scan: the last definition of each before it.
-    std::array<TableSpec, 8> specs;
+    std::array<TableCodes, 8> defined_tables;
     std::size_t at = 2;
     while (at < scan.begin) {
         while (at < scan.begin && bytes[at] != 0xFF)
@@ -124,7 +124,7 @@ std::optional<ScanCoding> ReadScanCoding(std::span<const std::uint8_t> bytes,
             break;
         const int marker = bytes[at + 1];
         const std::size_t length = std::size_t(BigEndian16(bytes, at + 2));
-        if (marker == 0xC4 && !ReadTables(bytes.subspan(at + 4, length - 2), specs))
+        if (marker == 0xC4 && !ReadTables(bytes.subspan(at + 4, length - 2), defined_tables))
             return std::nullopt;
         at += 2 + length;
     }
@@ -137,13 +137,13 @@ std::optional<ScanCoding> ReadScanCoding(std::span<const std::uint8_t> bytes,
     for (int c = 0; c < coding.components; ++c) {
         const int tables = bytes[selectors + 2 * std::size_t(c) + 1];
         const int dc = tables >> 4, ac = tables & 15;
-        if (dc > 3 || ac > 3 || !specs[std::size_t(dc)].defined ||
-            !specs[std::size_t(4 + ac)].defined)
+        if (dc > 3 || ac > 3 || !defined_tables[std::size_t(dc)].defined ||
+            !defined_tables[std::size_t(4 + ac)].defined)
             return std::nullopt;
         HuffmanTable& dc_table = coding.tables[std::size_t(dc)];
         HuffmanTable& ac_table = coding.tables[std::size_t(4 + ac)];
-        if (!Build(specs[std::size_t(dc)], false, dc_table) ||
-            !Build(specs[std::size_t(4 + ac)], true, ac_table))
+        if (!Build(defined_tables[std::size_t(dc)], false, dc_table) ||
+            !Build(defined_tables[std::size_t(4 + ac)], true, ac_table))
             return std::nullopt;
         // A scan of one component has MCUs of one block, whatever its sampling.
         const Component& component =
