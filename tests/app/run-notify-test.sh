@@ -72,28 +72,35 @@ if ((took_ms < 900)); then
 fi
 
 # A batch of more than a second: progress in the same notification, then the summary there.
-# Noise kept at its size as GIF takes a while to write.
-big=()
+# Noise kept at its size as GIF takes a while to write; how long depends on the machine, so
+# the batch grows until it runs well past the second after which progress is shown.
+noise=()
 for i in 1 2 3 4 5 6; do
     /usr/bin/python3 -c 'import os, sys
 from PIL import Image
 Image.frombytes("RGB", (1600, 1200), os.urandom(1600 * 1200 * 3)).save(sys.argv[1])' "$work/in/noise $i.png"
-    big+=("$work/in/noise $i.png")
+    noise+=("$work/in/noise $i.png")
 done
-start_server --no-actions
-SECONDS=0
-timeout 60 "$work/app/uzhimchik" --target 1 --format gif "${big[@]}" >"$work/out" 2>"$work/err"
-echo "6 noise pictures as GIF in about $SECONDS s"
-notifies
+big=("${noise[@]}")
+while :; do
+    start_server --no-actions
+    started=$(date +%s%N)
+    timeout 120 "$work/app/uzhimchik" --target 1 --format gif "${big[@]}" >"$work/out" 2>"$work/err"
+    took_ms=$((($(date +%s%N) - started) / 1000000))
+    echo "${#big[@]} noise pictures as GIF in $took_ms ms"
+    ((took_ms < 2500 && ${#big[@]} < 400)) || break
+    big+=("${big[@]}")
+done
+count=${#big[@]}
 first_id=$(notifies | head -1 | jq .id)
 progress=$(notifies | jq -c 'select(.hints.value != null)')
-[[ -n $progress ]] || { echo "no progress was shown"; exit 1; }
+[[ -n $progress ]] || { echo "no progress was shown:"; notifies; exit 1; }
 notifies | tail -n +2 | jq -s -e --argjson id "$first_id" 'all(.replaces_id == $id)' >/dev/null
-jq -s -e 'all(.summary | test("^Ужимчик: обработано [1-5] из 6 рисунков$"))' <<<"$progress" \
-    >/dev/null
+jq -s -e --arg pattern "^Ужимчик: обработано [0-9]+ из $count рисунков$" \
+    'all(.summary | test($pattern))' <<<"$progress" >/dev/null
 final=$(last_notify)
 [[ $(jq .replaces_id <<<"$final") == "$first_id" ]] || { echo "the summary is a new one"; exit 1; }
-[[ $(jq -r .summary <<<"$final") == "Ужимчик: 6 из 6 рисунков сохранены в $(basename "$folder")" ]]
+[[ $(jq -r .summary <<<"$final") == "Ужимчик: $count из $count рисунков сохранены в $(basename "$folder")" ]]
 # Without actions on the server: no button, nothing waited for, no folder opened.
 [[ $(jq -c .actions <<<"$final") == "[]" ]]
 [[ -z $(jq -c 'select(.method == "ShowFolders")' "$record") ]]
