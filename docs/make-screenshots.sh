@@ -6,24 +6,10 @@ set -euo pipefail
 program=$(realpath "$1")
 docs=$(cd "$(dirname "$0")" && pwd)
 xdnd="$docs/../tests/xdnd"
-work=$(mktemp -d)
+source "$docs/../tests/support/session.sh"
 scale=${QT_SCALE_FACTOR:-1}
 shot="$docs/screenshot-status.png"
 ((scale == 1)) || shot="$docs/screenshot-dense.png"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-wait_for() {
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.05
-    done
-}
 
 mkdir -p "$work/app" "$work/in"
 cp "$program" "$work/app/uzhimchik"

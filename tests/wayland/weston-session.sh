@@ -1,26 +1,9 @@
 # A Weston session on its X11 back end inside the X server of xvfb-run, and the moves a
 # person makes there, for the Wayland tests to source. Sets `work` (a temporary folder,
 # removed at exit) and `pids` (processes ended at exit); needs `probe`.
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    [[ -n ${KEEP_WORK:-} ]] || rm -rf "$work"
-}
-trap cleanup EXIT
+source "$here/../support/session.sh"
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-
-# wait_for SECONDS COMMAND...: runs COMMAND until it succeeds, for at most SECONDS.
-wait_for() {
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.1
-    done
-}
 
 # The X server's screen, which Weston's window fills once Weston runs.
 screenshot() { import -window root "$1"; }
@@ -95,7 +78,7 @@ expect() {
 # start_source FILE...: the GTK drag source, carried by its title bar so that its magenta
 # area starts at 40, 100, away from our window.
 start_source() {
-    coproc SOURCE { GDK_BACKEND=wayland exec /usr/bin/python3 "$here/drag_source.py" "$@" 2>/dev/null; }
+    coproc SOURCE { GDK_BACKEND=wayland exec /usr/bin/python3 "$here/../xdnd/drag_source.py" "$@" 2>/dev/null; }
     pids+=($SOURCE_PID)
     expect READY
     find_source() { screenshot "$work/source.png" && read -r MX MY < <("$probe" first "$work/source.png" ff00ff); }

@@ -1,22 +1,6 @@
 # What the real-client tests under an X server share; sourced by each test script, after
 # `program` (the executable) and `here` (this folder) are set.
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# wait_for SECONDS COMMAND...: runs COMMAND until it succeeds, for at most SECONDS.
-wait_for() {
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.05
-    done
-}
+source "$here/../support/session.sh"
 
 # start_program [FILE...]: starts the program, with FILE... on its command line as Open With
 # hands them over, from a folder of its own, $work/app, where it files its pictures, and

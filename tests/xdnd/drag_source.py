@@ -1,9 +1,12 @@
 #!/usr/bin/python3
 """A drag source written with another toolkit (GTK 3), offering files as text/uri-list
-exactly as file managers do. Usage: drag_source.py FILE...
+exactly as file managers do, on X11 or, with GDK_BACKEND=wayland, on Wayland. A Wayland
+client cannot learn where its window is, so there the window is painted magenta, for the
+test to find it on a screenshot. Usage: drag_source.py FILE...
 
 Prints, one line each, flushed:
   READY x y      its window is mapped; (x, y) is the screen point to start dragging from
+                 (on Wayland just READY, once the window is drawn)
   BEGIN          the drag has started
   ACCEPTED       the window under the pointer has said it takes the drop
   DRAG-END       the drag has ended
@@ -17,13 +20,21 @@ gi.require_version("Gdk", "3.0")
 from gi.repository import Gdk, GLib, Gtk  # noqa: E402
 
 uris = [GLib.filename_to_uri(path, None) for path in sys.argv[1:]]
+on_wayland = type(Gdk.Display.get_default()).__name__ == "GdkWaylandDisplay"
 
 window = Gtk.Window(title="drag source")
-window.set_default_size(160, 120)
-window.move(0, 0)
 box = Gtk.EventBox()
-box.add(Gtk.Label(label="drag me"))
 window.add(box)
+if on_wayland:
+    window.set_default_size(200, 150)
+    style = Gtk.CssProvider()
+    style.load_from_data(b"window.background { background-color: #ff00ff; }")
+    Gtk.StyleContext.add_provider_for_screen(Gdk.Screen.get_default(), style,
+                                             Gtk.STYLE_PROVIDER_PRIORITY_APPLICATION)
+else:
+    window.set_default_size(160, 120)
+    window.move(0, 0)
+    box.add(Gtk.Label(label="drag me"))
 
 box.drag_source_set(Gdk.ModifierType.BUTTON1_MASK, [], Gdk.DragAction.COPY)
 box.drag_source_add_uri_targets()
@@ -57,12 +68,17 @@ window.connect("destroy", Gtk.main_quit)
 
 
 def report_ready(*_):
+    if on_wayland:
+        print("READY", flush=True)
+        return False
     origin = box.get_window().get_origin()
     alloc = box.get_allocation()
     print(f"READY {origin.x + alloc.width // 2} {origin.y + alloc.height // 2}", flush=True)
     return False
 
 
-window.connect("map-event", lambda *_: GLib.idle_add(report_ready) and False)
+# On Wayland the first frame is drawn a little after the map.
+window.connect("map-event", lambda *_: (GLib.timeout_add(200, report_ready) if on_wayland
+                                        else GLib.idle_add(report_ready)) and False)
 window.show_all()
 Gtk.main()
