@@ -58,7 +58,9 @@ void Form1::WireEvents() {
     // Enter in the name field saves, as the button beside it does.
     Text1.on_enter = Command1.on_click;
     Check1.on_click = [this] { work().RunOrPost([this] { Check1_Click(); }); };
-    status_line().on_open = [this](const std::string& folder) { StatusBar_Click(folder); };
+    status_line().on_open = [this](const std::string& folder) {
+        work().RunCaught([this, &folder] { StatusBar_Click(folder); });
+    };
     help = AddMenuCommand("&Справка", [this] { help_Click(); });
     proga = AddMenuCommand("&О программе", [this] { proga_Click(); });
     Home = AddMenuCommand("&Домашняя страница программы", [this] { Home_Click(); });

@@ -14,7 +14,8 @@ class PictureBox;
 // and events that arrive are handled, so a drop is only queued), and returns when the job
 // has ended. The boxes `lent` to the job, whose pixels it reads or draws, are painted
 // plain meanwhile and repainted after it. The job must not touch any other control. An
-// exception thrown by the job is thrown again here. Without a running application, or off
+// exception thrown by the job is thrown again here, into the work that called it, which it
+// ends at the work queue's edge. Without a running application, or off
 // the window's thread, the job runs in place.
 void RunOffThread(const std::function<void()>& job, std::initializer_list<PictureBox*> lent = {});
 

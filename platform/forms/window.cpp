@@ -27,6 +27,10 @@ Window::Window(int client_width, int client_height, std::string_view title)
     menu_bar_.setNativeMenuBar(false);
     client_.setAutoFillBackground(true);
     work_.on_busy = [this](bool busy) { WorkBusy(busy); };
+    work_.on_failure = [this](const std::string& reason) {
+        status_line_.Show(reason);
+        MsgBox(reason, MsgIcon::Warning);
+    };
     QObject::connect(&open_menu_bar_, &QShortcut::activated, this, [this] { OpenMenuBar(); });
     menu_bar_.installEventFilter(this);
     FitFrame();
@@ -45,9 +49,9 @@ MenuCommand* Window::AddMenuCommand(std::string_view caption, std::function<void
     for (std::string_view key : keys)
         shortcuts.append(QKeySequence(detail::Qs(key), QKeySequence::PortableText));
     action->setShortcuts(shortcuts);
-    QObject::connect(action, &QAction::triggered, this, [handler = std::move(on_click)] {
+    QObject::connect(action, &QAction::triggered, this, [this, handler = std::move(on_click)] {
         if (handler)
-            handler();
+            work_.RunCaught(handler);
     });
     FitFrame();
     return action;
@@ -62,9 +66,9 @@ MenuCommand* Window::AddKeyCommand(std::initializer_list<std::string_view> keys,
         shortcuts.append(QKeySequence(detail::Qs(key), QKeySequence::PortableText));
     action->setShortcuts(shortcuts);
     addAction(action);
-    QObject::connect(action, &QAction::triggered, this, [handler = std::move(on_press)] {
+    QObject::connect(action, &QAction::triggered, this, [this, handler = std::move(on_press)] {
         if (handler)
-            handler();
+            work_.RunCaught(handler);
     });
     return action;
 }

@@ -22,8 +22,9 @@ using MenuCommand = QAction;
 // A top-level window of fixed size: a menu bar of plain commands above a client area of
 // exactly the given size and a one-line status bar below it, no maximise or minimise
 // button, centred on the screen when shown. Its event work runs through one queue; while
-// work is in hand the pointer shows that the window is busy. A close is first put to
-// on_query_unload, then waits for the work in hand and forgets what waits.
+// work is in hand the pointer shows that the window is busy. Work or a command that throws
+// ends there: the reason is shown in a box and in the status line, and the next work runs. A close
+// is first put to on_query_unload, then waits for the work in hand and forgets what waits.
 class Window : public QWidget {
 public:
     Window(int client_width, int client_height, std::string_view title);

@@ -3,11 +3,30 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QObject>
+#include <exception>
+#include <new>
 #include <utility>
 
 #include "platform/forms/message_box.h"
 
 namespace forms {
+
+namespace {
+
+// Why the work ended, for the person at the window.
+std::string FailureReason(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        return "Действие прервано: не хватило памяти";
+    } catch (const std::exception& error) {
+        return std::string("Действие прервано из-за ошибки в программе: ") + error.what();
+    } catch (...) {
+        return "Действие прервано из-за ошибки в программе";
+    }
+}
+
+}  // namespace
 
 WorkQueue::WorkQueue() : context_(std::make_unique<QObject>()) {}
 WorkQueue::~WorkQueue() = default;
@@ -36,7 +55,24 @@ void WorkQueue::RunOrPost(std::function<void()> work) {
         return;
     }
     const InHand in_hand(*this);
-    work();
+    RunCaught(work);
+}
+
+void WorkQueue::RunCaught(const std::function<void()>& work) {
+    std::exception_ptr failure;
+    try {
+        work();
+        return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        const std::string reason = FailureReason(failure);
+        if (on_failure)
+            on_failure(reason);
+    } catch (...) {
+        // Telling it failed as well (memory ran out again): the work has ended all the same.
+    }
 }
 
 void WorkQueue::WaitUntilIdle() {
@@ -84,7 +120,7 @@ void WorkQueue::RunNext() {
     waiting_files_ -= waiting_.front().files;
     waiting_.pop_front();
     const InHand in_hand(*this);
-    work();
+    RunCaught(work);
 }
 
 void WorkQueue::NotifyBusy() {

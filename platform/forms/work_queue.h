@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 
 class QObject;
 
@@ -41,6 +42,10 @@ public:
         closed_ = true;
         DropWaiting();
     }
+    // Runs `work` in place. What it throws ends it there and is told to on_failure: Qt's
+    // event dispatch cannot be unwound through, so every piece of work, and every command
+    // that runs outside the queue, runs through here.
+    void RunCaught(const std::function<void()>& work);
     // Runs events until the queue is idle. Called from inside a piece of work, it returns at
     // once, since the queue cannot empty before that piece ends.
     void WaitUntilIdle();
@@ -58,6 +63,8 @@ public:
         WorkQueue& queue_;
     };
 
+    // Told, in Russian, why a piece of work ended early; the next piece runs as usual.
+    std::function<void(const std::string& reason)> on_failure;
     // Told when the queue turns busy (true) and when it is idle again (false).
     std::function<void(bool busy)> on_busy;
 

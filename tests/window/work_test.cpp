@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <new>
 #include <stdexcept>
 
 #include "platform/forms/off_thread.h"
@@ -295,6 +296,58 @@ TEST_F(WorkTest, DropsWhileABoxIsShownAreTakenAndRunInOrderOnceItIsClosed) {
     EXPECT_EQ(status_while_shown.find("b.png"), std::string::npos) << status_while_shown;
     EXPECT_EQ(Form().status_line().Text(), "Открыто: «b.png» — 640 × 480");
     EXPECT_EQ(Filed(), 3);
+}
+
+TEST_F(WorkTest, AJobThatThrowsIsToldInABoxAndTheStatusLineAndTheNextDropIsDone) {
+    boxes_.set_showing(true);
+    environment_.tick = 1;
+    const fs::path a = MakePicture("a.png", 640, 480, "PNG");
+    const fs::path b = MakePicture("b.png", 640, 480, "PNG");
+    struct Case {
+        std::function<void()> fail;
+        std::string told;
+    };
+    const std::vector<Case> cases = {
+        {[] { throw std::bad_alloc(); }, "Действие прервано: не хватило памяти"},
+        {[] { throw std::out_of_range("vector::_M_range_check"); },
+         "Действие прервано из-за ошибки в программе: vector::_M_range_check"},
+        {[] { throw 7; }, "Действие прервано из-за ошибки в программе"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].told);
+        boxes_.clear();
+        // The first drop's picture is on show when its job on the worker thread throws; the
+        // throw comes back into the drop, on the window's thread.
+        bool thrown = false;
+        Form().on_drop_phase = [&](window::Form1::DropPhase phase) {
+            if (phase == window::Form1::DropPhase::Previewed && !thrown) {
+                thrown = true;
+                forms::RunOffThread(cases[i].fail);
+            }
+        };
+        std::string status_while_shown;
+        int filed_while_shown = -1;
+        WhenABoxIsShown([&](QDialog& box) {
+            status_while_shown = Form().status_line().Text();
+            filed_while_shown = Filed();
+            box.accept();
+        });
+        ASSERT_TRUE(DropOnTarget(6, {a}));
+        ASSERT_TRUE(DropOnTarget(3, {b}));
+        Form().WaitUntilIdle();
+        EXPECT_TRUE(thrown);
+        const std::vector<forms::MessageBoxCall> told = {
+            {cases[i].told, forms::MsgIcon::Warning, "Ужимчик"}};
+        EXPECT_EQ(Boxes(), told);
+        EXPECT_EQ(status_while_shown, cases[i].told);
+        // The failed drop wrote nothing; the one queued behind it ran once the box closed.
+        EXPECT_EQ(filed_while_shown, int(i));
+        EXPECT_EQ(Filed(), int(i) + 1);
+        EXPECT_EQ(Form().status_line().Text().rfind("Сохранено: Pic04.05.2008/", 0), 0u)
+            << Form().status_line().Text();
+        EXPECT_EQ(TargetColours(), ColoursMarking(3));
+        EXPECT_EQ(Form().cursor().shape(), Qt::ArrowCursor);
+    }
 }
 
 TEST(WorkQueueTest, RunsEachPieceInTurnAndNeverInsideAnother) {
