@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "fuzz/sample_files.h"
+#include "tests/support/sample_files.h"
 
 namespace fs = std::filesystem;
 

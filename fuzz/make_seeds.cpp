@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/sample_files.h"
 #include "platform/codecs/codecs.h"
+#include "tests/support/sample_files.h"
 
 namespace fs = std::filesystem;
 

@@ -3,8 +3,8 @@
 #include <bit>
 
 #include "fixtures.h"
-#include "fuzz/sample_files.h"
 #include "platform/codecs/codecs.h"
+#include "tests/support/sample_files.h"
 
 namespace {
 
@@ -24,9 +24,6 @@ struct BmpCase {
 void PrintTo(const BmpCase& c, std::ostream* out) {
     *out << c.name;
 }
-
-using samples::Le16;
-using samples::Le32;
 
 // Each channel of the colour, cut to its mask's width, placed at the mask.
 std::uint32_t Pack(QRgb c, const std::uint32_t masks[4]) {
@@ -73,35 +70,15 @@ Bytes WriteBmp(const BmpCase& c, const QImage& image) {
     const int stride = (w * c.bits + 31) / 32 * 4;
     const int palette_entry = c.header == 12 ? 3 : 4;
     const int palette = c.bits <= 8 ? c.colours : 0;
-    const bool masks_after = c.header == 40 && c.compression == 3;
-    const int offset = 14 + c.header + (masks_after ? 12 : 0) + palette * palette_entry;
-    Bytes b = {'B', 'M'};
-    Le32(b, std::uint32_t(offset + stride * h));
-    Le32(b, 0);
-    Le32(b, std::uint32_t(offset));
-    Le32(b, std::uint32_t(c.header));
-    if (c.header == 12) {
-        Le16(b, std::uint32_t(w));
-        Le16(b, std::uint32_t(h));
-        Le16(b, 1);
-        Le16(b, std::uint32_t(c.bits));
-    } else {
-        Le32(b, std::uint32_t(w));
-        Le32(b, std::uint32_t(c.top_down ? -h : h));
-        Le16(b, 1);
-        Le16(b, std::uint32_t(c.bits));
-        Le32(b, std::uint32_t(c.compression));
-        Le32(b, std::uint32_t(stride * h));
-        Le32(b, 2835);
-        Le32(b, 2835);
-        Le32(b, std::uint32_t(palette));
-        Le32(b, 0);
-        if (c.header > 40 || masks_after)
-            for (int i = 0; i < (masks_after ? 3 : 4); ++i)
-                Le32(b, c.masks[i]);
-        while (b.size() < std::size_t(14 + c.header + (masks_after ? 12 : 0)))
-            b.push_back(0);
-    }
+    Bytes b;
+    samples::AppendBmpHeaders(b, {.width = w,
+                                  .height = c.top_down ? -h : h,
+                                  .bits = std::uint32_t(c.bits),
+                                  .size = std::uint32_t(c.header),
+                                  .compression = std::uint32_t(c.compression),
+                                  .palette = std::uint32_t(palette),
+                                  .pixel_bytes = std::uint32_t(stride * h),
+                                  .masks = {c.masks[0], c.masks[1], c.masks[2], c.masks[3]}});
     for (int i = 0; i < palette; ++i) {
         const int k = i;
         b.push_back(std::uint8_t(k * 13 % 256));
@@ -184,26 +161,16 @@ namespace {
 // A 40-byte-header BMP of `compression` (1 RLE8, 2 RLE4, 5 an embedded PNG) whose palette
 // is red, green, blue, white, and whose pixel data is `data` as given.
 Bytes CompressedBmp(int width, int height, int bits, int compression, const Bytes& data) {
-    const std::uint32_t palette = compression == 5 ? 0 : 4 * 4;
-    const std::uint32_t pixels_at = 14 + 40 + palette;
-    Bytes b = {'B', 'M'};
-    Le32(b, pixels_at + std::uint32_t(data.size()));
-    Le32(b, 0);
-    Le32(b, pixels_at);
-    Le32(b, 40);
-    Le32(b, std::uint32_t(width));
-    Le32(b, std::uint32_t(height));
-    Le16(b, 1);
-    Le16(b, std::uint32_t(bits));
-    Le32(b, std::uint32_t(compression));
-    Le32(b, std::uint32_t(data.size()));
-    Le32(b, 2835);
-    Le32(b, 2835);
-    Le32(b, compression == 5 ? 0 : 4);
-    Le32(b, 0);
+    Bytes b;
+    samples::AppendBmpHeaders(b, {.width = width,
+                                  .height = height,
+                                  .bits = std::uint32_t(bits),
+                                  .compression = std::uint32_t(compression),
+                                  .palette = compression == 5 ? 0u : 4u,
+                                  .pixel_bytes = std::uint32_t(data.size())});
     if (compression != 5)
         for (const std::uint32_t bgr : {0xFF0000u, 0x00FF00u, 0x0000FFu, 0xFFFFFFu})
-            Le32(b, bgr);
+            samples::Le32(b, bgr);
     b.insert(b.end(), data.begin(), data.end());
     return b;
 }

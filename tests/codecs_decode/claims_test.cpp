@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "fixtures.h"
-#include "fuzz/sample_files.h"
 #include "platform/codecs/codecs.h"
+#include "tests/support/sample_files.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "fixtures.h"
-#include "fuzz/sample_files.h"
 #include "platform/codecs/codecs.h"
+#include "tests/support/sample_files.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "fuzz/sample_files.h"
 #include "platform/codecs/codecs.h"
+#include "tests/support/sample_files.h"
 
 namespace {
 

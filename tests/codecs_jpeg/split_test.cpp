@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "fuzz/sample_files.h"
 #include "jpeg_fixtures.h"
 #include "platform/codecs/jpeg_markers.h"
 #include "platform/codecs/jpeg_split.h"
 #include "platform/kernel/worker_pool.h"
+#include "tests/support/sample_files.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/sample_files.h"
 #include "tests/flow/flow_fixture.h"
+#include "tests/support/sample_files.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "fuzz/sample_files.h"
+#include "tests/support/sample_files.h"
 
 #include <cstdio>  // jpeglib.h needs FILE declared first
 
@@ -448,24 +448,53 @@ struct MuxDelete {
 
 }  // namespace
 
+void AppendBmpHeaders(Bytes& out, const BmpHeaders& headers) {
+    const bool masks_after = headers.size == 40 && headers.compression == 3;
+    const std::uint32_t headers_end = 14 + headers.size + (masks_after ? 12 : 0);
+    const std::uint32_t palette_entry = headers.size == 12 ? 3 : 4;
+    const std::uint32_t pixels_at = headers_end + headers.palette * palette_entry;
+    const std::size_t start = out.size();
+    out.push_back('B');
+    out.push_back('M');
+    Le32(out, pixels_at + headers.pixel_bytes);
+    Le32(out, 0);
+    Le32(out, pixels_at);
+    Le32(out, headers.size);
+    // Two's complement, as the file holds a signed size.
+    const auto width = static_cast<std::uint32_t>(headers.width);
+    const auto height = static_cast<std::uint32_t>(headers.height);
+    if (headers.size == 12) {
+        Le16(out, width);
+        Le16(out, height);
+        Le16(out, 1);
+        Le16(out, headers.bits);
+        return;
+    }
+    Le32(out, width);
+    Le32(out, height);
+    Le16(out, 1);
+    Le16(out, headers.bits);
+    Le32(out, headers.compression);
+    Le32(out, headers.pixel_bytes);
+    Le32(out, 2835);  // 72 dots an inch
+    Le32(out, 2835);
+    Le32(out, headers.palette);
+    Le32(out, 0);
+    if (headers.size > 40 || masks_after)
+        for (std::size_t i = 0; i < (masks_after ? 3u : 4u); ++i)
+            Le32(out, headers.masks[i]);
+    out.resize(start + headers_end, 0);
+}
+
 Bytes BmpRle8Claiming(std::int32_t width, std::int32_t height) {
     const Bytes data = {0, 1};  // end of bitmap
-    const std::uint32_t pixels_at = 14 + 40 + 256 * 4;
-    Bytes b = {'B', 'M'};
-    Le32(b, pixels_at + std::uint32_t(data.size()));
-    Le32(b, 0);
-    Le32(b, pixels_at);
-    Le32(b, 40);
-    Le32(b, std::uint32_t(width));
-    Le32(b, std::uint32_t(height));
-    Le16(b, 1);
-    Le16(b, 8);
-    Le32(b, 1);  // RLE8
-    Le32(b, std::uint32_t(data.size()));
-    Le32(b, 2835);
-    Le32(b, 2835);
-    Le32(b, 256);
-    Le32(b, 0);
+    Bytes b;
+    AppendBmpHeaders(b, {.width = width,
+                         .height = height,
+                         .bits = 8,
+                         .compression = 1,
+                         .palette = 256,
+                         .pixel_bytes = std::uint32_t(data.size())});
     for (std::uint32_t i = 0; i < 256; ++i)
         Le32(b, i * 0x010101u);
     b.insert(b.end(), data.begin(), data.end());

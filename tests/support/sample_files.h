@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -17,6 +18,21 @@ void Le16(Bytes& out, std::uint32_t v);
 void Le32(Bytes& out, std::uint32_t v);
 void Be32(Bytes& out, std::uint32_t v);
 void PngChunk(Bytes& out, std::string_view type, const Bytes& data);
+
+// The two headers that open a BMP: the file header, then an info header of `size` bytes (12
+// for OS/2, else 40, 108 or 124) holding the masks from 108 on, or right after it for 40
+// with bit fields. The palette and the pixels follow them.
+struct BmpHeaders {
+    std::int32_t width = 1;
+    std::int32_t height = 1;  // negative: the rows run top down
+    std::uint32_t bits = 24;
+    std::uint32_t size = 40;
+    std::uint32_t compression = 0;  // 0 BI_RGB, 1 BI_RLE8, 3 BI_BITFIELDS
+    std::uint32_t palette = 0;      // colours in the palette
+    std::uint32_t pixel_bytes = 0;
+    std::array<std::uint32_t, 4> masks = {};  // red, green, blue, alpha
+};
+void AppendBmpHeaders(Bytes& out, const BmpHeaders& headers);
 
 // A colour that tells the pages and frames of one file apart.
 struct Rgb {
