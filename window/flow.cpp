@@ -14,17 +14,12 @@
 #include "window/colours.h"
 #include "window/drop_report.h"
 #include "window/flow_messages.h"
+#include "window/held_picture.h"
 
 namespace window::flow {
 
-core::Box HolderSource(const forms::PictureBox& holder) {
-    if (holder.Picture())
-        return {holder.PictureWidth(), holder.PictureHeight()};
-    return {holder.InnerWidth(), holder.InnerHeight()};
-}
-
-core::Result<core::Box> CanvasFit(const forms::PictureBox& holder, std::int32_t W, std::int32_t H) {
-    const core::Box source = HolderSource(holder);
+core::Result<core::Box> CanvasFit(const HeldPicture& held, std::int32_t W, std::int32_t H) {
+    const core::Box source = held.Source();
     const core::Result<core::Ratio> ratio =
         core::AspectRatio(float(source.width), float(source.height), forms::DecimalSeparator());
     if (!ratio)

@@ -8,20 +8,19 @@
 #include "core/result.h"
 #include "core/tables.h"
 #include "platform/codecs/codecs.h"
-#include "platform/forms/picture_box.h"
 #include "platform/gdi/device_context.h"
+
+namespace window {
+class HeldPicture;
+}
 
 // The pieces of the drop-and-save flow that need no window of their own.
 namespace window::flow {
 
-// The rectangle a drawing takes from the holder: the picture's own size, so that none of
-// the holder's background reaches a preview or an output; the inner area while it holds
-// no picture.
-core::Box HolderSource(const forms::PictureBox& holder);
-
-// The canvas size for the box W × H by the output fit of the holder's ratio, or the reason
-// (for the user) why a canvas cannot take it: a side below 1 or past core::limits.
-core::Result<core::Box> CanvasFit(const forms::PictureBox& holder, std::int32_t W, std::int32_t H);
+// The canvas size for the box W × H by the output fit of the held picture's ratio (of its
+// source rectangle), or the reason (for the user) why a canvas cannot take it: a side
+// below 1 or past core::limits.
+core::Result<core::Box> CanvasFit(const HeldPicture& held, std::int32_t W, std::int32_t H);
 
 // Sets HALFTONE on a context unless it has it already.
 void UseHalftone(gdi::HDC dc);

@@ -3,6 +3,7 @@
 #include "core/messages.h"
 #include "window/colours.h"
 #include "window/decode_ahead.h"
+#include "window/written_picture.h"
 
 namespace window {
 
@@ -52,6 +53,7 @@ void Form1::WireEvents() {
     }
     // Not while work is in hand: the file it offers may be about to change.
     picMove.drag_file = [this] { return work().Working() ? std::string() : LastWrittenFile(); };
+    picMove.drag_bytes = WrittenPictureBytes();
     for (std::int16_t i = 0; i < core::kFormatCount; ++i)
         Image2[i].on_click = [this, i] { work().RunOrPost([this, i] { Image2_Click(i); }); };
     Command1.on_click = [this] { work().RunOrPost([this] { Command1_Click(); }); };

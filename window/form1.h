@@ -26,6 +26,7 @@
 #include "platform/forms/window.h"
 #include "platform/kernel/file_write.h"
 #include "window/dropped_file.h"
+#include "window/held_picture.h"
 #include "window/save_report.h"
 
 namespace window {
@@ -174,6 +175,8 @@ public:
     forms::Label Label8;
     forms::PictureBox Picture1;
     forms::PictureBox picBack;
+    // The loaded picture, shown on the holder Picture1, which must come first.
+    HeldPicture held_picture{Picture1};
 
     forms::MenuCommand* help = nullptr;
     forms::MenuCommand* proga = nullptr;

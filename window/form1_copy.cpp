@@ -4,6 +4,7 @@
 #include "platform/shell/shell.h"
 #include "window/form1.h"
 #include "window/transfer_report.h"
+#include "window/written_picture.h"
 
 namespace window {
 
@@ -19,7 +20,7 @@ void Form1::Copy_Click() {
         status_line().Show(transfer_report::NothingToCopy(last_written_path_));
         return;
     }
-    forms::CopyPictureFile(file);
+    forms::CopyPictureFile(file, WrittenPictureBytes());
     SaveReport shown;
     shown.path = file;
     shown.folder = FilingFolder();

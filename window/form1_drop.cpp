@@ -229,7 +229,7 @@ core::Status Form1::LoadIntoHolder(const std::string& name, std::optional<core::
     // Pixels that the held picture's kept file gives again go before the next picture
     // is taken, so that the two are not in memory together; a load that fails decodes them
     // back, and the holder has its picture as it was.
-    const bool released = Picture1.ReleaseReducedPixels();
+    const bool released = held_picture.ReleaseReducedPixels();
     std::optional<core::Result<dropped::Decoded>> decoded;
     if (ahead_)
         decoded = ahead_->Take(name, settings);
@@ -237,19 +237,19 @@ core::Status Form1::LoadIntoHolder(const std::string& name, std::optional<core::
         decoded.emplace(forms::OffThread([&] { return dropped::Read(name, settings); }));
     if (!*decoded) {
         if (released)
-            (void)forms::OffThread([&] { return Picture1.RestorePixels(); }, {&Picture1});
+            (void)forms::OffThread([&] { return held_picture.RestorePixels(); }, {&Picture1});
         if (ahead_)
             ahead_->HeldOnlyLatest();
         return decoded->error();
     }
     // The bytes stay with a picture held at a reduced scale, for a later use that needs
     // its full size.
-    core::Status held = Picture1.SetPicture(std::move((*decoded)->picture),
-                                            std::move((*decoded)->bytes), (*decoded)->options);
+    core::Status taken = held_picture.Hold(std::move((*decoded)->picture),
+                                           std::move((*decoded)->bytes), (*decoded)->options);
     if (ahead_)
         ahead_->HeldOnlyLatest();
-    if (!held)
-        return core::Fail(messages::CannotOpen(label, held.reason()));
+    if (!taken)
+        return core::Fail(messages::CannotOpen(label, taken.reason()));
     // The picture that waited for its target, if any, is no longer the one held.
     waiting_for_target_.reset();
     return core::Status::Ok();
@@ -274,7 +274,7 @@ std::optional<core::Box> Form1::PendingOutputBox(std::uint8_t index) const {
 }
 
 core::Status Form1::AutoSizeFoto(forms::PictureBox& f) {
-    const core::Box source = flow::HolderSource(Picture1);
+    const core::Box source = held_picture.Source();
     const core::Result<core::Ratio> ratio =
         core::AspectRatio(float(source.width), float(source.height), forms::DecimalSeparator());
     if (!ratio)
@@ -299,9 +299,9 @@ core::Status Form1::AutoSizeFoto(forms::PictureBox& f) {
         [&] {
             // A picture held too small for this surface is decoded in full; failing that,
             // the preview is drawn from what is held.
-            (void)Picture1.EnsurePixelsFor(int(std::ceil(fit->width * density)),
-                                           int(std::ceil(fit->height * density)),
-                                           core::shrink::kPreviewMargin);
+            (void)held_picture.EnsurePixelsFor(int(std::ceil(fit->width * density)),
+                                               int(std::ceil(fit->height * density)),
+                                               core::shrink::kPreviewMargin);
             flow::UseHalftone(preview);
             (void)gdi::StretchBlt(preview, 0, 0, width, height, holder, 0, 0, source.width,
                                   source.height, gdi::SRCCOPY);
@@ -318,18 +318,18 @@ core::Status Form1::LoadDataIntoHolder(std::vector<std::uint8_t> bytes, const st
     const dropped::DecodeFor settings = DecodeSettings(output);
     // As a dropped file is held: the reduced pixels of the picture before go first, and
     // come back when this one fails.
-    const bool released = Picture1.ReleaseReducedPixels();
+    const bool released = held_picture.ReleaseReducedPixels();
     core::Result<dropped::Decoded> decoded =
         forms::OffThread([&] { return dropped::DecodeData(std::move(bytes), label, settings); });
     if (!decoded) {
         if (released)
-            (void)forms::OffThread([&] { return Picture1.RestorePixels(); }, {&Picture1});
+            (void)forms::OffThread([&] { return held_picture.RestorePixels(); }, {&Picture1});
         return decoded.error();
     }
-    if (core::Status held = Picture1.SetPicture(std::move(decoded->picture),
-                                                std::move(decoded->bytes), decoded->options);
-        !held)
-        return core::Fail(messages::CannotOpen(label, held.reason()));
+    if (core::Status taken = held_picture.Hold(std::move(decoded->picture),
+                                               std::move(decoded->bytes), decoded->options);
+        !taken)
+        return core::Fail(messages::CannotOpen(label, taken.reason()));
     waiting_for_target_.reset();
     return core::Status::Ok();
 }

@@ -21,7 +21,7 @@ SaveReport Form1::FormatFoto(const std::int32_t& W, const std::int32_t& H, const
     // The canvas takes its size in one step: setting each side in turn, as the fit reads,
     // would allocate a bitmap for every intermediate size, and one of those may be past
     // the limits where the final size is not.
-    const core::Result<core::Box> fit = flow::CanvasFit(Picture1, W, H);
+    const core::Result<core::Box> fit = flow::CanvasFit(held_picture, W, H);
     if (!fit)
         return failed(fit.reason());
     if (core::Status placed = picBack.SetSize(fit->width, fit->height); !placed)
@@ -33,13 +33,13 @@ SaveReport Form1::FormatFoto(const std::int32_t& W, const std::int32_t& H, const
         return failed("нет поверхности для рисования");
     const int width = core::RoundHalfEven(picBack.Width());
     const int height = core::RoundHalfEven(picBack.Height());
-    const core::Box source = flow::HolderSource(Picture1);
+    const core::Box source = held_picture.Source();
     forms::RunOffThread(
         [&] {
             // A picture held too small for this box is decoded in full; failing that, it
             // is drawn from what is held, which still gives the output its size.
-            (void)Picture1.EnsurePixelsFor(fit->width, fit->height,
-                                           core::shrink::OutputMargin(FileExt));
+            (void)held_picture.EnsurePixelsFor(fit->width, fit->height,
+                                               core::shrink::OutputMargin(FileExt));
             flow::UseHalftone(canvas);
             (void)gdi::StretchBlt(canvas, 0, 0, width, height, holder, 0, 0, source.width,
                                   source.height, gdi::SRCCOPY);

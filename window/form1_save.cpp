@@ -115,7 +115,7 @@ SaveReport Form1::WriteForSizeIndex(const WriteTo& to) {
             }
             // Told apart from a failed write: the user can mend the size.
             if (const core::Result<core::Box> fit =
-                    flow::CanvasFit(Picture1, box->width, box->height);
+                    flow::CanvasFit(held_picture, box->width, box->height);
                 !fit) {
                 forms::MsgBox(fit.reason(), forms::MsgIcon::Warning);
                 return Refusal(SaveReport::Outcome::SizeRefused, fit.reason());
@@ -176,7 +176,7 @@ SaveReport Form1::Told(SaveReport report) {
 }
 
 core::Status Form1::HolderAtFullSize() {
-    return forms::OffThread([this] { return Picture1.EnsureFullPixels(); }, {&Picture1});
+    return forms::OffThread([this] { return held_picture.EnsureFullPixels(); }, {&Picture1});
 }
 
 std::string Form1::FilingFolder() const {

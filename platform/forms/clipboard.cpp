@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "core/limits.h"
 #include "platform/forms/picture_file_data.h"
@@ -20,9 +21,10 @@ constexpr std::string_view kPictureTypes[] = {"image/png", "image/jpeg", "image/
 
 }  // namespace
 
-void CopyPictureFile(const std::string& path) {
+void CopyPictureFile(const std::string& path, PictureBytes bytes) {
     // The clipboard owns the data from here on.
-    QGuiApplication::clipboard()->setMimeData(std::make_unique<PictureFileData>(path).release());
+    QGuiApplication::clipboard()->setMimeData(
+        std::make_unique<PictureFileData>(path, std::move(bytes)).release());
 }
 
 ClipboardContent ReadClipboard() {

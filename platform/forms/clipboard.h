@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "platform/forms/drops.h"
+#include "platform/forms/picture_bytes.h"
 
 namespace forms {
 
 // Puts the written picture `path` (absolute) on the desktop's clipboard, as a file and as
-// picture data (see PictureFileData).
-void CopyPictureFile(const std::string& path);
+// picture data (see PictureFileData), read by `bytes`.
+void CopyPictureFile(const std::string& path, PictureBytes bytes);
 
 // What the clipboard holds for a paste: the files a file manager copied (text/uri-list, or
 // x-special/gnome-copied-files), read as a drop reads them; else the bytes of a picture

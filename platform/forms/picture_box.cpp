@@ -13,12 +13,10 @@
 
 #include "core/limits.h"
 #include "core/rounding.h"
-#include "core/shrink_on_load.h"
 #include "platform/forms/border.h"
 #include "platform/forms/focus_frame.h"
 #include "platform/forms/picture_file_data.h"
 #include "platform/forms/qt_convert.h"
-#include "platform/kernel/idle_trim.h"
 
 namespace forms {
 
@@ -77,20 +75,6 @@ core::Status PictureBox::SetTop(float top) {
     return core::Status::Ok();
 }
 
-core::Status PictureBox::SetWidth(float width) {
-    auto whole = WholePixels(width);
-    if (!whole)
-        return whole.error();
-    return Resize(whole.value(), height());
-}
-
-core::Status PictureBox::SetHeight(float height) {
-    auto whole = WholePixels(height);
-    if (!whole)
-        return whole.error();
-    return Resize(width(), whole.value());
-}
-
 core::Status PictureBox::Resize(int width, int height) {
     if (width < 0 || height < 0)
         return core::Fail("Размер окна не может быть отрицательным");
@@ -125,10 +109,9 @@ core::Status PictureBox::MakePersistent(int inner_width, int inner_height) {
 void PictureBox::SelectDrawingTarget() {
     const int mode = dc_.stretch_mode();
     if (picture_) {
-        dc_.Select(&picture_->pixels);
-        if (picture_->pixels.width() != picture_->width ||
-            picture_->pixels.height() != picture_->height)
-            dc_.SetLogicalSize(picture_->width, picture_->height);
+        dc_.Select(picture_);
+        if (picture_->width() != picture_width_ || picture_->height() != picture_height_)
+            dc_.SetLogicalSize(picture_width_, picture_height_);
     } else if (persistent_) {
         dc_.Select(&*persistent_);
     } else {
@@ -206,121 +189,41 @@ void PictureBox::Refresh() {
 
 gdi::HBITMAP PictureBox::Image() const {
     if (picture_)
-        return picture_->pixels.handle();
+        return picture_->handle();
     return persistent_ ? persistent_->handle() : nullptr;
 }
 
 gdi::HBITMAP PictureBox::Picture() const {
-    return picture_ ? picture_->pixels.handle() : nullptr;
+    return picture_ ? picture_->handle() : nullptr;
 }
 
-core::Status PictureBox::SetPicture(codecs::Picture picture) {
-    return SetPicture(std::move(picture), {}, {});
-}
-
-core::Status PictureBox::SetPicture(codecs::Picture picture, std::vector<std::uint8_t> bytes,
-                                    const codecs::DecodeOptions& options) {
-    if (picture.width < 1 || picture.height < 1 || picture.pixels.width() < 1)
+core::Status PictureBox::ShowPicture(gdi::Bitmap& pixels, int width, int height) {
+    if (width < 1 || height < 1 || pixels.width() < 1)
         return core::Fail("Пустой рисунок");
     if (auto_size_) {
-        const int border = 2 * BorderWidth();
-        if (picture.width > core::limits::kMaxSide || picture.height > core::limits::kMaxSide)
+        if (width > core::limits::kMaxSide || height > core::limits::kMaxSide)
             return core::Fail("Рисунок слишком велик");
-        picture_ = std::move(picture);
-        persistent_.reset();
-        resize(picture_->width + border, picture_->height + border);
-    } else {
-        picture_ = std::move(picture);
-        persistent_.reset();
+        const int border = 2 * BorderWidth();
+        resize(width + border, height + border);
     }
-    // A full-size picture never needs its file again.
-    source_bytes_ = HoldsFullPixels() ? std::vector<std::uint8_t>() : std::move(bytes);
-    source_options_ = options;
-    released_ = false;
-    kernel::TrimMemoryWhenIdle();
+    picture_ = &pixels;
+    picture_width_ = width;
+    picture_height_ = height;
+    persistent_.reset();
     SelectDrawingTarget();
     update();
     return core::Status::Ok();
 }
 
-bool PictureBox::ReleaseReducedPixels() {
-    if (released_ || !picture_ || HoldsFullPixels() || source_bytes_.empty())
-        return released_;
-    auto stand_in = gdi::Bitmap::Create(1, 1);
-    if (!stand_in)
-        return false;
-    stand_in->Fill(back_colour_);
-    picture_->pixels = std::move(stand_in.value());
-    released_ = true;
+void PictureBox::PicturePixelsChanged() {
     SelectDrawingTarget();
     Changed();
-    return true;
 }
 
-core::Status PictureBox::RestorePixels() {
-    if (!released_)
-        return core::Status::Ok();
-    core::Result<codecs::Picture> decoded = codecs::DecodeMemory(source_bytes_, source_options_);
-    if (!decoded)
-        return decoded.error();
-    if (decoded->width != picture_->width || decoded->height != picture_->height)
-        return core::Fail("Рисунок при повторном чтении не совпал с прежним");
-    picture_->pixels = std::move(decoded->pixels);
-    released_ = false;
-    if (HoldsFullPixels())
-        source_bytes_ = std::vector<std::uint8_t>();
+void PictureBox::ForgetPicture() {
+    picture_ = nullptr;
     SelectDrawingTarget();
     Changed();
-    return core::Status::Ok();
-}
-
-bool PictureBox::HoldsFullPixels() const {
-    return !picture_ || (picture_->pixels.width() == picture_->width &&
-                         picture_->pixels.height() == picture_->height);
-}
-
-core::Status PictureBox::EnsurePixelsFor(int width, int height, int margin) {
-    if (HoldsFullPixels() ||
-        core::shrink::PixelsServe({picture_->pixels.width(), picture_->pixels.height()},
-                                  {width, height}, margin))
-        return core::Status::Ok();
-    return EnsureFullPixels();
-}
-
-core::Status PictureBox::EnsureFullPixels() {
-    if (HoldsFullPixels())
-        return core::Status::Ok();
-    if (source_bytes_.empty())
-        return core::Fail("Рисунок в полном размере недоступен");
-    codecs::DecodeOptions full = source_options_;
-    full.min_width = full.min_height = 0;
-    core::Result<codecs::Picture> decoded = codecs::DecodeMemory(source_bytes_, full);
-    if (!decoded)
-        return decoded.error();
-    if (decoded->width != picture_->width || decoded->height != picture_->height ||
-        decoded->pixels.width() != picture_->width || decoded->pixels.height() != picture_->height)
-        return core::Fail("Рисунок в полном размере не совпал с уменьшенным");
-    picture_->pixels = std::move(decoded->pixels);
-    source_bytes_ = std::vector<std::uint8_t>();
-    released_ = false;
-    SelectDrawingTarget();
-    Changed();
-    return core::Status::Ok();
-}
-
-core::Status PictureBox::ClearPicture() {
-    if (!picture_)
-        return core::Status::Ok();
-    picture_.reset();
-    source_bytes_ = std::vector<std::uint8_t>();
-    released_ = false;
-    SelectDrawingTarget();
-    if (auto_redraw_) {
-        if (core::Status made = MakePersistent(InnerWidth(), InnerHeight()); !made)
-            return made;
-    }
-    update();
-    return core::Status::Ok();
 }
 
 void PictureBox::SetLent(bool lent) {
@@ -348,10 +251,10 @@ void PictureBox::paintEvent(QPaintEvent*) {
             painter.fillRect(place, detail::ToQColor(matte_.value_or(back_colour_)));
     };
     if (own && picture_) {
-        const QRect place(border, border, picture_->width, picture_->height);
-        under(picture_->pixels, place);
+        const QRect place(border, border, picture_width_, picture_height_);
+        under(*picture_, place);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(place, WrapPixels(picture_->pixels));
+        painter.drawImage(place, WrapPixels(*picture_));
     } else if (own && for_screen_) {
         QImage dense = WrapPixels(*for_screen_);
         dense.setDevicePixelRatio(for_screen_density_);
@@ -388,7 +291,7 @@ void PictureBox::mouseMoveEvent(QMouseEvent* event) {
     // Qt deletes the drag once the other program has taken its data, which may be after
     // the release, so the drag is Qt's from its start.
     QDrag* drag = std::make_unique<QDrag>(this).release();
-    drag->setMimeData(std::make_unique<PictureFileData>(std::move(file)).release());
+    drag->setMimeData(std::make_unique<PictureFileData>(std::move(file), drag_bytes).release());
     // The pointer carries a small copy of what the box shows.
     if (persistent_) {
         const QImage shown = WrapPixels(*persistent_);

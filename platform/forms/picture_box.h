@@ -2,15 +2,13 @@
 
 #include <QWidget>
 #include <atomic>
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "core/result.h"
-#include "platform/codecs/codecs.h"
 #include "platform/forms/drops.h"
+#include "platform/forms/picture_bytes.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/device_context.h"
 
@@ -42,8 +40,6 @@ public:
     float Height() const { return float(height()); }
     core::Status SetLeft(float left);
     core::Status SetTop(float top);
-    core::Status SetWidth(float width);
-    core::Status SetHeight(float height);
 
     int InnerWidth() const;
     int InnerHeight() const;
@@ -63,7 +59,6 @@ public:
 
     // Turns the persistent bitmap on (allocated at the inner size and cleared) or off.
     core::Status SetAutoRedraw(bool on);
-    bool AutoRedraw() const { return auto_redraw_; }
 
     // With auto-size on, assigning a picture makes the inner area the picture's size.
     void SetAutoSize(bool on) { auto_size_ = on; }
@@ -88,35 +83,21 @@ public:
     // assigned picture; null when there is neither.
     gdi::HBITMAP Image() const;
 
-    // Makes `picture` the box's picture. With auto-size on, the box resizes to it; a size
-    // it cannot take is refused and the box keeps what it had.
-    core::Status SetPicture(codecs::Picture picture);
-    // Makes `picture`, decoded from the file `bytes` with `options`, the box's picture and
-    // keeps the bytes while its pixels are fewer than its size, so that a use that needs
-    // more can have the full size decoded from them.
-    core::Status SetPicture(codecs::Picture picture, std::vector<std::uint8_t> bytes,
-                            const codecs::DecodeOptions& options);
-    // Makes sure the pixels serve a drawing of the whole picture into width × height: the
-    // full size, or `margin` times that size (core::shrink::PixelsServe). Otherwise the
-    // full size is decoded from the kept bytes; on failure the pixels stay as they were.
-    core::Status EnsurePixelsFor(int width, int height, int margin);
-    // Makes sure the pixels are the picture's own size, as a write of them needs.
-    core::Status EnsureFullPixels();
-    // Lets go of the pixels of a picture held at a reduced scale, which its kept file gives
-    // again, so that the next picture decodes without both in memory; the picture keeps
-    // its size and file. True when it did. RestorePixels decodes them again, the same
-    // pixels from the same bytes and options, for a load that failed.
-    bool ReleaseReducedPixels();
-    core::Status RestorePixels();
-    // Whether the pixels are the picture's own size (true with no picture).
-    bool HoldsFullPixels() const;
-    // Removes the picture; with auto-redraw on, the persistent bitmap is made anew.
-    core::Status ClearPicture();
+    // Shows `pixels`, which stay their owner's, as the box's picture of `width` × `height`:
+    // the pixels may be fewer, at a reduced scale, and are drawn over the whole of it. With
+    // auto-size on, the box resizes to it; a size it cannot take is refused and the box
+    // keeps what it had.
+    core::Status ShowPicture(gdi::Bitmap& pixels, int width, int height);
+    // The owner has replaced the pixels shown, for the same picture: they are drawn from
+    // anew. Also off the window's thread, while the box is lent.
+    void PicturePixelsChanged();
+    // The owner lets go of the pixels shown; the box shows its background.
+    void ForgetPicture();
     // The handle of the assigned picture, or null.
     gdi::HBITMAP Picture() const;
     // The assigned picture's own size, or 0 × 0.
-    int PictureWidth() const { return picture_ ? picture_->width : 0; }
-    int PictureHeight() const { return picture_ ? picture_->height : 0; }
+    int PictureWidth() const { return picture_ ? picture_width_ : 0; }
+    int PictureHeight() const { return picture_ ? picture_height_ : 0; }
 
     // While lent to a job that draws into it off the window's thread (forms::RunOffThread),
     // the box paints only its background; it repaints when it is given back.
@@ -138,6 +119,8 @@ public:
     // the pointer has moved the desktop's start-drag distance with the left button down,
     // so that a click stays a click.
     std::function<std::string()> drag_file;
+    // How that file is read for the program it is dropped on.
+    PictureBytes drag_bytes;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -166,12 +149,10 @@ private:
     // The persistent bitmap's drawing at the screen's own pixels, with its density.
     std::optional<gdi::Bitmap> for_screen_;
     double for_screen_density_ = 1.0;
-    std::optional<codecs::Picture> picture_;
-    // The file the picture was decoded from, while its pixels are fewer than its size.
-    std::vector<std::uint8_t> source_bytes_;
-    codecs::DecodeOptions source_options_;
-    // The pixels were let go and stand in as one pixel until restored or replaced.
-    bool released_ = false;
+    // The picture shown, its owner's, and its own size.
+    gdi::Bitmap* picture_ = nullptr;
+    int picture_width_ = 0;
+    int picture_height_ = 0;
     gdi::DeviceContext dc_;
     std::atomic<bool> lent_ = false;
     std::optional<gdi::Pixel> drag_highlight_;

@@ -5,8 +5,6 @@
 #include <cctype>
 #include <string_view>
 
-#include "platform/codecs/codecs.h"
-
 namespace forms {
 
 namespace {
@@ -36,6 +34,10 @@ QString TypeOfEnding(const std::string& path) {
     return {};
 }
 
+QByteArray AsBytes(const std::vector<std::uint8_t>& bytes) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
 }  // namespace
 
 QByteArray FileUrl(const std::string& path) {
@@ -43,7 +45,8 @@ QByteArray FileUrl(const std::string& path) {
     return "file://" + bytes.toPercentEncoding("/");
 }
 
-PictureFileData::PictureFileData(std::string path) : path_(std::move(path)) {
+PictureFileData::PictureFileData(std::string path, PictureBytes bytes)
+    : path_(std::move(path)), bytes_(std::move(bytes)) {
     own_type_ = TypeOfEnding(path_);
     if (own_type_ == kPng)
         own_type_.clear();
@@ -73,10 +76,7 @@ QVariant PictureFileData::retrieveData(const QString& type, QMetaType) const {
 }
 
 QByteArray PictureFileData::FileBytes() const {
-    const core::Result<std::vector<std::uint8_t>> bytes = codecs::ReadFileBytes(path_);
-    if (!bytes)
-        return {};
-    return QByteArray(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size()));
+    return bytes_.file ? AsBytes(bytes_.file(path_)) : QByteArray();
 }
 
 QByteArray PictureFileData::PngBytes() const {
@@ -86,15 +86,9 @@ QByteArray PictureFileData::PngBytes() const {
         png_ = FileBytes();
         return png_;
     }
-    // Another format is decoded from the file as written and encoded again as PNG, once.
-    const core::Result<codecs::Picture> picture = codecs::DecodeFile(path_, {});
-    if (!picture)
-        return {};
-    const core::Result<std::vector<std::uint8_t>> png =
-        codecs::EncodeToMemory(codecs::Format::Png, picture->pixels.view());
-    if (!png)
-        return {};
-    png_ = QByteArray(reinterpret_cast<const char*>(png->data()), qsizetype(png->size()));
+    // Another format is made PNG from the file as written, once.
+    if (bytes_.png)
+        png_ = AsBytes(bytes_.png(path_));
     return png_;
 }
 

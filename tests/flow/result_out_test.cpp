@@ -8,6 +8,7 @@
 
 #include "platform/forms/picture_file_data.h"
 #include "tests/flow/flow_fixture.h"
+#include "window/written_picture.h"
 
 namespace flow_test {
 namespace {
@@ -87,7 +88,7 @@ TEST_F(ResultOutTest, CtrlCInANameFieldCopiesItsText) {
 TEST_F(ResultOutTest, TheResultDroppedBackOnATargetIsWrittenThereAsAPressWritesIt) {
     ASSERT_TRUE(DropOnTarget(4, {MakePicture("photo.jpg", 1024, 768)}));
     const Listing dated = ListFiles(Dated());
-    forms::PictureFileData result(Form().LastWrittenFile());
+    forms::PictureFileData result(Form().LastWrittenFile(), window::WrittenPictureBytes());
     ASSERT_TRUE(test_support::DropAt(Form().PicRaz[9], QPoint(4, 4), result));
     Form().WaitUntilIdle();
     EXPECT_EQ(ReadWithQt(program_ / "50600.JPG").image.size(), QSize(160, 120));

@@ -33,18 +33,18 @@ protected:
         return view;
     }
 
-    static codecs::Picture MakePicture(int bitmap_w, int bitmap_h, int w, int h, gdi::Pixel c) {
-        auto bitmap = gdi::Bitmap::Create(bitmap_w, bitmap_h);
+    static gdi::Bitmap MakeBitmap(int width, int height, gdi::Pixel c) {
+        auto bitmap = gdi::Bitmap::Create(width, height);
         EXPECT_TRUE(bitmap);
         bitmap->Fill(c);
-        return codecs::Picture{std::move(bitmap.value()), w, h};
+        return std::move(bitmap.value());
     }
 
     test_support::AppReady app;
     forms::PictureBox holder;
 };
 
-TEST_F(PictureBoxTest, PlacesAndSizesAreMadeWholeHalfToEven) {
+TEST_F(PictureBoxTest, PlacesAreMadeWholeHalfToEven) {
     struct Case {
         float set;
         float read;
@@ -52,12 +52,8 @@ TEST_F(PictureBoxTest, PlacesAndSizesAreMadeWholeHalfToEven) {
     for (const Case& c : {Case{10.5f, 10}, Case{11.5f, 12}, Case{40.4f, 40}, Case{40.6f, 41}}) {
         ASSERT_TRUE(holder.SetLeft(c.set));
         ASSERT_TRUE(holder.SetTop(-c.set));
-        ASSERT_TRUE(holder.SetWidth(c.set));
-        ASSERT_TRUE(holder.SetHeight(c.set));
         EXPECT_EQ(holder.Left(), c.read) << c.set;
         EXPECT_EQ(holder.Top(), -c.read) << c.set;
-        EXPECT_EQ(holder.Width(), c.read) << c.set;
-        EXPECT_EQ(holder.Height(), c.read) << c.set;
     }
 }
 
@@ -70,7 +66,7 @@ TEST_F(PictureBoxTest, PersistentBitmapHasTheInnerSizeAndKeepsItsDrawing) {
     gdi::HDC dc = holder.hDC();
     ASSERT_NE(dc, nullptr);
     dc->selected()->row(0)[0] = kRed;
-    ASSERT_TRUE(holder.SetWidth(200));
+    ASSERT_TRUE(holder.SetSize(200, 30));
     gdi::ConstBitmapView wider = Pixels(holder.Image());
     EXPECT_EQ(wider.width, 196);
     EXPECT_EQ(wider.row(0)[0], kRed);
@@ -82,9 +78,9 @@ TEST_F(PictureBoxTest, PersistentBitmapHasTheInnerSizeAndKeepsItsDrawing) {
 
 TEST_F(PictureBoxTest, RefusedSizesChangeNothing) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (float bad : {nan, 3.0f, 4.0f, 70000.0f, -10.0f}) {
-        EXPECT_FALSE(holder.SetWidth(bad)) << bad;
-        EXPECT_FALSE(holder.SetHeight(bad)) << bad;
+    for (int bad : {3, 4, 70000, -10}) {
+        EXPECT_FALSE(holder.SetSize(bad, 30)) << bad;
+        EXPECT_FALSE(holder.SetSize(97, bad)) << bad;
     }
     EXPECT_FALSE(holder.SetLeft(nan));
     EXPECT_FALSE(holder.SetTop(std::numeric_limits<float>::infinity()));
@@ -94,28 +90,39 @@ TEST_F(PictureBoxTest, RefusedSizesChangeNothing) {
     EXPECT_EQ(Pixels(holder.Image()).width, 93);
 }
 
-TEST_F(PictureBoxTest, AnAssignedPictureSizesTheBoxAndIsWhatTheContextDrawsFrom) {
+TEST_F(PictureBoxTest, AShownPictureSizesTheBoxAndIsWhatTheContextDrawsFrom) {
     holder.SetAutoSize(true);
     EXPECT_EQ(holder.Picture(), nullptr);
 
     // A picture decoded at a quarter of its size is still addressed in its own pixels.
-    ASSERT_TRUE(holder.SetPicture(MakePicture(256, 192, 1024, 768, kRed)));
+    gdi::Bitmap pixels = MakeBitmap(256, 192, kRed);
+    ASSERT_TRUE(holder.ShowPicture(pixels, 1024, 768));
     EXPECT_EQ(holder.Width(), 1028);
     EXPECT_EQ(holder.Height(), 772);
-    ASSERT_NE(holder.Picture(), nullptr);
+    ASSERT_EQ(holder.Picture(), pixels.handle());
     EXPECT_EQ(holder.Image(), holder.Picture());
     gdi::HDC dc = holder.hDC();
     ASSERT_NE(dc, nullptr);
     EXPECT_EQ(dc->selected()->handle(), holder.Picture());
     EXPECT_EQ(dc->logical_width(), 1024);
     EXPECT_EQ(dc->logical_height(), 768);
-    EXPECT_EQ(Pixels(holder.Picture()).width, 256);
 
-    ASSERT_TRUE(holder.ClearPicture());
+    // Its owner decodes the full size in place: the context draws from that, pixel for pixel.
+    pixels = MakeBitmap(1024, 768, kCyan);
+    holder.PicturePixelsChanged();
+    EXPECT_EQ(dc->selected()->handle(), pixels.handle());
+    EXPECT_EQ(Pixels(holder.Picture()).width, 1024);
+    EXPECT_EQ(holder.PictureWidth(), 1024);
+
+    // A size past the limits is refused and the picture shown stays.
+    gdi::Bitmap huge = MakeBitmap(1, 1, kRed);
+    EXPECT_FALSE(holder.ShowPicture(huge, 70000, 10));
+    EXPECT_EQ(holder.Picture(), pixels.handle());
+    EXPECT_EQ(holder.Width(), 1028);
+
+    holder.ForgetPicture();
     EXPECT_EQ(holder.Picture(), nullptr);
-    gdi::ConstBitmapView back = Pixels(holder.Image());
-    EXPECT_EQ(back.width, 1024);
-    EXPECT_EQ(back.row(0)[0], kCyan);
+    EXPECT_EQ(holder.hDC(), nullptr);
 }
 
 TEST_F(PictureBoxTest, TheBoxIsPaintedFromItsBitmapInsideItsBorder) {

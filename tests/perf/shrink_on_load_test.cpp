@@ -19,6 +19,7 @@
 #include "tests/flow/flow_fixture.h"
 #include "window/colours.h"
 #include "window/flow.h"
+#include "window/held_picture.h"
 
 namespace flow_test {
 namespace {
@@ -43,8 +44,9 @@ Reference FullDecodeOutput(const fs::path& file, int W, int H) {
     forms::PictureBox holder;
     holder.SetBorder(true);
     holder.SetAutoSize(true);
-    EXPECT_TRUE(holder.SetPicture(DecodeFull(file)).ok());
-    const core::Result<core::Box> fit = window::flow::CanvasFit(holder, W, H);
+    window::HeldPicture held(holder);
+    EXPECT_TRUE(held.Hold(DecodeFull(file)).ok());
+    const core::Result<core::Box> fit = window::flow::CanvasFit(held, W, H);
     EXPECT_TRUE(fit.ok());
     auto canvas = gdi::Bitmap::Create(fit->width, fit->height);
     EXPECT_TRUE(canvas.ok());
@@ -168,7 +170,7 @@ TEST_F(ShrinkOnLoadTest, DropsOnBoxesGiveTheFullDecodeSizesAndNearlyItsPixels) {
             ASSERT_TRUE(DropOnTarget(c.target, {photo}));
             // The drop took the fast path: the holder keeps the picture's size, not its
             // pixels.
-            EXPECT_FALSE(Form().Picture1.HoldsFullPixels());
+            EXPECT_FALSE(Form().held_picture.HoldsFullPixels());
             EXPECT_EQ(Form().Picture1.PictureWidth(), c.width);
             EXPECT_EQ(Form().Picture1.PictureHeight(), c.height);
 
@@ -211,7 +213,7 @@ TEST_F(ShrinkOnLoadTest, DropsOnBoxesGiveTheFullDecodeSizesAndNearlyItsPixels) {
 TEST_F(ShrinkOnLoadTest, UsesThatNeedMoreThanTheReducedCopyGetTheFullPicture) {
     const fs::path photo = MakePhoto("photo.jpg", 3200, 2400);
     ASSERT_TRUE(DropOnTarget(11, {photo}));
-    ASSERT_FALSE(Form().Picture1.HoldsFullPixels());
+    ASSERT_FALSE(Form().held_picture.HoldsFullPixels());
 
     // A larger box than the drop's is drawn from the full decode, exactly.
     Press(Form().PicRaz[2], QPoint(Form().PicRaz[2].width() - 4, 4));
@@ -235,7 +237,7 @@ TEST_F(ShrinkOnLoadTest, KeepSizeDropsAndSavesWithoutAutoSaveMatchTheFullDecode)
     const Reference reference = FullDecodeOutput(photo, 800, 600);
 
     ASSERT_TRUE(DropOnTarget(1, {photo}));
-    EXPECT_TRUE(Form().Picture1.HoldsFullPixels());
+    EXPECT_TRUE(Form().held_picture.HoldsFullPixels());
     EXPECT_EQ(Psnr(ReadOutput(Dated() / "50600.BMP"), reference.full.pixels.view()),
               std::numeric_limits<double>::infinity());
 
@@ -243,7 +245,7 @@ TEST_F(ShrinkOnLoadTest, KeepSizeDropsAndSavesWithoutAutoSaveMatchTheFullDecode)
     Form().Check1.SetValue(0);
     NextSecond();
     ASSERT_TRUE(DropOnTarget(4, {photo}));
-    EXPECT_FALSE(Form().Picture1.HoldsFullPixels());
+    EXPECT_FALSE(Form().held_picture.HoldsFullPixels());
     Form().Text1.SetText("manual");
     Form().Command1_Click();
     EXPECT_GE(Psnr(ReadOutput(Dated() / "manual.BMP"), reference.canvas.view()), 51.5);
@@ -258,7 +260,7 @@ TEST_F(ShrinkOnLoadTest, AFileLoadedEarlierInADropStaysWhole) {
     const fs::path photo = MakePhoto("photo.jpg", 3200, 2400);
     ASSERT_TRUE(DropOnTarget(4, {photo, MakeFile("broken.jpg", "\xFF\xD8\xFF not a picture")}));
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_FALSE(Form().Picture1.HoldsFullPixels());
+    EXPECT_FALSE(Form().held_picture.HoldsFullPixels());
     EXPECT_FALSE(fs::exists(Dated() / "50600.BMP"));
 
     Form().Text1.SetText("kept");
@@ -303,7 +305,7 @@ TEST_F(ShrinkOnLoadTest, TheHeaderTellsTheUprightSizeOfAJpegOnly) {
 TEST_F(ShrinkOnLoadTest, AFailedLoadGivesBackTheHeldPixelsAsTheyWere) {
     const fs::path photo = MakePhoto("photo.jpg", 3200, 2400);
     ASSERT_TRUE(DropOnTarget(4, {photo}));
-    ASSERT_FALSE(Form().Picture1.HoldsFullPixels());
+    ASSERT_FALSE(Form().held_picture.HoldsFullPixels());
     auto pixels_of = [](const forms::PictureBox& holder) {
         gdi::ConstBitmapView held;
         EXPECT_TRUE(gdi::LookupBitmap(holder.Picture(), &held));
@@ -322,31 +324,32 @@ TEST_F(ShrinkOnLoadTest, AFailedLoadGivesBackTheHeldPixelsAsTheyWere) {
     EXPECT_EQ(Form().Picture1.PictureWidth(), 3200);
 
     // Let go by hand, the pixels stand in as one; restored, they are the same again.
-    ASSERT_TRUE(Form().Picture1.ReleaseReducedPixels());
+    ASSERT_TRUE(Form().held_picture.ReleaseReducedPixels());
     EXPECT_EQ(pixels_of(Form().Picture1).first, 1);
     EXPECT_EQ(Form().Picture1.PictureWidth(), 3200);
-    ASSERT_TRUE(Form().Picture1.RestorePixels().ok());
+    ASSERT_TRUE(Form().held_picture.RestorePixels().ok());
     EXPECT_EQ(pixels_of(Form().Picture1), before);
     // A picture held at its own size has no file to give it again and keeps its pixels.
     ASSERT_TRUE(DropOnTarget(1, {photo}));
-    ASSERT_TRUE(Form().Picture1.HoldsFullPixels());
-    EXPECT_FALSE(Form().Picture1.ReleaseReducedPixels());
+    ASSERT_TRUE(Form().held_picture.HoldsFullPixels());
+    EXPECT_FALSE(Form().held_picture.ReleaseReducedPixels());
     EXPECT_EQ(pixels_of(Form().Picture1).first, 3200);
 }
 
 TEST(ReducedHolderTest, APictureWithoutItsFileCannotBeMadeFullAndStaysAsItWas) {
     test_support::AppReady app;
     forms::PictureBox holder;
+    window::HeldPicture held(holder);
     auto pixels = gdi::Bitmap::Create(50, 40);
     ASSERT_TRUE(pixels.ok());
     pixels->Fill(gdi::Rgb(1, 2, 3));
-    ASSERT_TRUE(holder.SetPicture(codecs::Picture{std::move(pixels.value()), 200, 160}).ok());
-    EXPECT_TRUE(holder.EnsurePixelsFor(25, 20, 2).ok());  // twice the drawing: enough
-    EXPECT_FALSE(holder.EnsurePixelsFor(100, 80, 2).ok());
-    EXPECT_FALSE(holder.EnsureFullPixels().ok());
-    gdi::ConstBitmapView held;
-    ASSERT_TRUE(gdi::LookupBitmap(holder.Picture(), &held));
-    EXPECT_EQ(held.width, 50);
+    ASSERT_TRUE(held.Hold(codecs::Picture{std::move(pixels.value()), 200, 160}).ok());
+    EXPECT_TRUE(held.EnsurePixelsFor(25, 20, 2).ok());  // twice the drawing: enough
+    EXPECT_FALSE(held.EnsurePixelsFor(100, 80, 2).ok());
+    EXPECT_FALSE(held.EnsureFullPixels().ok());
+    gdi::ConstBitmapView shown;
+    ASSERT_TRUE(gdi::LookupBitmap(holder.Picture(), &shown));
+    EXPECT_EQ(shown.width, 50);
     EXPECT_EQ(holder.PictureWidth(), 200);
 }
 
