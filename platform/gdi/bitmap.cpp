@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "core/limits.h"
+#include "platform/kernel/huge_pages.h"
 
 namespace gdi {
 
@@ -59,6 +60,7 @@ core::Result<Bitmap> Bitmap::Make(int width, int height, std::shared_ptr<void> o
         } else {
             storage->own = std::make_unique_for_overwrite<Pixel[]>(std::size_t(width) * height);
             storage->pixels = storage->own.get();
+            kernel::PreferHugePages(storage->pixels, std::size_t(width) * height * sizeof(Pixel));
         }
         storage->width = width;
         storage->height = height;
