@@ -54,7 +54,7 @@ Result<std::int32_t> ReadSide(std::string_view text, std::string_view field) {
     const std::string name(field);
     const std::string_view number = TrimBlanks(text);
     if (number.empty()) {
-        return Fail(name + " не задана." + AllowedRange());
+        return Fail(Failure::BadNumber, name + " не задана." + AllowedRange());
     }
     // A plus sign before the digits is taken as the number's sign: "+5" reads as 5; a
     // minus makes a whole number below one.
@@ -64,11 +64,12 @@ Result<std::int32_t> ReadSide(std::string_view text, std::string_view field) {
         digits.remove_prefix(1);
     }
     if (!AllDigits(digits)) {
-        return Fail(name + ": " + Quote(number) + " — не целое число." + AllowedRange());
+        return Fail(Failure::BadNumber,
+                    name + ": " + Quote(number) + " — не целое число." + AllowedRange());
     }
     if (negative) {
-        return Fail(name + ": " + Quote(number) + " — размер должен быть больше нуля." +
-                    AllowedRange());
+        return Fail(Failure::BadNumber, name + ": " + Quote(number) +
+                                            " — размер должен быть больше нуля." + AllowedRange());
     }
     // Leading zeros say nothing (one digit is kept); past five digits the number is above
     // the limit whatever they are, and reading them could overflow.
@@ -82,12 +83,13 @@ Result<std::int32_t> ReadSide(std::string_view text, std::string_view field) {
         }
     }
     if (side == 0) {
-        return Fail(name + ": " + Quote(number) + " — размер должен быть больше нуля." +
-                    AllowedRange());
+        return Fail(Failure::BadNumber, name + ": " + Quote(number) +
+                                            " — размер должен быть больше нуля." + AllowedRange());
     }
     if (side > limits::kMaxCustomSide) {
-        return Fail(name + ": " + Quote(number) + " — больше " +
-                    std::to_string(limits::kMaxCustomSide) + "." + AllowedRange());
+        return Fail(Failure::BadNumber, name + ": " + Quote(number) + " — больше " +
+                                            std::to_string(limits::kMaxCustomSide) + "." +
+                                            AllowedRange());
     }
     return side;
 }

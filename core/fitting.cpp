@@ -14,7 +14,8 @@ bool FitsInt32(double value) {
 }
 
 Error SideOutOfRange() {
-    return Fail("Размер рисунка вышел за допустимые пределы: сторона не выражается целым числом.");
+    return Fail(Failure::OutOfRange,
+                "Размер рисунка вышел за допустимые пределы: сторона не выражается целым числом.");
 }
 
 // Hands a size computed in double to a surface, which holds it in single precision and
@@ -42,22 +43,23 @@ bool UsableRatio(double ratio) {
 }
 
 Error BadRatio() {
-    return Fail(
-        "Пропорции рисунка не определены: отношение сторон должно быть конечным "
-        "положительным числом.");
+    return Fail(Failure::OutOfRange,
+                "Пропорции рисунка не определены: отношение сторон должно быть конечным "
+                "положительным числом.");
 }
 
 }  // namespace
 
 Result<Ratio> AspectRatio(float source_width, float source_height, char decimal_separator) {
     if (source_height == 0) {
-        return Fail("Пропорции рисунка не определены: высота рисунка равна нулю.");
+        return Fail(Failure::OutOfRange,
+                    "Пропорции рисунка не определены: высота рисунка равна нулю.");
     }
     const float quotient = source_width / source_height;
     if (!std::isfinite(quotient)) {
-        return Fail(
-            "Пропорции рисунка не определены: отношение сторон не является конечным "
-            "числом.");
+        return Fail(Failure::OutOfRange,
+                    "Пропорции рисунка не определены: отношение сторон не является конечным "
+                    "числом.");
     }
     Ratio ratio;
     ratio.text = WriteSevenDigits(quotient, decimal_separator);
@@ -72,7 +74,8 @@ Result<Ratio> AspectRatio(float source_width, float source_height, char decimal_
 Result<double> ReadRatioText(const std::string& text, char decimal_separator) {
     const std::optional<double> value = ReadDecimal(text, decimal_separator);
     if (!value) {
-        return Fail("Пропорции рисунка не определены: «" + text + "» не читается как число.");
+        return Fail(Failure::OutOfRange,
+                    "Пропорции рисунка не определены: «" + text + "» не читается как число.");
     }
     return *value;
 }

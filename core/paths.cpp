@@ -36,18 +36,21 @@ std::string DatedTarget(std::string_view program_folder, std::string_view date_t
 Status CheckWriteName(std::string_view text1, std::string_view file_ext) {
     const std::string name = WriteName(text1, file_ext);
     if (text1.find_first_not_of(" \t") == std::string_view::npos)
-        return Fail("Имя файла не может быть пустым или состоять из одних пробелов. Введите имя.");
+        return Fail(Failure::BadName,
+                    "Имя файла не может быть пустым или состоять из одних пробелов. Введите имя.");
     if (text1 == "." || text1 == "..")
-        return Fail("Имя файла не может быть «" + std::string(text1) +
-                    "»: так называются папки. Введите другое имя.");
+        return Fail(Failure::BadName, "Имя файла не может быть «" + std::string(text1) +
+                                          "»: так называются папки. Введите другое имя.");
     if (text1.find('/') != std::string_view::npos)
-        return Fail("В имени файла не может быть знака «/»: он разделяет папки. Уберите его.");
+        return Fail(Failure::BadName,
+                    "В имени файла не может быть знака «/»: он разделяет папки. Уберите его.");
     if (text1.find('\0') != std::string_view::npos)
-        return Fail("В имени файла не может быть нулевого символа. Уберите его.");
+        return Fail(Failure::BadName, "В имени файла не может быть нулевого символа. Уберите его.");
     if (name.size() > kMaxFileNameBytes)
-        return Fail("Имя файла «" + name + "» слишком длинное: " + std::to_string(name.size()) +
-                    " байт вместе с окончанием, а можно не больше " +
-                    std::to_string(kMaxFileNameBytes) + ". Сократите имя.");
+        return Fail(Failure::BadName, "Имя файла «" + name +
+                                          "» слишком длинное: " + std::to_string(name.size()) +
+                                          " байт вместе с окончанием, а можно не больше " +
+                                          std::to_string(kMaxFileNameBytes) + ". Сократите имя.");
     return Status::Ok();
 }
 

@@ -4,10 +4,13 @@
 #include <utility>
 #include <variant>
 
+#include "core/failure.h"
+
 namespace core {
 
-// Why an operation failed, in words the user can be shown (Russian).
+// Why an operation failed: its kind, and the words the user can be shown (Russian).
 struct Error {
+    Failure code = Failure::SystemError;
     std::string reason;
 };
 
@@ -28,6 +31,7 @@ public:
     const T* operator->() const { return &value(); }
 
     const Error& error() const { return std::get<1>(state_); }
+    Failure code() const { return error().code; }
     const std::string& reason() const { return error().reason; }
 
 private:
@@ -44,6 +48,7 @@ public:
     bool ok() const noexcept { return ok_; }
     explicit operator bool() const noexcept { return ok_; }
     const Error& error() const { return error_; }
+    Failure code() const { return error_.code; }
     const std::string& reason() const { return error_.reason; }
 
 private:
@@ -51,8 +56,8 @@ private:
     bool ok_ = true;
 };
 
-inline Error Fail(std::string reason) {
-    return Error{std::move(reason)};
+inline Error Fail(Failure code, std::string reason) {
+    return Error{code, std::move(reason)};
 }
 
 }  // namespace core

@@ -58,24 +58,26 @@ kernel::FileWrite WriteBitmapFile(gdi::HBITMAP hBitmap, const std::string& fileN
                                   const kernel::Publish& publish) {
     const EndingRow* row = RowOf(LastFourLowerCased(fileName));
     if (!row)
-        return kernel::FileWrite::Fail(fileName,
+        return kernel::FileWrite::Fail(fileName, core::Failure::Unsupported,
                                        "имя файла не кончается на .bmp, .gif, .jpg, "
                                        ".png или .tif");
 
     gdiplus::GpBitmap* made = nullptr;
     const gdiplus::Status status = gdiplus::GdipCreateBitmapFromHBITMAP(hBitmap, nullptr, &made);
     if (status == gdiplus::GdiplusNotInitialized)
-        return kernel::FileWrite::Fail(fileName, "библиотека записи рисунков не запущена");
+        return kernel::FileWrite::Fail(fileName, core::Failure::NotReady,
+                                       "библиотека записи рисунков не запущена");
     if (status != gdiplus::Ok)
-        return kernel::FileWrite::Fail(fileName, "нет рисунка для записи");
+        return kernel::FileWrite::Fail(fileName, core::Failure::Empty, "нет рисунка для записи");
     const ImageOwner image(made);  // disposed once, whatever the save gives
 
     gdiplus::CLSID clsid{};
     if (!FindEncoder(std::string(row->mimeType), clsid))
-        return kernel::FileWrite::Fail(fileName, "нет кодировщика для этого формата");
+        return kernel::FileWrite::Fail(fileName, core::Failure::Unsupported,
+                                       "нет кодировщика для этого формата");
     const std::optional<std::u16string> wideName = kernel::Utf8ToUtf16(fileName);
     if (!wideName)
-        return kernel::FileWrite::Fail(fileName, "имя файла не в UTF-8");
+        return kernel::FileWrite::Fail(fileName, core::Failure::BadName, "имя файла не в UTF-8");
     return gdiplus::SaveImageToFile(image.get(), wideName->c_str(), &clsid, publish);
 }
 

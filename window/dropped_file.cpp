@@ -35,14 +35,15 @@ codecs::DecodeOptions OptionsFor(std::span<const std::uint8_t> bytes, const Deco
 core::Result<Decoded> Read(const std::string& name, const DecodeFor& settings) {
     const std::string label = flow::DropLabel(name);
     if (!flow::IsLocalName(name))
-        return core::Fail(messages::CannotOpen(label, messages::kNotOnThisComputer));
+        return core::Fail(core::Failure::NotLocal,
+                          messages::CannotOpen(label, messages::kNotOnThisComputer));
     core::Result<std::vector<std::uint8_t>> bytes = codecs::ReadPictureFile(name);
     if (!bytes)
-        return core::Fail(messages::CannotOpen(label, bytes.reason()));
+        return core::Fail(bytes.code(), messages::CannotOpen(label, bytes.reason()));
     const codecs::DecodeOptions options = OptionsFor(bytes.value(), settings);
     core::Result<codecs::Picture> picture = codecs::DecodeMemory(bytes.value(), options);
     if (!picture)
-        return core::Fail(messages::CannotOpen(label, picture.reason()));
+        return core::Fail(picture.code(), messages::CannotOpen(label, picture.reason()));
     return Decoded{std::move(picture.value()), std::move(bytes.value()), options};
 }
 
@@ -51,7 +52,7 @@ core::Result<Decoded> DecodeData(std::vector<std::uint8_t> bytes, const std::str
     const codecs::DecodeOptions options = OptionsFor(bytes, settings);
     core::Result<codecs::Picture> picture = codecs::DecodeMemory(bytes, options);
     if (!picture)
-        return core::Fail(messages::CannotOpen(label, picture.reason()));
+        return core::Fail(picture.code(), messages::CannotOpen(label, picture.reason()));
     return Decoded{std::move(picture.value()), std::move(bytes), options};
 }
 

@@ -28,12 +28,14 @@ core::Result<core::Box> CanvasFit(const HeldPicture& held, std::int32_t W, std::
     // canvas would end with if each step of the fit were handed to it in turn.
     const core::Result<core::Box> fit = core::OutputFit(ratio->value, W, H, core::RoundHalfEven);
     if (!fit)
-        return core::Fail(messages::CanvasBeyondNumbers(W, H));
+        return core::Fail(core::Failure::OutOfRange, messages::CanvasBeyondNumbers(W, H));
     const core::Box size = fit.value();
     if (size.width < 1 || size.height < 1)
-        return core::Fail(messages::CanvasTooSmall(W, H, size.width, size.height));
+        return core::Fail(core::Failure::OutOfRange,
+                          messages::CanvasTooSmall(W, H, size.width, size.height));
     if (!core::limits::SizeAllowed(size.width, size.height))
-        return core::Fail(messages::CanvasTooLarge(W, H, size.width, size.height));
+        return core::Fail(core::Failure::TooLarge,
+                          messages::CanvasTooLarge(W, H, size.width, size.height));
     return size;
 }
 

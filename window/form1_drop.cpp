@@ -215,10 +215,11 @@ void Form1::DecodeAheadFor(std::int16_t Index, const forms::DropNames& names) {
 core::Status Form1::LookAt(const std::string& name) {
     const std::string label = flow::DropLabel(name);
     if (!flow::IsLocalName(name))
-        return core::Fail(messages::CannotOpen(label, messages::kNotOnThisComputer));
+        return core::Fail(core::Failure::NotLocal,
+                          messages::CannotOpen(label, messages::kNotOnThisComputer));
     if (core::Status looked = forms::OffThread([&] { return codecs::CheckPictureHead(name); });
         !looked)
-        return core::Fail(messages::CannotOpen(label, looked.reason()));
+        return core::Fail(looked.code(), messages::CannotOpen(label, looked.reason()));
     return core::Status::Ok();
 }
 
@@ -249,7 +250,7 @@ core::Status Form1::LoadIntoHolder(const std::string& name, std::optional<core::
     if (ahead_)
         ahead_->HeldOnlyLatest();
     if (!taken)
-        return core::Fail(messages::CannotOpen(label, taken.reason()));
+        return core::Fail(taken.code(), messages::CannotOpen(label, taken.reason()));
     // The picture that waited for its target, if any, is no longer the one held.
     waiting_for_target_.reset();
     return core::Status::Ok();
@@ -329,7 +330,7 @@ core::Status Form1::LoadDataIntoHolder(std::vector<std::uint8_t> bytes, const st
     if (core::Status taken = held_picture.Hold(std::move(decoded->picture),
                                                std::move(decoded->bytes), decoded->options);
         !taken)
-        return core::Fail(messages::CannotOpen(label, taken.reason()));
+        return core::Fail(taken.code(), messages::CannotOpen(label, taken.reason()));
     waiting_for_target_.reset();
     return core::Status::Ok();
 }

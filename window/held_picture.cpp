@@ -56,7 +56,8 @@ core::Status HeldPicture::RestorePixels() {
     if (!decoded)
         return decoded.error();
     if (decoded->width != picture_->width || decoded->height != picture_->height)
-        return core::Fail("Рисунок при повторном чтении не совпал с прежним");
+        return core::Fail(core::Failure::Changed,
+                          "Рисунок при повторном чтении не совпал с прежним");
     released_ = false;
     Replace(std::move(decoded->pixels));
     if (HoldsFullPixels())
@@ -81,7 +82,7 @@ core::Status HeldPicture::EnsureFullPixels() {
     if (HoldsFullPixels())
         return core::Status::Ok();
     if (source_bytes_.empty())
-        return core::Fail("Рисунок в полном размере недоступен");
+        return core::Fail(core::Failure::Changed, "Рисунок в полном размере недоступен");
     codecs::DecodeOptions full = source_options_;
     full.min_width = full.min_height = 0;
     core::Result<codecs::Picture> decoded = codecs::DecodeMemory(source_bytes_, full);
@@ -89,7 +90,8 @@ core::Status HeldPicture::EnsureFullPixels() {
         return decoded.error();
     if (decoded->width != picture_->width || decoded->height != picture_->height ||
         decoded->pixels.width() != picture_->width || decoded->pixels.height() != picture_->height)
-        return core::Fail("Рисунок в полном размере не совпал с уменьшенным");
+        return core::Fail(core::Failure::Changed,
+                          "Рисунок в полном размере не совпал с уменьшенным");
     Replace(std::move(decoded->pixels));
     source_bytes_ = std::vector<std::uint8_t>();
     released_ = false;

@@ -42,10 +42,11 @@ kernel::FileWrite Failure(const std::string& path, const char* what, int error) 
     // so.
     if (error == EPERM && std::string_view(what) == "ошибка записи")
         return kernel::FileWrite::Fail(
-            path,
+            path, core::Failure::NoSpace,
             "ошибка записи: файловая система отказала в записи (возможно, на диске нет "
             "места)");
-    return kernel::FileWrite::Fail(path, std::string(what) + ": " + kernel::SystemReason(error));
+    return kernel::FileWrite::Fail(path, kernel::FailureOf(error),
+                                   std::string(what) + ": " + kernel::SystemReason(error));
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -70,6 +71,12 @@ std::string PublishReason(int error) {
     if (Unsupported(error) || error == EPERM)
         return "файловая система этой папки не умеет переименовывать файлы";
     return kernel::SystemReason(error);
+}
+
+core::Failure PublishFailure(int error) {
+    if (Unsupported(error) || error == EPERM)
+        return core::Failure::Unsupported;
+    return kernel::FailureOf(error);
 }
 
 std::string ProcPath(int fd) {
@@ -312,7 +319,7 @@ AtomicFile AtomicFile::Open(const std::string& path) {
     s.parts = Split(path);
     AtomicFile file(std::move(state));
     if (s.parts.name.empty() || s.parts.name == "." || s.parts.name == "..") {
-        s.end = kernel::FileWrite::Fail(path, "не указано имя файла");
+        s.end = kernel::FileWrite::Fail(path, core::Failure::BadName, "не указано имя файла");
         return file;
     }
     // Only a name is needed: a drop box (mode 733) may be written to but not listed.
@@ -403,20 +410,29 @@ kernel::FileWrite AtomicFile::Commit(const kernel::Publish& publish) {
     if (error != 0) {
         s.RemoveTemporary();
         if (error == EEXIST)
-            s.end = {kernel::FileWrite::End::NameTaken, path, kernel::SystemReason(EEXIST), {}};
+            s.end = {kernel::FileWrite::End::NameTaken,
+                     path,
+                     core::Failure::NameTaken,
+                     kernel::SystemReason(EEXIST),
+                     {}};
         else
             s.end = kernel::FileWrite::Fail(
-                path, "не удалось поставить файл на место: " + PublishReason(error));
+                path, PublishFailure(error),
+                "не удалось поставить файл на место: " + PublishReason(error));
         return *s.end;
     }
     s.temporary.clear();  // it is the file's name now
     s.held.reset();
     // Makes the new name itself durable.
     if (const int synced = s.SyncFolder(); synced != 0)
-        s.end =
-            kernel::FileWrite::Fail(path, "ошибка записи на диск: " + kernel::SystemReason(synced));
+        s.end = kernel::FileWrite::Fail(path, kernel::FailureOf(synced),
+                                        "ошибка записи на диск: " + kernel::SystemReason(synced));
     else
-        s.end = {kernel::FileWrite::End::Written, path, {}, kernel::IdentityOf(written)};
+        s.end = {kernel::FileWrite::End::Written,
+                 path,
+                 core::Failure::SystemError,
+                 {},
+                 kernel::IdentityOf(written)};
     (void)s.file.Close();  // its data was synced and its close checked above
     return *s.end;
 }
@@ -428,14 +444,17 @@ kernel::FileWrite WriteFile(const std::string& path, std::span<const std::uint8_
         file.Write(bytes);
         return file.Commit(publish);
     } catch (const std::bad_alloc&) {
-        return kernel::FileWrite::Fail(path, "не хватило памяти, чтобы записать файл");
+        return kernel::FileWrite::Fail(path, core::Failure::OutOfMemory,
+                                       "не хватило памяти, чтобы записать файл");
     }
 }
 
 core::Status AsStatus(const kernel::FileWrite& write) {
     if (write.written())
         return core::Status::Ok();
-    return core::Fail("Не удалось записать файл «" + write.path + "»: " + write.reason);
+    return core::Fail(
+        write.end == kernel::FileWrite::End::NameTaken ? core::Failure::NameTaken : write.failure,
+        "Не удалось записать файл «" + write.path + "»: " + write.reason);
 }
 
 core::Status WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {

@@ -112,7 +112,7 @@ core::Result<Picture> Gif(Bytes bytes, const DecodeOptions& options) {
     if (!palette || !palette->Colors || frame.Width < 0 || frame.Height < 0)
         return Corrupt();
     if (frame.Width == 0 || frame.Height == 0)
-        return core::Fail("В рисунке GIF нет ни одной точки");
+        return core::Fail(core::Failure::Empty, "В рисунке GIF нет ни одной точки");
     // A frame is decoded whole even where it lies past the screen, so it is held to the
     // limits too: a tiny file can claim a frame of billions of pixels.
     if (auto size = CheckSize(frame.Width, frame.Height); !size)
@@ -129,7 +129,7 @@ core::Result<Picture> Gif(Bytes bytes, const DecodeOptions& options) {
         std::int64_t(std::max(0, std::min(width, left + frame.Width) - std::max(0, left))) *
         std::max(0, std::min(height, top + frame.Height) - std::max(0, top));
     if (covered == 0)
-        return core::Fail("Первый кадр GIF лежит вне рисунка");
+        return core::Fail(core::Failure::Damaged, "Первый кадр GIF лежит вне рисунка");
     if (auto filled = CheckFilled(width, height, covered); !filled)
         return filled.error();
     auto pixels = gdi::Bitmap::Create(width, height);

@@ -45,12 +45,13 @@ struct NclxFree {
 core::Error Failure(const heif_error& error) {
     if (error.code == heif_error_Unsupported_feature &&
         error.subcode == heif_suberror_Unsupported_codec)
-        return core::Fail("Для этого вида HEIF/AVIF нет декодера");
+        return core::Fail(core::Failure::Unsupported, "Для этого вида HEIF/AVIF нет декодера");
     if (error.code == heif_error_Memory_allocation_error &&
         error.subcode == heif_suberror_Security_limit_exceeded)
-        return core::Fail("Рисунок HEIF/AVIF слишком большой");
+        return core::Fail(core::Failure::TooLarge, "Рисунок HEIF/AVIF слишком большой");
     if (error.code == heif_error_Memory_allocation_error)
-        return core::Fail("Не хватает памяти, чтобы прочитать HEIF/AVIF");
+        return core::Fail(core::Failure::OutOfMemory,
+                          "Не хватает памяти, чтобы прочитать HEIF/AVIF");
     const std::string_view reason = error.message ? error.message : "";
     if (error.code == heif_error_Unsupported_feature ||
         error.code == heif_error_Unsupported_filetype)
@@ -185,13 +186,15 @@ std::uint32_t ItemCount(Bytes bytes) {
 
 core::Result<Picture> Heif(Bytes bytes, const DecodeOptions& options) {
     if (const std::uint32_t items = ItemCount(bytes); items > kMaxItems)
-        return core::Fail("В HEIF/AVIF слишком много частей: " + std::to_string(items) +
-                          " (не больше " + std::to_string(kMaxItems) + ")");
+        return core::Fail(core::Failure::TooComplex,
+                          "В HEIF/AVIF слишком много частей: " + std::to_string(items) +
+                              " (не больше " + std::to_string(kMaxItems) + ")");
     if (auto library = LoadLibheif(); !library)
-        return core::Fail("HEIF/AVIF не прочитать: " + library.reason());
+        return core::Fail(library.code(), "HEIF/AVIF не прочитать: " + library.reason());
     std::unique_ptr<heif_context, ContextFree> context(Libheif().context_alloc());
     if (!context)
-        return core::Fail("Не хватает памяти, чтобы прочитать HEIF/AVIF");
+        return core::Fail(core::Failure::OutOfMemory,
+                          "Не хватает памяти, чтобы прочитать HEIF/AVIF");
     Libheif().context_set_maximum_image_size_limit(context.get(), core::limits::kMaxSide);
     if (auto error = Libheif().context_read_from_memory_without_copy(context.get(), bytes.data(),
                                                                      bytes.size(), nullptr);
@@ -217,7 +220,8 @@ core::Result<Picture> Heif(Bytes bytes, const DecodeOptions& options) {
     const std::unique_ptr<heif_decoding_options, DecodingOptionsFree> decoding(
         Libheif().decoding_options_alloc());
     if (!decoding)
-        return core::Fail("Не хватает памяти, чтобы прочитать HEIF/AVIF");
+        return core::Fail(core::Failure::OutOfMemory,
+                          "Не хватает памяти, чтобы прочитать HEIF/AVIF");
     decoding->convert_hdr_to_8bit = 1;
     const bool alpha = Libheif().image_handle_has_alpha_channel(h) != 0;
     heif_image* raw_image = nullptr;

@@ -52,24 +52,29 @@ std::string ProcessName(int frame_marker) {
 core::Error FailureReason(const Session& s, const std::optional<Layout>& layout) {
     switch (s.errors.failure) {
         case Failure::TooManyScans:
-            return core::Fail("Слишком много проходов в прогрессивном JPEG (больше " +
-                              std::to_string(core::limits::kMaxJpegScans) + ")");
+            return core::Fail(core::Failure::TooComplex,
+                              "Слишком много проходов в прогрессивном JPEG (больше " +
+                                  std::to_string(core::limits::kMaxJpegScans) + ")");
         case Failure::Precision:
-            return core::Fail(Unsupported("JPEG").reason + ": " +
-                              std::to_string(s.info.data_precision) + " бит на канал (" +
-                              s.errors.text + ")");
+            return core::Fail(core::Failure::Unsupported,
+                              Unsupported("JPEG").reason + ": " +
+                                  std::to_string(s.info.data_precision) + " бит на канал (" +
+                                  s.errors.text + ")");
         case Failure::Process:
-            return core::Fail(Unsupported("JPEG").reason + ": " +
-                              (layout ? ProcessName(layout->frame_marker) : "другой процесс") +
-                              " (" + s.errors.text + ")");
+            return core::Fail(core::Failure::Unsupported,
+                              Unsupported("JPEG").reason + ": " +
+                                  (layout ? ProcessName(layout->frame_marker) : "другой процесс") +
+                                  " (" + s.errors.text + ")");
         case Failure::HeightInDnl:
-            return core::Fail(Unsupported("JPEG").reason +
-                              ": высота рисунка задана после первого прохода, маркером DNL");
+            return core::Fail(core::Failure::Unsupported,
+                              Unsupported("JPEG").reason +
+                                  ": высота рисунка задана после первого прохода, маркером DNL");
         case Failure::TooWide:
             return core::Fail(
+                core::Failure::TooLarge,
                 "JPEG слишком большой: " + Size(s.info.image_width, s.info.image_height) +
-                " (libjpeg читает не больше " +
-                core::CountOf(JPEG_MAX_DIMENSION, "точки", "точек", "точек") + " по стороне)");
+                    " (libjpeg читает не больше " +
+                    core::CountOf(JPEG_MAX_DIMENSION, "точки", "точек", "точек") + " по стороне)");
         case Failure::Damaged:
         case Failure::None:
             break;
@@ -81,8 +86,9 @@ core::Error FailureReason(const Session& s, const std::optional<Layout>& layout)
 // over the picture add up past the bound.
 core::Status CheckScans(const Layout& layout) {
     if (layout.scans_cut)
-        return core::Fail("Слишком много проходов в прогрессивном JPEG (больше " +
-                          std::to_string(core::limits::kMaxJpegScans) + ")");
+        return core::Fail(core::Failure::TooComplex,
+                          "Слишком много проходов в прогрессивном JPEG (больше " +
+                              std::to_string(core::limits::kMaxJpegScans) + ")");
     const int max_h = layout.MaxH(), max_v = layout.MaxV();
     std::int64_t passes = 0;
     for (const jpeg::Scan& scan : layout.scans)
@@ -91,12 +97,13 @@ core::Status CheckScans(const Layout& layout) {
             passes += std::int64_t(layout.width) * c.h / max_h * layout.height * c.v / max_v;
         }
     if (passes > core::limits::kMaxJpegScanPixels)
-        return core::Fail("Прогрессивный JPEG слишком сложный: " +
-                          core::CountOf(layout.scans.size(), "проход", "прохода", "проходов") +
-                          " по " + Size(layout.width, layout.height) + " (не больше " +
-                          core::CountOf(core::limits::kMaxJpegScanPixels / 1'000'000, "мегапикселя",
-                                        "мегапикселей", "мегапикселей") +
-                          " на все проходы)");
+        return core::Fail(core::Failure::TooComplex,
+                          "Прогрессивный JPEG слишком сложный: " +
+                              core::CountOf(layout.scans.size(), "проход", "прохода", "проходов") +
+                              " по " + Size(layout.width, layout.height) + " (не больше " +
+                              core::CountOf(core::limits::kMaxJpegScanPixels / 1'000'000,
+                                            "мегапикселя", "мегапикселей", "мегапикселей") +
+                              " на все проходы)");
     return core::Status::Ok();
 }
 
@@ -368,11 +375,12 @@ core::Result<Picture> Decode(std::span<const std::uint8_t> bytes, const DecodeOp
     const bool progressive = jpeg_has_multiple_scans(&s.info);
     // Every scan but the last keeps the whole picture's coefficients in memory.
     if (progressive && width * height > core::limits::kMaxProgressivePixels)
-        return core::Fail("Прогрессивный JPEG слишком большой: " + Size(width, height) +
-                          " (не больше " +
-                          core::CountOf(core::limits::kMaxProgressivePixels / 1'000'000,
-                                        "мегапикселя", "мегапикселей", "мегапикселей") +
-                          ")");
+        return core::Fail(core::Failure::TooLarge,
+                          "Прогрессивный JPEG слишком большой: " + Size(width, height) +
+                              " (не больше " +
+                              core::CountOf(core::limits::kMaxProgressivePixels / 1'000'000,
+                                            "мегапикселя", "мегапикселей", "мегапикселей") +
+                              ")");
     if (layout)
         if (core::Status scans = CheckScans(*layout); !scans)
             return scans.error();

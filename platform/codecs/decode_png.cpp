@@ -206,7 +206,7 @@ core::Result<Picture> Png(Bytes bytes, const DecodeOptions& options) {
     // stream's own checksum (a few per cent of the decoding time) adds nothing.
     SpngOwner context(spng_ctx_new(SPNG_CTX_IGNORE_ADLER32));
     if (!context)
-        return core::Fail("Не хватает памяти, чтобы прочитать PNG");
+        return core::Fail(core::Failure::OutOfMemory, "Не хватает памяти, чтобы прочитать PNG");
     spng_ctx* c = context.get();
     WithoutText stream(bytes);
     if (spng_set_image_limits(c, core::limits::kMaxSide, core::limits::kMaxSide) != 0 ||

@@ -8,42 +8,45 @@
 namespace codecs::decode {
 
 core::Error Empty() {
-    return core::Fail("Файл пустой");
+    return core::Fail(core::Failure::Empty, "Файл пустой");
 }
 
 namespace {
 
-core::Error WithReason(std::string ours, std::string_view library_reason) {
+core::Error WithReason(core::Failure code, std::string ours, std::string_view library_reason) {
     if (!library_reason.empty())
         ours.append(" (").append(library_reason).append(")");
-    return core::Fail(std::move(ours));
+    return core::Fail(code, std::move(ours));
 }
 
 }  // namespace
 
 core::Error Corrupt(std::string_view library_reason) {
-    return WithReason("Файл обрезан или повреждён", library_reason);
+    return WithReason(core::Failure::Damaged, "Файл обрезан или повреждён", library_reason);
 }
 
 core::Error NotAPicture(std::string_view library_reason) {
-    return WithReason("Это не рисунок или формат не поддерживается", library_reason);
+    return WithReason(core::Failure::NotAPicture, "Это не рисунок или формат не поддерживается",
+                      library_reason);
 }
 
 core::Error Unsupported(const char* format, std::string_view library_reason) {
-    return WithReason(std::string("Этот вид ") + format + " не поддерживается", library_reason);
+    return WithReason(core::Failure::Unsupported,
+                      std::string("Этот вид ") + format + " не поддерживается", library_reason);
 }
 
 core::Error OutOfMemory() {
-    return core::Fail("Не хватает памяти, чтобы прочитать рисунок");
+    return core::Fail(core::Failure::OutOfMemory, "Не хватает памяти, чтобы прочитать рисунок");
 }
 
 core::Error TooLarge(std::int64_t width, std::int64_t height) {
-    return core::Fail("Рисунок слишком большой: " + std::to_string(width) + " × " +
-                      std::to_string(height) + " точек (не больше " +
-                      std::to_string(core::limits::kMaxSide) + " по стороне и " +
-                      core::CountOf(core::limits::kMaxPixels / 1'000'000, "мегапикселя",
-                                    "мегапикселей", "мегапикселей") +
-                      ")");
+    return core::Fail(core::Failure::TooLarge,
+                      "Рисунок слишком большой: " + std::to_string(width) + " × " +
+                          std::to_string(height) + " точек (не больше " +
+                          std::to_string(core::limits::kMaxSide) + " по стороне и " +
+                          core::CountOf(core::limits::kMaxPixels / 1'000'000, "мегапикселя",
+                                        "мегапикселей", "мегапикселей") +
+                          ")");
 }
 
 core::Status CheckSize(std::int64_t width, std::int64_t height) {
@@ -59,9 +62,10 @@ core::Status CheckFilled(std::int64_t width, std::int64_t height, std::int64_t h
     constexpr std::int64_t kSlack = 12'000'000;
     if (width * height <= held + held / 4 + kSlack)
         return core::Status::Ok();
-    return core::Fail("В файле точек намного меньше заявленного размера " + std::to_string(width) +
-                      " × " + std::to_string(height) + ": данных в нём на " +
-                      core::CountOf(std::uint64_t(held), "точку", "точки", "точек"));
+    return core::Fail(core::Failure::TooLarge,
+                      "В файле точек намного меньше заявленного размера " + std::to_string(width) +
+                          " × " + std::to_string(height) + ": данных в нём на " +
+                          core::CountOf(std::uint64_t(held), "точку", "точки", "точек"));
 }
 
 void CompositeInPlace(gdi::BitmapView pixels, gdi::Pixel background) noexcept {

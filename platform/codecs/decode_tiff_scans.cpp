@@ -70,13 +70,15 @@ core::Status CheckJpegScans(TIFF* tiff, Bytes file) {
             known->second = CountScans(file.subspan(offset, size));
         }
         if (known->second > core::limits::kMaxJpegScans)
-            return core::Fail("В TIFF слишком много проходов JPEG: " +
-                              std::to_string(known->second) + " в одном фрагменте (не больше " +
-                              std::to_string(core::limits::kMaxJpegScans) + ")");
+            return core::Fail(core::Failure::TooComplex,
+                              "В TIFF слишком много проходов JPEG: " +
+                                  std::to_string(known->second) + " в одном фрагменте (не больше " +
+                                  std::to_string(core::limits::kMaxJpegScans) + ")");
         scans += known->second;
         if (scans > kMaxScans)
-            return core::Fail("В TIFF слишком много проходов JPEG: больше " +
-                              std::to_string(kMaxScans) + " на все фрагменты");
+            return core::Fail(core::Failure::TooComplex,
+                              "В TIFF слишком много проходов JPEG: больше " +
+                                  std::to_string(kMaxScans) + " на все фрагменты");
     }
     return core::Status::Ok();
 }

@@ -11,12 +11,14 @@ namespace {
 
 core::Status CheckPixels(gdi::ConstBitmapView pixels) {
     if (pixels.pixels == nullptr || pixels.width < 1 || pixels.height < 1)
-        return core::Fail("Нечего сохранять: рисунок пуст");
+        return core::Fail(core::Failure::Empty, "Нечего сохранять: рисунок пуст");
     if (pixels.stride < pixels.width)
-        return core::Fail("Нельзя сохранить рисунок: строки пикселей перекрываются");
+        return core::Fail(core::Failure::OutOfRange,
+                          "Нельзя сохранить рисунок: строки пикселей перекрываются");
     if (!core::limits::SizeAllowed(pixels.width, pixels.height))
-        return core::Fail("Рисунок " + std::to_string(pixels.width) + " × " +
-                          std::to_string(pixels.height) + " слишком велик для сохранения");
+        return core::Fail(core::Failure::TooLarge, "Рисунок " + std::to_string(pixels.width) +
+                                                       " × " + std::to_string(pixels.height) +
+                                                       " слишком велик для сохранения");
     return core::Status::Ok();
 }
 
@@ -33,7 +35,7 @@ core::Status Dispatch(Format format, gdi::ConstBitmapView pixels, encode::Sink& 
         case Format::Png:
             return encode::Png(pixels, out);
     }
-    return core::Fail("Неизвестный формат файла");
+    return core::Fail(core::Failure::Unsupported, "Неизвестный формат файла");
 }
 
 // The output buffers grow inside library callbacks too; running out of memory there is
@@ -44,7 +46,7 @@ core::Status Encode(Format format, gdi::ConstBitmapView pixels, encode::Sink& ou
     try {
         return Dispatch(format, pixels, out);
     } catch (const std::bad_alloc&) {
-        return core::Fail("Не хватило памяти, чтобы сохранить рисунок");
+        return core::Fail(core::Failure::OutOfMemory, "Не хватило памяти, чтобы сохранить рисунок");
     }
 }
 
@@ -67,7 +69,7 @@ private:
 namespace encode {
 
 core::Error SinkRefused() {
-    return core::Fail("Не удалось записать файл");
+    return core::Fail(core::Failure::SystemError, "Не удалось записать файл");
 }
 
 }  // namespace encode
@@ -82,7 +84,7 @@ core::Result<std::vector<std::uint8_t>> EncodeToMemory(Format format, gdi::Const
 kernel::FileWrite EncodeToFile(Format format, gdi::ConstBitmapView pixels, const std::string& path,
                                const kernel::Publish& publish) {
     if (core::Status checked = CheckPixels(pixels); !checked)
-        return kernel::FileWrite::Fail(path, checked.reason());
+        return kernel::FileWrite::Fail(path, checked.code(), checked.reason());
     // The writer streams into the temporary as it goes; any way out before Commit removes
     // the temporary again.
     AtomicFile file = AtomicFile::Open(path);
@@ -93,7 +95,7 @@ kernel::FileWrite EncodeToFile(Format format, gdi::ConstBitmapView pixels, const
         // The file's own failure (a full disk) is the reason the writer stopped.
         if (file.failed())
             return file.Commit(publish);
-        return kernel::FileWrite::Fail(path, encoded.reason());
+        return kernel::FileWrite::Fail(path, encoded.code(), encoded.reason());
     }
     return file.Commit(publish);
 }

@@ -52,7 +52,7 @@ core::Status Bmp(gdi::ConstBitmapView pixels, Sink& out) {
     // Every size field of the format is 32 bits wide.
     if (image_bytes >
         std::numeric_limits<std::uint32_t>::max() - kFileHeaderBytes - kInfoHeaderBytes)
-        return core::Fail("Рисунок слишком велик для файла BMP");
+        return core::Fail(core::Failure::TooLarge, "Рисунок слишком велик для файла BMP");
     std::uint8_t headers[kFileHeaderBytes + kInfoHeaderBytes] = {};
     PutHeaders(headers, pixels.width, pixels.height, std::uint32_t(image_bytes));
     if (!out.Put(headers))

@@ -65,7 +65,7 @@ std::vector<std::uint8_t> Head(gdi::ConstBitmapView pixels, const Palette256& pa
 }
 
 core::Error OutOfMemory() {
-    return core::Fail("Не удалось записать GIF: не хватило памяти");
+    return core::Fail(core::Failure::OutOfMemory, "Не удалось записать GIF: не хватило памяти");
 }
 
 }  // namespace

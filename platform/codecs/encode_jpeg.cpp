@@ -155,10 +155,12 @@ core::Status EncodeWhole(gdi::ConstBitmapView pixels, bool restarts, Sink& out) 
     if (Compress(*c, compressor, pixels, restarts, flat.empty() ? nullptr : flat.data()))
         return core::Status::Ok();
     if (c->out_of_memory)
-        return core::Fail("Не удалось записать JPEG: не хватило памяти");
+        return core::Fail(core::Failure::OutOfMemory,
+                          "Не удалось записать JPEG: не хватило памяти");
     if (c->refused)
         return SinkRefused();
-    return core::Fail(std::string("Не удалось записать JPEG: ") + c->text);
+    return core::Fail(core::Failure::LibraryError,
+                      std::string("Не удалось записать JPEG: ") + c->text);
 }
 
 struct Band {
@@ -239,10 +241,11 @@ core::Status JpegWith(gdi::ConstBitmapView pixels, std::size_t band_bytes, Sink&
     JpegJob job{pixels, layout, &bands};
     Assembler assembler(bands, out);
     if (!RunBandsInOrder(layout.count(), job, assembler))
-        return core::Fail("Не удалось записать JPEG: не хватило памяти");
+        return core::Fail(core::Failure::OutOfMemory,
+                          "Не удалось записать JPEG: не хватило памяти");
     for (const Band& band : bands)
         if (!band.error.empty())
-            return core::Fail(band.error);
+            return core::Fail(core::Failure::LibraryError, band.error);
     if (assembler.refused())
         return SinkRefused();
     return core::Status::Ok();

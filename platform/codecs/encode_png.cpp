@@ -309,7 +309,7 @@ private:
 };
 
 core::Error PngFailure(const std::string& why) {
-    return core::Fail("Не удалось записать PNG: " + why);
+    return core::Fail(core::Failure::LibraryError, "Не удалось записать PNG: " + why);
 }
 
 }  // namespace

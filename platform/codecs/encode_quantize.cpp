@@ -53,7 +53,8 @@ const char* Explain(liq_error error) {
 }
 
 core::Error PaletteFailure(liq_error error) {
-    return core::Fail(std::string("Не удалось подобрать палитру GIF: ") + Explain(error));
+    return core::Fail(core::Failure::LibraryError,
+                      std::string("Не удалось подобрать палитру GIF: ") + Explain(error));
 }
 
 // Fills one row for the library, which may ask for rows in any order and from several

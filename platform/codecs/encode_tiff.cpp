@@ -31,9 +31,11 @@ core::Error TiffFailure(const TiffSink& sink) {
     if (sink.refused)
         return SinkRefused();
     if (sink.out_of_memory)
-        return core::Fail("Не удалось записать TIFF: не хватило памяти");
-    return core::Fail("Не удалось записать TIFF: " +
-                      (sink.error.empty() ? std::string("ошибка библиотеки") : sink.error));
+        return core::Fail(core::Failure::OutOfMemory,
+                          "Не удалось записать TIFF: не хватило памяти");
+    return core::Fail(core::Failure::LibraryError,
+                      "Не удалось записать TIFF: " +
+                          (sink.error.empty() ? std::string("ошибка библиотеки") : sink.error));
 }
 
 struct Layout {
@@ -175,10 +177,12 @@ core::Status TiffWith(gdi::ConstBitmapView pixels, bool predictor, Sink& out) {
         Bytes().swap(band.bytes);
     };
     if (!RunBandsInOrder(band_count, job, deliver))
-        return core::Fail("Не удалось записать TIFF: не хватило памяти");
+        return core::Fail(core::Failure::OutOfMemory,
+                          "Не удалось записать TIFF: не хватило памяти");
     for (const StripBand& band : bands)
         if (!band.error.empty())
-            return core::Fail("Не удалось записать TIFF: " + band.error);
+            return core::Fail(core::Failure::LibraryError,
+                              "Не удалось записать TIFF: " + band.error);
     if (!written)
         return TiffFailure(sink);
     // Closing cannot report a failure, so the directory is flushed here, where it can.

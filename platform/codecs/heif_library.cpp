@@ -44,7 +44,8 @@ core::Result<HeifLibrary> Load() {
         UZH_FIND(nclx_color_profile_free);
 #undef UZH_FIND
     if (!found)
-        return core::Fail(std::string("в ") + kSoname + " нет нужных функций");
+        return core::Fail(core::Failure::NotReady,
+                          std::string("в ") + kSoname + " нет нужных функций");
     // Reference-counted in libheif; taken once for the life of the process and never given
     // back, since decodes may run on any thread at any time.
     heif.init(nullptr);

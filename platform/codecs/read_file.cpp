@@ -34,7 +34,8 @@ const char* KindOf(mode_t mode) {
 }
 
 core::Error ReadFailure(int error) {
-    return core::Fail("Не удалось прочитать файл: " + kernel::SystemReason(error));
+    return core::Fail(kernel::FailureOf(error),
+                      "Не удалось прочитать файл: " + kernel::SystemReason(error));
 }
 
 // Reads into `bytes` from its current end up to its size; shorter when the file shrank
@@ -63,7 +64,7 @@ struct OpenedFile {
 core::Result<OpenedFile> OpenRegularFile(const std::string& path) {
     // The system would read the name only up to the NUL: another file's.
     if (path.find('\0') != std::string::npos)
-        return core::Fail("Это не файл: в имени есть нулевой символ");
+        return core::Fail(core::Failure::NotAFile, "Это не файл: в имени есть нулевой символ");
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer forever,
     // before fstat could tell it is not a file. Reads of a regular file never block.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -72,18 +73,20 @@ core::Result<OpenedFile> OpenRegularFile(const std::string& path) {
         // A socket cannot be opened at all; say what it is rather than the system's ENXIO.
         struct stat info {};
         if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
-            return core::Fail(KindOf(info.st_mode));
-        return core::Fail("Не удалось открыть файл: " + kernel::SystemReason(error));
+            return core::Fail(core::Failure::NotAFile, KindOf(info.st_mode));
+        return core::Fail(kernel::FailureOf(error),
+                          "Не удалось открыть файл: " + kernel::SystemReason(error));
     }
     OpenedFile file{kernel::UniqueFd(fd), 0};
     struct stat info {};
     if (::fstat(fd, &info) != 0)
         return ReadFailure(errno);
     if (!S_ISREG(info.st_mode))
-        return core::Fail(KindOf(info.st_mode));
+        return core::Fail(core::Failure::NotAFile, KindOf(info.st_mode));
     if (info.st_size > core::limits::kMaxInputBytes)
-        return core::Fail("Файл больше " + std::to_string(core::limits::kMaxInputBytes >> 20) +
-                          " МБ");
+        return core::Fail(
+            core::Failure::TooLarge,
+            "Файл больше " + std::to_string(core::limits::kMaxInputBytes >> 20) + " МБ");
     file.size = std::size_t(info.st_size);
     return file;
 }
@@ -153,7 +156,7 @@ core::Result<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path) {
             return read.error();
         return bytes;
     } catch (const std::bad_alloc&) {
-        return core::Fail("Не хватает памяти, чтобы прочитать файл");
+        return core::Fail(core::Failure::OutOfMemory, "Не хватает памяти, чтобы прочитать файл");
     }
 }
 
@@ -196,7 +199,7 @@ core::Result<std::vector<std::uint8_t>> ReadPictureFile(const std::string& path)
             kept.shrink_to_fit();
         return kept;
     } catch (const std::bad_alloc&) {
-        return core::Fail("Не хватает памяти, чтобы прочитать файл");
+        return core::Fail(core::Failure::OutOfMemory, "Не хватает памяти, чтобы прочитать файл");
     }
 }
 

@@ -26,7 +26,8 @@ core::Result<bool> EntryExists(const std::string& path) {
     const int error = errno;
     if (error == ENOENT || error == ENOTDIR)
         return false;
-    return core::Fail("Не удалось проверить «" + path + "»: " + kernel::SystemReason(error));
+    return core::Fail(kernel::FailureOf(error),
+                      "Не удалось проверить «" + path + "»: " + kernel::SystemReason(error));
 }
 
 bool IsFolder(const std::string& path) {
@@ -40,7 +41,8 @@ core::Status MakeFolder(const std::string& path) {
     const int error = errno;
     if (error == EEXIST && IsFolder(path))
         return core::Status::Ok();
-    return core::Fail("Не удалось создать папку «" + path + "»: " + kernel::SystemReason(error));
+    return core::Fail(kernel::FailureOf(error),
+                      "Не удалось создать папку «" + path + "»: " + kernel::SystemReason(error));
 }
 
 core::Status MakeFolders(const std::string& path) {
@@ -65,7 +67,8 @@ core::Status EnterFolder(const std::string& path) {
     if (::chdir(path.c_str()) == 0)
         return core::Status::Ok();
     const int error = errno;
-    return core::Fail("Не удалось перейти в папку «" + path + "»: " + kernel::SystemReason(error));
+    return core::Fail(kernel::FailureOf(error),
+                      "Не удалось перейти в папку «" + path + "»: " + kernel::SystemReason(error));
 }
 
 namespace {
@@ -91,14 +94,16 @@ core::Result<FolderEntries> ListFolder(const std::string& path) {
     std::error_code error;
     fs::directory_iterator entry(path, error);
     if (error)
-        return core::Fail("Не удалось прочитать папку «" + path +
-                          "»: " + kernel::SystemReason(error.value()));
+        return core::Fail(
+            kernel::FailureOf(error.value()),
+            "Не удалось прочитать папку «" + path + "»: " + kernel::SystemReason(error.value()));
     std::vector<std::string> pictures;
     FolderEntries found;
     for (; entry != fs::directory_iterator(); entry.increment(error)) {
         if (error)
-            return core::Fail("Не удалось прочитать папку «" + path +
-                              "»: " + kernel::SystemReason(error.value()));
+            return core::Fail(kernel::FailureOf(error.value()),
+                              "Не удалось прочитать папку «" + path +
+                                  "»: " + kernel::SystemReason(error.value()));
         const std::string name = entry->path().filename().string();
         if (name.starts_with('.'))
             continue;

@@ -25,7 +25,7 @@ namespace {
 // A float that is a place or size in whole pixels, or an error.
 core::Result<int> WholePixels(float value) {
     if (!std::isfinite(value) || std::fabs(value) > 2.0e9f)
-        return core::Fail("Недопустимое число пикселей");
+        return core::Fail(core::Failure::OutOfRange, "Недопустимое число пикселей");
     return int(core::RoundHalfEven(value));
 }
 
@@ -77,7 +77,7 @@ core::Status PictureBox::SetTop(float top) {
 
 core::Status PictureBox::Resize(int width, int height) {
     if (width < 0 || height < 0)
-        return core::Fail("Размер окна не может быть отрицательным");
+        return core::Fail(core::Failure::OutOfRange, "Размер окна не может быть отрицательным");
     for_screen_.reset();
     if (auto_redraw_ && !picture_) {
         const int border = 2 * BorderWidth();
@@ -199,10 +199,10 @@ gdi::HBITMAP PictureBox::Picture() const {
 
 core::Status PictureBox::ShowPicture(gdi::Bitmap& pixels, int width, int height) {
     if (width < 1 || height < 1 || pixels.width() < 1)
-        return core::Fail("Пустой рисунок");
+        return core::Fail(core::Failure::Empty, "Пустой рисунок");
     if (auto_size_) {
         if (width > core::limits::kMaxSide || height > core::limits::kMaxSide)
-            return core::Fail("Рисунок слишком велик");
+            return core::Fail(core::Failure::TooLarge, "Рисунок слишком велик");
         const int border = 2 * BorderWidth();
         resize(width + border, height + border);
     }

@@ -41,16 +41,18 @@ core::Result<Bitmap> Bitmap::Create(int width, int height) {
 core::Result<Bitmap> Bitmap::Adopt(std::shared_ptr<void> owner, Pixel* pixels, int width,
                                    int height) {
     if (!pixels)
-        return core::Fail("Размер рисунка " + std::to_string(width) + " × " +
-                          std::to_string(height) + " вне допустимых пределов");
+        return core::Fail(core::Failure::TooLarge, "Размер рисунка " + std::to_string(width) +
+                                                       " × " + std::to_string(height) +
+                                                       " вне допустимых пределов");
     return Make(width, height, std::move(owner), pixels);
 }
 
 core::Result<Bitmap> Bitmap::Make(int width, int height, std::shared_ptr<void> owner,
                                   Pixel* pixels) {
     if (!core::limits::SizeAllowed(width, height))
-        return core::Fail("Размер рисунка " + std::to_string(width) + " × " +
-                          std::to_string(height) + " вне допустимых пределов");
+        return core::Fail(core::Failure::TooLarge, "Размер рисунка " + std::to_string(width) +
+                                                       " × " + std::to_string(height) +
+                                                       " вне допустимых пределов");
     std::unique_ptr<Storage> storage;
     try {
         storage = std::make_unique<Storage>();
@@ -67,8 +69,9 @@ core::Result<Bitmap> Bitmap::Make(int width, int height, std::shared_ptr<void> o
         std::lock_guard guard(RegistryLock());
         Registry().insert(storage.get());
     } catch (const std::bad_alloc&) {
-        return core::Fail("Не хватает памяти для рисунка " + std::to_string(width) + " × " +
-                          std::to_string(height));
+        return core::Fail(core::Failure::OutOfMemory, "Не хватает памяти для рисунка " +
+                                                          std::to_string(width) + " × " +
+                                                          std::to_string(height));
     }
     return Bitmap(std::move(storage));
 }

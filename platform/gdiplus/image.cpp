@@ -74,18 +74,20 @@ kernel::FileWrite SaveImageToFile(GpImage* image, const WCHAR* filename, const C
                  : std::nullopt;
     const std::string shown = path.value_or(std::string());
     if (!Started())
-        return kernel::FileWrite::Fail(shown, "библиотека записи рисунков не запущена");
+        return kernel::FileWrite::Fail(shown, core::Failure::NotReady,
+                                       "библиотека записи рисунков не запущена");
     BitmapImage* bitmap = Find(image);
     if (!bitmap || !encoder)
-        return kernel::FileWrite::Fail(shown, "нет рисунка для записи");
+        return kernel::FileWrite::Fail(shown, core::Failure::Empty, "нет рисунка для записи");
     if (!path || path->empty())
-        return kernel::FileWrite::Fail(shown, "не указано имя файла");
+        return kernel::FileWrite::Fail(shown, core::Failure::BadName, "не указано имя файла");
     const EncoderEntry* entry = EncoderOf(*encoder);
     if (!entry)
-        return kernel::FileWrite::Fail(shown, "неизвестный формат файла");
+        return kernel::FileWrite::Fail(shown, core::Failure::Unsupported,
+                                       "неизвестный формат файла");
     gdi::ConstBitmapView pixels;
     if (!gdi::LookupBitmap(bitmap->source(), &pixels))
-        return kernel::FileWrite::Fail(shown, "рисунка для записи уже нет");
+        return kernel::FileWrite::Fail(shown, core::Failure::Empty, "рисунка для записи уже нет");
     return codecs::EncodeToFile(entry->format, pixels, *path, publish);
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "core/failure.h"
+
 // How a finished file takes its name, and how a write into a file ended. Plain values
 // shared by the codecs that write, the GDI+ layer and the window that reports.
 namespace kernel {
@@ -63,18 +65,20 @@ struct Publish {
 // How a write ended. Written: the file is complete under `path` (for a numbered name, the
 // one it took), as `identity`.
 // NameTaken: another file bears the name and was left alone; nothing was written.
-// Failed: nothing was written, `reason` (Russian, without the path) says why.
+// Failed: nothing was written, `failure` says what kind of fault stopped it and `reason`
+// (Russian, without the path) says why.
 struct FileWrite {
     enum class End { Written, NameTaken, Failed };
     End end = End::Failed;
     std::string path;
+    core::Failure failure = core::Failure::SystemError;
     std::string reason;
     FileIdentity identity;
 
     bool written() const noexcept { return end == End::Written; }
 
-    static FileWrite Fail(std::string path, std::string reason) {
-        return {End::Failed, std::move(path), std::move(reason), {}};
+    static FileWrite Fail(std::string path, core::Failure failure, std::string reason) {
+        return {End::Failed, std::move(path), failure, std::move(reason), {}};
     }
 };
 

@@ -19,8 +19,8 @@ namespace kernel {
 namespace {
 
 core::Status Failure(const std::string& from, const std::string& to, int error) {
-    return core::Fail("Не удалось переместить файл «" + from + "» в «" + to +
-                      "»: " + SystemReason(error));
+    return core::Fail(kernel::FailureOf(error), "Не удалось переместить файл «" + from + "» в «" +
+                                                    to + "»: " + SystemReason(error));
 }
 
 std::string FolderOf(const std::string& path) {

@@ -11,8 +11,8 @@ core::Result<SharedLibrary> SharedLibrary::Open(const char* soname) {
     void* handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle) {
         const char* why = dlerror();
-        return core::Fail(std::string("не удалось загрузить ") + soname + ": " +
-                          (why ? why : "причина неизвестна"));
+        return core::Fail(core::Failure::NotReady, std::string("не удалось загрузить ") + soname +
+                                                       ": " + (why ? why : "причина неизвестна"));
     }
     return SharedLibrary(handle);
 }

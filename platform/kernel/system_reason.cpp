@@ -5,6 +5,34 @@
 
 namespace kernel {
 
+core::Failure FailureOf(int error) {
+    switch (error) {
+        case EEXIST:
+        case ENOTEMPTY:
+            return core::Failure::NameTaken;
+        case ENOENT:
+        case ENOTDIR:
+            return core::Failure::NotFound;
+        case EISDIR:
+            return core::Failure::NotAFile;
+        case EACCES:
+        case EPERM:
+            return core::Failure::NoRight;
+        case EROFS:
+            return core::Failure::ReadOnly;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return core::Failure::NoSpace;
+        case ENAMETOOLONG:
+            return core::Failure::BadName;
+        case ENOMEM:
+            return core::Failure::OutOfMemory;
+        default:
+            return core::Failure::SystemError;
+    }
+}
+
 std::string SystemReason(int error) {
     switch (error) {
         case EEXIST:

@@ -50,7 +50,8 @@ protected:
     bool mounted_ = false;
 };
 
-// The faults users meet, each made to happen, in the words they are shown.
+// The faults users meet, each made to happen: the kind the program tells by, and the words
+// they are shown.
 TEST_F(SystemReasonTest, TheFaultsUsersMeetAreNamedInPlainWords) {
     const std::string file = (dir_ / "file").string();
     const std::string folder = (dir_ / "folder").string();
@@ -58,19 +59,20 @@ TEST_F(SystemReasonTest, TheFaultsUsersMeetAreNamedInPlainWords) {
     struct Case {
         const char* what;
         std::function<int()> call;
+        core::Failure code;
         const char* reason;
     };
     const Case cases[] = {
         {"a name that is taken", [&] { return ::mkdir(folder.c_str(), 0777); },
-         "такое имя уже занято"},
+         core::Failure::NameTaken, "такое имя уже занято"},
         {"a missing file", [&] { return ::open((folder + "/none").c_str(), O_RDONLY); },
-         "файл или папка не найдены"},
+         core::Failure::NotFound, "файл или папка не найдены"},
         {"a file as a folder", [&] { return ::mkdir((file + "/Pic").c_str(), 0777); },
-         "часть пути не является папкой"},
+         core::Failure::NotFound, "часть пути не является папкой"},
         {"a folder as a file", [&] { return ::open(folder.c_str(), O_WRONLY); },
-         "это папка, а не файл"},
+         core::Failure::NotAFile, "это папка, а не файл"},
         {"a name too long", [&] { return ::mkdir((dir_ / std::string(300, 'a')).c_str(), 0777); },
-         "слишком длинное имя"},
+         core::Failure::BadName, "слишком длинное имя"},
         {"a full disk",
          [&] {
              const int fd = ::open((small + "/big").c_str(), O_WRONLY | O_CREAT, 0600);
@@ -80,7 +82,7 @@ TEST_F(SystemReasonTest, TheFaultsUsersMeetAreNamedInPlainWords) {
              errno = error;
              return error != 0 ? -1 : 0;
          },
-         "на диске нет места"},
+         core::Failure::NoSpace, "на диске нет места"},
         {"too many open files",
          [&] {
              rlimit old{};
@@ -95,19 +97,20 @@ TEST_F(SystemReasonTest, TheFaultsUsersMeetAreNamedInPlainWords) {
              errno = error;
              return fd;
          },
-         "открыто слишком много файлов"},
+         core::Failure::SystemError, "открыто слишком много файлов"},
         {"a read-only disk",
          [&] {
              if (::mount(nullptr, small.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, "size=8k") != 0)
                  return 0;  // the case then fails: no errno
              return ::mkdir((small + "/Pic").c_str(), 0777);
          },
-         "диск доступен только для чтения"},
+         core::Failure::ReadOnly, "диск доступен только для чтения"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const int error = ErrnoOf(c.call);
         ASSERT_NE(error, 0) << "the fault did not happen";
+        EXPECT_EQ(kernel::FailureOf(error), c.code) << "errno " << error;
         EXPECT_EQ(kernel::SystemReason(error), c.reason) << "errno " << error;
     }
 }
@@ -116,6 +119,7 @@ TEST_F(SystemReasonTest, TheFaultsUsersMeetAreNamedInPlainWords) {
 TEST_F(SystemReasonTest, AnyOtherFaultGivesItsNumberAndTheSystemsText) {
     const int error = ErrnoOf([] { return ::close(-1); });  // EBADF
     ASSERT_EQ(error, EBADF);
+    EXPECT_EQ(kernel::FailureOf(error), core::Failure::SystemError);
     const std::string reason = kernel::SystemReason(error);
     EXPECT_NE(reason.find(std::to_string(EBADF)), std::string::npos) << reason;
     EXPECT_NE(reason.find(std::strerror(EBADF)), std::string::npos) << reason;

@@ -1,0 +1,59 @@
+#include "core/failure.h"
+
+#include <ostream>
+
+namespace core {
+
+std::string_view NameOf(Failure failure) {
+    switch (failure) {
+        case Failure::Damaged:
+            return "Damaged";
+        case Failure::NotAPicture:
+            return "NotAPicture";
+        case Failure::Unsupported:
+            return "Unsupported";
+        case Failure::TooLarge:
+            return "TooLarge";
+        case Failure::TooComplex:
+            return "TooComplex";
+        case Failure::OutOfMemory:
+            return "OutOfMemory";
+        case Failure::Empty:
+            return "Empty";
+        case Failure::NotAFile:
+            return "NotAFile";
+        case Failure::NotLocal:
+            return "NotLocal";
+        case Failure::NotFound:
+            return "NotFound";
+        case Failure::NoRight:
+            return "NoRight";
+        case Failure::NoSpace:
+            return "NoSpace";
+        case Failure::ReadOnly:
+            return "ReadOnly";
+        case Failure::NameTaken:
+            return "NameTaken";
+        case Failure::BadName:
+            return "BadName";
+        case Failure::BadNumber:
+            return "BadNumber";
+        case Failure::OutOfRange:
+            return "OutOfRange";
+        case Failure::Changed:
+            return "Changed";
+        case Failure::NotReady:
+            return "NotReady";
+        case Failure::SystemError:
+            return "SystemError";
+        case Failure::LibraryError:
+            return "LibraryError";
+    }
+    return "?";
+}
+
+std::ostream& operator<<(std::ostream& out, Failure failure) {
+    return out << NameOf(failure);
+}
+
+}  // namespace core
