@@ -1,7 +1,8 @@
 // The split decode of baseline JPEGs without restart markers against the serial one, in one
 // run: for each file the decode to cover 800 × 600 both ways (median wall-clock and
-// processor time of REPEAT decodes, taken in turn), and the bits each chunk's guess took to
-// fall into step, over CHUNKS even chunks.
+// processor time of REPEAT decodes, taken in turn), the processor time of the split's
+// boundary pass alone, and the bits each chunk's guess took to fall into step, over CHUNKS
+// even chunks.
 //
 //   uzhimchik-jpeg-split [--repeat N] [--workers N] [--chunks N] FILE...
 //
@@ -79,6 +80,24 @@ void PrintSyncDistances(const std::vector<std::uint8_t>& bytes, int chunks) {
         trace.sync_bits.size() - met.size());
 }
 
+// The processor time of the boundary pass alone (what the split finds before libjpeg
+// decodes), median of `repeat`, over the chunks the decoder would choose.
+double BoundaryPassMs(const std::vector<std::uint8_t>& bytes, int repeat) {
+    const auto layout = codecs::jpeg::Walk(bytes, 500);
+    if (!layout)
+        return 0;
+    std::vector<double> times;
+    for (int r = 0; r < repeat; ++r) {
+        const double cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+        const auto split =
+            codecs::jpeg::ScanSplit::Find(bytes, *layout, 4 * kernel::WorkerCount(), nullptr);
+        times.push_back((Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu) * 1000);
+        if (!split)
+            return 0;
+    }
+    return Median(times);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,6 +151,9 @@ int main(int argc, char** argv) {
             "%.2f of the time, %.2f of the processor time\n",
             Median(whole.wall), Median(whole.cpu), Median(parts.wall), Median(parts.cpu),
             Median(parts.wall) / Median(whole.wall), Median(parts.cpu) / Median(whole.cpu));
+        const double pass = BoundaryPassMs(bytes, repeat);
+        std::printf("  the boundary pass alone: processor %.1f ms, %.2f of the serial decode's\n",
+                    pass, pass / Median(whole.cpu));
         PrintSyncDistances(bytes, chunks);
     }
     return 0;

@@ -60,32 +60,114 @@ struct Decoder {
             });
     }
 
-    // The guess: MCUs from `start` on until one begins at or past `limit`. At a code no
-    // table holds it was out of step: the MCU's start is no boundary, and it starts again
-    // one bit further on. False after so many restarts that the data cannot be a scan's
-    // (a file of bad codes would cost a decode for every bit of it).
-    bool Guess(Track& track, std::uint64_t start, std::uint64_t limit) const {
-        BitReader reader(data, start);
-        Sums sums{};
-        std::uint64_t position = start;
-        int restarts = 0;
-        track.Add(position, sums);
-        while (position < limit) {
-            if (Mcu(reader, sums, track.magnitude)) {
-                position = reader.Position();
-                track.Add(position, sums);
-                continue;
-            }
-            if (++restarts > kMaxRestarts)
-                return false;
-            track.at.pop_back();
-            track.dc.resize(track.dc.size() - std::size_t(track.components));
-            if (track.restarts.empty() || track.restarts.back() != track.at.size())
-                track.restarts.push_back(track.at.size());
-            reader.Seek(++position);
-            track.Add(position, sums);
+    // A guess under way: MCUs from `start` on until one begins at or past `limit`. At a
+    // code no table holds it was out of step: the MCU's start is no boundary, and it starts
+    // again one bit further on. It gives up after so many restarts that the data cannot be
+    // a scan's (a file of bad codes would cost a decode for every bit of it).
+    struct Lane {
+        Lane(const Decoder& decoder, Track& into, std::uint64_t start, std::uint64_t until)
+            : reader(decoder.data, start), track(&into), begin(start), limit(until) {
+            into.Add(start, sums);
+            done = start >= until;
         }
-        return true;
+        BitReader reader;
+        Track* track;
+        Sums sums{};
+        std::uint64_t begin;  // where the MCU under way began
+        std::uint64_t limit;
+        const HuffmanTable* ac = nullptr;
+        int block = -1;  // the block under way
+        int restarts = 0;
+        bool done = false;
+        bool failed = false;
+    };
+
+    // One step of a guess: one lookup of a code, or of two AC codes together.
+    // The reader and the place in the block are the caller's, kept in registers.
+    void Step(Lane& lane, BitReader& reader, int& k) const {
+        reader.Refill();
+        if (k < 64) {
+            const std::uint32_t pair = lane.ac->pairs[reader.Peek() >> (64 - kLookupBits)];
+            if (pair == 0) {
+                const std::uint16_t entry = LongCode(*lane.ac, reader.Peek());
+                if (entry == 0)
+                    return Restart(lane, reader, k);
+                reader.Consume(entry >> 8);
+                k += entry & 0xFF;
+                return;
+            }
+            // As in DecodeMcu: whether the pair fits is chosen without a branch.
+            const int after_first = k + int(pair >> 5 & 127);
+            const int both = int(pair >> 12 & 31);
+            const int take_both = -int(both != 0 && after_first < 64);
+            reader.Consume((both & take_both) | (int(pair & 31) & ~take_both));
+            k = ((k + int(pair >> 17 & 127)) & take_both) | (after_first & ~take_both);
+            return;
+        }
+        if (lane.block + 1 == coding.blocks) {
+            lane.begin = reader.Position();
+            lane.track->Add(lane.begin, lane.sums);
+            lane.block = -1;
+            if (lane.begin >= lane.limit) {
+                lane.done = true;
+                return;
+            }
+        }
+        const std::size_t block = std::size_t(++lane.block);
+        const HuffmanTable& dc = *coding.dc[block];
+        std::uint16_t entry = dc.lookup[reader.Peek() >> (64 - kLookupBits)];
+        if (entry == 0 && (entry = LongCode(dc, reader.Peek())) == 0)
+            return Restart(lane, reader, k);
+        reader.Consume(entry >> 8);
+        const int size = entry & 0xFF;
+        if (size != 0) {
+            const int difference =
+                ExtendDifference(std::uint32_t(reader.Peek() >> (64 - size)), size);
+            reader.Consume(size);
+            lane.sums[coding.block_component[block]] += std::uint32_t(difference);
+            lane.track->magnitude += std::uint64_t(difference < 0 ? -difference : difference);
+        }
+        lane.ac = coding.ac[block];
+        k = 1;
+    }
+
+    void Restart(Lane& lane, BitReader& reader, int& k) const {
+        if (++lane.restarts > kMaxRestarts) {
+            lane.done = lane.failed = true;
+            return;
+        }
+        Track& track = *lane.track;
+        track.at.pop_back();
+        track.dc.resize(track.dc.size() - std::size_t(track.components));
+        if (track.restarts.empty() || track.restarts.back() != track.at.size())
+            track.restarts.push_back(track.at.size());
+        reader.Seek(++lane.begin);
+        track.Add(lane.begin, lane.sums);
+        lane.block = -1;
+        k = 64;
+        lane.done = lane.begin >= lane.limit;
+    }
+
+    // Two guesses at once, step for step: each step waits on the table lookup of the one
+    // before it, and the other guess's step fills that wait. False when either gives up.
+    bool Guess(Lane& a, Lane* b) const {
+        BitReader ra = a.reader;
+        int ka = 64;
+        if (b) {
+            BitReader rb = b->reader;
+            int kb = 64;
+            while (!a.done && !b->done) {
+                Step(a, ra, ka);
+                Step(*b, rb, kb);
+            }
+            while (!b->done)
+                Step(*b, rb, kb);
+            if (b->failed)
+                return false;
+        }
+        while (!a.done)
+            Step(a, ra, ka);
+        return !a.failed;
     }
 
     // Where a decode carried on from a boundary met a chunk's guess: the chunk (an index
@@ -363,16 +445,26 @@ std::optional<ScanSplit> ScanSplit::Find(std::span<const std::uint8_t> bytes, co
             s.coding.components;
     // A task may not throw: one that runs out of memory (or gives up) leaves its mark.
     std::vector<char> failed(std::size_t(count), 0);
-    auto guess = [&](int k, int) {
+    // Two chunks a task, guessed together.
+    auto lane = [&](int k) {
         const std::uint64_t limit = k + 1 < count ? unstuffed[std::size_t(k) + 1] * 8 : s.end_bits;
+        return Decoder::Lane(decoder, s.guesses[std::size_t(k)], unstuffed[std::size_t(k)] * 8,
+                             limit);
+    };
+    auto guess = [&](int task, int) {
+        const int k = 2 * task;
         try {
-            if (!decoder.Guess(s.guesses[std::size_t(k)], unstuffed[std::size_t(k)] * 8, limit))
+            Decoder::Lane first = lane(k);
+            std::optional<Decoder::Lane> second;
+            if (k + 1 < count)
+                second.emplace(lane(k + 1));
+            if (!decoder.Guess(first, second ? &*second : nullptr))
                 failed[std::size_t(k)] = 1;
         } catch (const std::bad_alloc&) {
             failed[std::size_t(k)] = 1;
         }
     };
-    kernel::RunTasks(count, workers, guess);
+    kernel::RunTasks((count + 1) / 2, workers, guess);
     if (std::find(failed.begin(), failed.end(), 1) != failed.end())
         return std::nullopt;
 
