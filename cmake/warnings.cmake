@@ -42,3 +42,11 @@ if(UZH_WERROR)
     endif()
 endif()
 add_compile_options(${uzh_warnings})
+
+# A signed number made unsigned, or back, without a word: an index of -1 turned into a
+# huge size. On for each folder's targets once the folder is clean of it.
+function(uzh_warn_sign_conversion)
+    foreach(target ${ARGN})
+        target_compile_options(${target} PRIVATE -Wsign-conversion)
+    endforeach()
+endfunction()

@@ -60,9 +60,10 @@ core::Result<Bitmap> Bitmap::Make(int width, int height, std::shared_ptr<void> o
             storage->adopted = std::move(owner);
             storage->pixels = pixels;
         } else {
-            storage->own = std::make_unique_for_overwrite<Pixel[]>(std::size_t(width) * height);
+            const std::size_t count = std::size_t(width) * std::size_t(height);
+            storage->own = std::make_unique_for_overwrite<Pixel[]>(count);
             storage->pixels = storage->own.get();
-            kernel::PreferHugePages(storage->pixels, std::size_t(width) * height * sizeof(Pixel));
+            kernel::PreferHugePages(storage->pixels, count * sizeof(Pixel));
         }
         storage->width = width;
         storage->height = height;
@@ -119,7 +120,7 @@ ConstBitmapView Bitmap::view() const noexcept {
 void Bitmap::Fill(Pixel colour) noexcept {
     if (!storage_)
         return;
-    std::fill_n(storage_->pixels, std::size_t(width()) * height(), colour);
+    std::fill_n(storage_->pixels, std::size_t(width()) * std::size_t(height()), colour);
     if (AlphaOf(colour) == 0xFF)
         storage_->alpha = false;
 }

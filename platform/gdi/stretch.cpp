@@ -81,9 +81,9 @@ void RunBand(void* context, int band, int worker) {
     std::uint16_t* blended = job.scratch[std::size_t(worker)].data();
     for (int k = first; k < last; ++k) {
         const auto* top =
-            reinterpret_cast<const std::uint8_t*>(job.src.row(job.v.start[k]) + src_x);
-        job.blend_rows(top, stride, job.v.weights.data() + job.v.offset[k], job.v.taps(k), bytes,
-                       blended);
+            reinterpret_cast<const std::uint8_t*>(job.src.row(job.v.first_source(k)) + src_x);
+        job.blend_rows(top, stride, job.v.weights.data() + job.v.first_weight(k), job.v.taps(k),
+                       bytes, blended);
         Pixel* out = job.dst.row(int(job.dst_y + job.v.first_out + k)) + job.dst_x;
         job.blend_columns(blended, job.h, out);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -37,12 +38,19 @@ struct AxisTaps {
     std::vector<std::uint16_t> weights16;  // the same weights when shift is 15, else empty
 
     int written() const noexcept { return end_out - first_out; }
-    int taps(int k) const noexcept { return offset[k + 1] - offset[k]; }
+    // Of written pixel k, counted from 0 as the destination's pixels are: its first source
+    // pixel, where its weights start and how many it has.
+    int first_source(int k) const noexcept { return start[Index(k)]; }
+    int first_weight(int k) const noexcept { return offset[Index(k)]; }
+    int taps(int k) const noexcept { return offset[Index(k) + 1] - offset[Index(k)]; }
     // The source pixels that any written pixel reads: [src_begin(), src_end()).
     int src_begin() const noexcept { return start.empty() ? 0 : start.front(); }
     int src_end() const noexcept {
         return start.empty() ? 0 : start.back() + taps(int(start.size()) - 1);
     }
+
+private:
+    static std::size_t Index(int k) noexcept { return static_cast<std::size_t>(k); }
 };
 
 // The larger fixed-point precision, for shrinks so steep that 15 bits would leave each source

@@ -104,8 +104,8 @@ void BlendColumns(const std::uint16_t* blended, const AxisTaps& h, Pixel* dst) {
     const int count = h.written();
     const Weight* weights = WeightsOf<Weight>(h);
     for (int k = 0; k < count; ++k) {
-        const std::uint16_t* __restrict p = blended + std::ptrdiff_t(h.start[k] - base) * 4;
-        const Weight* __restrict w = weights + h.offset[k];
+        const std::uint16_t* __restrict p = blended + std::ptrdiff_t(h.first_source(k) - base) * 4;
+        const Weight* __restrict w = weights + h.first_weight(k);
         const int taps = h.taps(k);
         Sum s[4] = {kHalf, kHalf, kHalf, kHalf};
         for (int t = 0; t < taps; ++t)

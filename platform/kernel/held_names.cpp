@@ -86,7 +86,8 @@ void RemoveHeldNamesOnEndingSignals() {
         null_device.store(::open("/dev/null", O_WRONLY | O_CLOEXEC));
     struct sigaction action {};
     action.sa_handler = RemoveAndEnd;
-    action.sa_flags = SA_RESETHAND;
+    // An int field, and a flag of the high bit.
+    action.sa_flags = static_cast<int>(SA_RESETHAND);
     ::sigemptyset(&action.sa_mask);
     // One handler at a time: the second signal waits until the first has removed the names.
     for (const int signal_number : {SIGTERM, SIGINT, SIGHUP})

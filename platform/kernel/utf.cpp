@@ -13,7 +13,7 @@ bool IsContinuation(unsigned char byte) {
 // Decodes the code point at `at`, advancing it; nothing for an ill-formed sequence.
 std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& at) {
     const unsigned char lead = static_cast<unsigned char>(text[at]);
-    int extra = 0;
+    std::size_t extra = 0;
     char32_t point = 0;
     char32_t smallest = 0;
     if (lead < 0x80) {
@@ -28,9 +28,9 @@ std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& at) {
     } else {
         return std::nullopt;
     }
-    if (text.size() - at <= std::size_t(extra))
+    if (text.size() - at <= extra)
         return std::nullopt;
-    for (int i = 1; i <= extra; ++i) {
+    for (std::size_t i = 1; i <= extra; ++i) {
         const unsigned char next = static_cast<unsigned char>(text[at + i]);
         if (!IsContinuation(next))
             return std::nullopt;
@@ -38,7 +38,7 @@ std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& at) {
     }
     if (point < smallest || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
         return std::nullopt;
-    at += std::size_t(extra) + 1;
+    at += extra + 1;
     return point;
 }
 

@@ -16,7 +16,8 @@ using samples::Le16;
 
 // A GIF with a screen of `sw` × `sh`, black and white, and one frame of `fw` × `fh` at
 // (`left`, `top`) whose every pixel is white.
-Bytes Gif(int sw, int sh, int left, int top, int fw, int fh) {
+Bytes Gif(std::uint16_t sw, std::uint16_t sh, std::uint16_t left, std::uint16_t top,
+          std::uint16_t fw, std::uint16_t fh) {
     Bytes b = {'G', 'I', 'F', '8', '9', 'a'};
     Le16(b, sw);
     Le16(b, sh);
@@ -58,8 +59,8 @@ Bytes Gif(int sw, int sh, int left, int top, int fw, int fh) {
 
 struct GifCase {
     const char* name;
-    int sw, sh, left, top, fw, fh;
-    int width = 0, height = 0;  // decoded: the size; else refused with `refusal`
+    std::uint16_t sw, sh, left, top, fw, fh;  // as the file holds them
+    int width = 0, height = 0;                // decoded: the size; else refused with `refusal`
     const char* refusal = nullptr;
 };
 

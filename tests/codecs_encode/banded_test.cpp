@@ -168,8 +168,9 @@ TEST(BandedGif, CodesEveryPaletteSizeExactly) {
     for (const Case& c :
          {Case{1, 1201, 1000}, Case{2, 1201, 1000}, Case{3, 1201, 1000}, Case{16, 1201, 1000},
           Case{255, 1201, 1000}, Case{256, 1201, 1000}, Case{5, 17, 61681}}) {
-        TestPicture picture{"noise", c.width, c.height, c.width + 2,
-                            std::vector<gdi::Pixel>(std::size_t(c.width + 2) * c.height)};
+        TestPicture picture{
+            "noise", c.width, c.height, c.width + 2,
+            std::vector<gdi::Pixel>(std::size_t(c.width + 2) * std::size_t(c.height))};
         std::uint32_t noise = 7;
         for (gdi::Pixel& pixel : picture.pixels) {
             noise = noise * 1664525u + 1013904223u;
@@ -192,7 +193,7 @@ TEST(BandedWriters, SameBytesOnAnyNumberOfCores) {
     translucent.alpha = true;
     for (int y = 0; y < translucent.height; ++y)
         for (int x = 0; x < translucent.width; ++x) {
-            gdi::Pixel& p = translucent.pixels[std::size_t(y) * translucent.stride + x];
+            gdi::Pixel& p = translucent.pixels[translucent.index(x, y)];
             p = (p & 0x00FFFFFFu) | (gdi::Pixel((x + 3 * y) % 256) << 24);
         }
     for (const TestPicture& picture : {codecs_test::PhotoLike(2001, 1201), translucent})

@@ -263,7 +263,7 @@ TEST(EncoderSettings, GifKeepsUpTo256ColoursExactly) {
         TestPicture picture{"colours", 800, 600, 801, std::vector<gdi::Pixel>(801 * 600)};
         for (int y = 0; y < picture.height; ++y)
             for (int x = 0; x < picture.width; ++x)
-                picture.pixels[std::size_t(y) * picture.stride + x] = colour((x / 8 + y / 8) % 16);
+                picture.pixels[picture.index(x, y)] = colour((x / 8 + y / 8) % 16);
         for (int i = 16; i < colours; ++i)
             picture.pixels[std::size_t(3 * i)] = colour(i);
         const std::vector<std::uint8_t> gif = Encoded(Format::Gif, picture);
@@ -291,9 +291,9 @@ std::map<int, std::uint32_t> ReadTiffTags(const std::vector<std::uint8_t>& tiff)
     if (tiff.size() < 8 || tiff[0] != 'I' || Le16(tiff, 2) != 42)
         return tags;
     const std::size_t ifd = Le32(tiff, 4);
-    const int count = ifd + 2 <= tiff.size() ? Le16(tiff, ifd) : 0;
-    for (int i = 0; i < count && ifd + 2 + 12 * (i + 1) <= tiff.size(); ++i) {
-        const std::size_t entry = ifd + 2 + 12 * std::size_t(i);
+    const std::size_t count = ifd + 2 <= tiff.size() ? Le16(tiff, ifd) : 0;
+    for (std::size_t i = 0; i < count && ifd + 2 + 12 * (i + 1) <= tiff.size(); ++i) {
+        const std::size_t entry = ifd + 2 + 12 * i;
         const int type = Le16(tiff, entry + 2);
         const std::uint32_t values = Le32(tiff, entry + 4);
         // Short values sit in the entry itself when they fit; a count of 3 (bits per

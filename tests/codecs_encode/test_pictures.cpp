@@ -12,12 +12,12 @@ constexpr int kRowPadding = 3;
 TestPicture Blank(std::string name, int width, int height) {
     TestPicture picture{std::move(name), width, height, width + kRowPadding, {}};
     // The padding holds a colour no picture uses, so reading it shows up as an error.
-    picture.pixels.assign(std::size_t(picture.stride) * height, gdi::Rgb(255, 0, 255));
+    picture.pixels.assign(std::size_t(picture.stride) * std::size_t(height), gdi::Rgb(255, 0, 255));
     return picture;
 }
 
 void Put(TestPicture& picture, int x, int y, gdi::Pixel colour) {
-    picture.pixels[std::size_t(y) * picture.stride + x] = colour;
+    picture.pixels[picture.index(x, y)] = colour;
 }
 
 int Clamp(double value) {

@@ -19,7 +19,11 @@ struct TestPicture {
     bool alpha = false;  // the fourth byte is straight alpha
 
     gdi::ConstBitmapView view() const { return {pixels.data(), width, height, stride, alpha}; }
-    gdi::Pixel at(int x, int y) const { return pixels[std::size_t(y) * stride + x]; }
+    // Where pixel (x, y) lies in `pixels`.
+    std::size_t index(int x, int y) const {
+        return std::size_t(y) * std::size_t(stride) + std::size_t(x);
+    }
+    gdi::Pixel at(int x, int y) const { return pixels[index(x, y)]; }
 };
 
 // Red rises to the right, green downwards, blue along the diagonal.

@@ -103,7 +103,7 @@ TEST(JpegKinds, ArithmeticCodedFileCutShortIsRefused) {
             EXPECT_TRUE(codecs::DecodeMemory(whole, options).ok()) << c.name;
             if (!c.cut_is_refused)
                 continue;
-            for (int percent : {40, 75, 95}) {
+            for (std::size_t percent : {40u, 75u, 95u}) {
                 Bytes cut(whole.begin(),
                           whole.begin() + std::ptrdiff_t(whole.size() * percent / 100));
                 cut.insert(cut.end(), {0xFF, 0xD9});

@@ -60,9 +60,9 @@ Matrix Inverse(const Matrix& m) {
                        m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
                        m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
     Matrix r{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            const int a = (j + 1) % 3, b = (j + 2) % 3, c = (i + 1) % 3, d = (i + 2) % 3;
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j) {
+            const std::size_t a = (j + 1) % 3, b = (j + 2) % 3, c = (i + 1) % 3, d = (i + 2) % 3;
             r[i][j] = (m[a][c] * m[b][d] - m[a][d] * m[b][c]) / det;
         }
     return r;
@@ -70,9 +70,9 @@ Matrix Inverse(const Matrix& m) {
 
 Matrix Times(const Matrix& a, const Matrix& b) {
     Matrix r{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            for (int k = 0; k < 3; ++k)
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j)
+            for (std::size_t k = 0; k < 3; ++k)
                 r[i][j] += a[i][k] * b[k][j];
     return r;
 }
@@ -85,9 +85,9 @@ Matrix ToXyz(const Primaries& p) {
     const Matrix m{{{r[0], g[0], b[0]}, {r[1], g[1], b[1]}, {r[2], g[2], b[2]}}};
     const Matrix inv = Inverse(m);
     Matrix scaled = m;
-    for (int j = 0; j < 3; ++j) {
+    for (std::size_t j = 0; j < 3; ++j) {
         const double s = inv[j][0] * w[0] + inv[j][1] * w[1] + inv[j][2] * w[2];
-        for (int i = 0; i < 3; ++i)
+        for (std::size_t i = 0; i < 3; ++i)
             scaled[i][j] *= s;
     }
     return scaled;
@@ -192,7 +192,7 @@ QRgb SrgbOfP3(int r, int g, int b) {
     const Matrix m = Times(Inverse(ToXyz(kSrgb)), ToXyz(kP3));
     const double in[3] = {Linear(r / 255.0), Linear(g / 255.0), Linear(b / 255.0)};
     int out[3];
-    for (int i = 0; i < 3; ++i)
+    for (std::size_t i = 0; i < 3; ++i)
         out[i] =
             int(std::lround(255 * Encoded(m[i][0] * in[0] + m[i][1] * in[1] + m[i][2] * in[2])));
     return qRgb(out[0], out[1], out[2]);

@@ -89,7 +89,7 @@ TEST(StretchAlpha, AveragesPremultipliedColourAndGivesStraightAlphaBack) {
         for (int y = 0; y < dh; ++y)
             for (int x = 0; x < dw; ++x) {
                 const Pixel p = dst.row(y)[x];
-                const std::size_t i = std::size_t(y) * dw + std::size_t(x);
+                const std::size_t i = std::size_t(y) * std::size_t(dw) + std::size_t(x);
                 const double a = (*coverage[i])[0];
                 far += std::abs(AlphaOf(p) - a) > 1.0;
                 if (a < 32)

@@ -67,7 +67,7 @@ ReferencePixels ReferenceStretch(ConstBitmapView src, const ReferenceRequest& r)
                     sum[2] += wx * wy * RedOf(p);
                 }
             }
-            out[std::size_t(y) * r.out_width + x] = sum;
+            out[std::size_t(y) * std::size_t(r.out_width) + std::size_t(x)] = sum;
         }
     }
     return out;

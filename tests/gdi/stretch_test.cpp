@@ -186,8 +186,8 @@ void ExpectMatchesReference(const ReferenceCase& c, unsigned seed) {
                 stray += p != kSentinel;
                 continue;
             }
-            const auto& want =
-                expected[std::size_t(y - c.dst_y) * c.dst_w + std::size_t(x - c.dst_x)];
+            const auto& want = expected[std::size_t(y - c.dst_y) * std::size_t(c.dst_w) +
+                                        std::size_t(x - c.dst_x)];
             ASSERT_TRUE(want.has_value()) << what;
             if ((p >> 24) != 0xFF) {
                 ++unwritten;

@@ -35,10 +35,10 @@ TEST_F(WindowControlsTest, ClickingAFormatPictureChoosesItsFormat) {
     window::Form1& form = Form();
     const char* expected[] = {".BMP", ".GIF", ".JPG", ".PNG", ".TIF"};
     for (int round = 0; round < 2; ++round) {  // a second click on the chosen one is the same
-        for (int i : {4, 0, 3, 1, 2}) {
+        for (std::size_t i : {4u, 0u, 3u, 1u, 2u}) {
             QTest::mouseClick(&form.Image2[i], Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
             EXPECT_EQ(form.FileExt, expected[i]) << i;
-            for (int j = 0; j < 5; ++j)
+            for (std::size_t j = 0; j < 5; ++j)
                 EXPECT_EQ(form.Shape9[j].BorderColor(),
                           j == i ? window::colours::kRed : window::colours::kCyan)
                     << i << " " << j;

@@ -45,10 +45,11 @@ protected:
 TEST_F(WindowDropsTest, DropsOnATargetOrItsCaptionReachTheHandlerWithTheIndex) {
     std::vector<Event> expected;
     for (std::int16_t i = 0; i < 12; ++i) {
-        forms::PictureBox& box = form.PicRaz[i];
+        const auto at = std::size_t(i);
+        forms::PictureBox& box = form.PicRaz[at];
         // A free point of the box: inside its border, above and left of the caption.
         EXPECT_TRUE(test_support::DropAt(box, QPoint(3, 3), data));
-        EXPECT_TRUE(test_support::DropAt(form.Label4[i], QPoint(2, 2), data));
+        EXPECT_TRUE(test_support::DropAt(form.Label4[at], QPoint(2, 2), data));
         expected.push_back({"PicRaz_OLEDragDrop", i, names});
         expected.push_back({"Label4_OLEDragDrop", i, names});
     }

@@ -119,7 +119,7 @@ void ExpectTextShown(const forms::Label& label, const char* name) {
 // one above, all inside the yellow outline with the instructions.
 TEST_F(LayoutTest, TheDropTargetsFormAStaircaseInsideTheOutline) {
     window::Form1& form = Form();
-    for (int i = core::kTargetCount - 1; i > 0; --i) {
+    for (std::size_t i = core::kTargetCount - 1; i > 0; --i) {
         SCOPED_TRACE(i);
         const QRect upper = form.PicRaz[i].geometry();
         const QRect lower = form.PicRaz[i - 1].geometry();
@@ -139,12 +139,12 @@ TEST_F(LayoutTest, TheDropTargetsFormAStaircaseInsideTheOutline) {
 // drop on PicRaz(i) converts for target i).
 TEST_F(LayoutTest, EachCaptionSitsInItsBoxAndNamesTheBoxItWrites) {
     window::Form1& form = Form();
-    for (int i = 0; i < core::kTargetCount; ++i) {
+    for (std::size_t i = 0; i < core::kTargetCount; ++i) {
         SCOPED_TRACE(i);
         const forms::Label& caption = form.Label4[i];
         ASSERT_EQ(caption.parentWidget(), &form.PicRaz[i]);
         ExpectTextShown(caption, "Label4");
-        const core::DropTarget& target = core::DropTargets[std::size_t(i)];
+        const core::DropTarget& target = core::DropTargets[i];
         const std::optional<core::Box> named = test_support::BoxNamedBy(caption.Caption());
         if (target.kind == core::TargetKind::FixedBox) {
             ASSERT_TRUE(named.has_value()) << caption.Caption();
@@ -181,13 +181,13 @@ TEST_F(LayoutTest, NoControlHidesAnotherOrLeavesTheWindow) {
         {{"Label2", &form.Label2}, {"Command1", &form.Command1}, {"Text1", &form.Text1}});
     ExpectTextShown(form.Label2, "Label2");
     Named frames;
-    for (int i = 0; i < core::kFormatCount; ++i) {
+    for (std::size_t i = 0; i < core::kFormatCount; ++i) {
         SCOPED_TRACE(i);
         frames.push_back({"Shape9", &form.Shape9[i]});
         // The frame lies over the edges of its own picture and of no other.
         const QRect picture = form.Image2[i].geometry();
         EXPECT_TRUE(form.Shape9[i].geometry().contains(picture.center()));
-        for (int j = 0; j < core::kFormatCount; ++j)
+        for (std::size_t j = 0; j < core::kFormatCount; ++j)
             EXPECT_EQ(form.Shape9[j].geometry().intersects(picture), i == j) << j;
     }
     ExpectInsideAndApart(frames);
@@ -204,7 +204,7 @@ TEST_F(LayoutTest, NoControlHidesAnotherOrLeavesTheWindow) {
 
 TEST_F(LayoutTest, ControlsHaveTheirColoursTextsAndStartingValues) {
     window::Form1& form = Form();
-    for (int i = 0; i < 12; ++i) {
+    for (std::size_t i = 0; i < 12; ++i) {
         EXPECT_EQ(form.PicRaz[i].BackColor(), kLightGreen) << i;
         EXPECT_TRUE(form.PicRaz[i].HasBorder()) << i;
     }
@@ -267,7 +267,7 @@ TEST_F(LayoutTest, FramesLieOverTheirImagesAndTheHintOnTop) {
     window::Form1& form = Form();
     const QObjectList& strip = form.Frame1.children();
     const auto place = [&strip](const QObject* o) { return strip.indexOf(o); };
-    for (int i = 0; i < 5; ++i)
+    for (std::size_t i = 0; i < 5; ++i)
         EXPECT_GT(place(&form.Shape9[i]), place(&form.Image2[i])) << i;
     EXPECT_GT(place(&form.Label8), place(&form.Shape9[4]));
     // Labels and the outline lie beneath the drop targets.
