@@ -82,9 +82,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string png = (folder / "photo-24mp.png").string();
-    if (core::Status written = codecs::EncodeToFile(codecs::Format::Png, large->view(), png);
-        !written) {
-        std::fprintf(stderr, "cannot write %s: %s\n", png.c_str(), written.reason().c_str());
+    if (const kernel::FileWrite written = codecs::EncodeToFile(codecs::Format::Png, large->view(),
+                                                               png, kernel::Publish::Replacing());
+        !written.written()) {
+        std::fprintf(stderr, "cannot write %s: %s\n", png.c_str(), written.reason.c_str());
         return 1;
     }
     return 0;

@@ -449,16 +449,4 @@ kernel::FileWrite WriteFile(const std::string& path, std::span<const std::uint8_
     }
 }
 
-core::Status AsStatus(const kernel::FileWrite& write) {
-    if (write.written())
-        return core::Status::Ok();
-    return core::Fail(
-        write.end == kernel::FileWrite::End::NameTaken ? core::Failure::NameTaken : write.failure,
-        "Не удалось записать файл «" + write.path + "»: " + write.reason);
-}
-
-core::Status WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
-    return AsStatus(WriteFile(path, bytes, kernel::Publish::Replacing()));
-}
-
 }  // namespace codecs

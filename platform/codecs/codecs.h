@@ -33,16 +33,9 @@ kernel::FileWrite WriteFile(const std::string& path, std::span<const std::uint8_
 // temporaries of its naming that no running copy holds locked. Answers how many went.
 int RemoveStaleTemporaries(const std::string& folder);
 
-// WriteFile replacing a file of that name, answering as a status whose reason names the
-// path.
-core::Status WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
-core::Status AsStatus(const kernel::FileWrite& write);
-
 // EncodeToMemory, then WriteFile; an encoder's failure is a Failed write of `path`.
 kernel::FileWrite EncodeToFile(Format format, gdi::ConstBitmapView pixels, const std::string& path,
                                const kernel::Publish& publish);
-// The same, replacing a file of that name.
-core::Status EncodeToFile(Format format, gdi::ConstBitmapView pixels, const std::string& path);
 
 struct DecodeOptions {
     // What transparent parts are composited over, unless `keep_alpha` (below).

@@ -100,8 +100,4 @@ kernel::FileWrite EncodeToFile(Format format, gdi::ConstBitmapView pixels, const
     return file.Commit(publish);
 }
 
-core::Status EncodeToFile(Format format, gdi::ConstBitmapView pixels, const std::string& path) {
-    return AsStatus(EncodeToFile(format, pixels, path, kernel::Publish::Replacing()));
-}
-
 }  // namespace codecs

@@ -39,7 +39,7 @@ private:
     mode_t old_;
 };
 
-TEST(WriteFileAtomically, NewFileHasTheBytesAndTheUmasksPermissions) {
+TEST(WriteFile, NewFileHasTheBytesAndTheUmasksPermissions) {
     for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(0)}) {
         TestFolder folder;
         ASSERT_TRUE(folder.ok());
@@ -47,8 +47,9 @@ TEST(WriteFileAtomically, NewFileHasTheBytesAndTheUmasksPermissions) {
         const std::vector<std::uint8_t> bytes = Pattern(70000, 3);
         {
             ScopedUmask scoped(mask);
-            const core::Status written = codecs::WriteFileAtomically(path, bytes);
-            ASSERT_TRUE(written.ok()) << written.reason();
+            const kernel::FileWrite written =
+                codecs::WriteFile(path, bytes, kernel::Publish::Replacing());
+            ASSERT_TRUE(written.written()) << written.reason;
         }
         EXPECT_EQ(FileBytes(path), bytes);
         struct stat info {};
@@ -58,19 +59,19 @@ TEST(WriteFileAtomically, NewFileHasTheBytesAndTheUmasksPermissions) {
     }
 }
 
-TEST(WriteFileAtomically, ReplacesAnExistingFileWhole) {
+TEST(WriteFile, ReplacesAnExistingFileWhole) {
     TestFolder folder;
     ASSERT_TRUE(folder.ok());
     const std::string path = folder / "50600.JPG";
     codecs_test::PutFile(path, Pattern(100000, 1));
     // Shorter than the old file: no tail of the old one may survive.
     const std::vector<std::uint8_t> bytes = Pattern(10, 9);
-    ASSERT_TRUE(codecs::WriteFileAtomically(path, bytes).ok());
+    ASSERT_TRUE(codecs::WriteFile(path, bytes, kernel::Publish::Replacing()).written());
     EXPECT_EQ(FileBytes(path), bytes);
     EXPECT_EQ(Listing(folder.path()), std::vector<std::string>{"50600.JPG"});
 }
 
-TEST(WriteFileAtomically, EdgeNamesAndSizes) {
+TEST(WriteFile, EdgeNamesAndSizes) {
     TestFolder folder;
     ASSERT_TRUE(folder.ok());
     // 127 two-byte letters and one byte: 255 bytes, the longest name there is, so the
@@ -89,22 +90,24 @@ TEST(WriteFileAtomically, EdgeNamesAndSizes) {
     for (const auto& c : cases) {
         const std::string path = folder / c.name;
         const std::vector<std::uint8_t> bytes = Pattern(c.size, 5);
-        const core::Status written = codecs::WriteFileAtomically(path, bytes);
-        ASSERT_TRUE(written.ok()) << c.name << ": " << written.reason();
+        const kernel::FileWrite written =
+            codecs::WriteFile(path, bytes, kernel::Publish::Replacing());
+        ASSERT_TRUE(written.written()) << c.name << ": " << written.reason;
         EXPECT_EQ(FileBytes(path), bytes) << c.name;
         std::filesystem::remove(path);
         EXPECT_TRUE(Listing(folder.path()).empty()) << c.name;
     }
 }
 
-TEST(WriteFileAtomically, RelativeNameGoesIntoTheCurrentFolder) {
+TEST(WriteFile, RelativeNameGoesIntoTheCurrentFolder) {
     TestFolder folder;
     ASSERT_TRUE(folder.ok());
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(folder.path());
-    const core::Status written = codecs::WriteFileAtomically("relative.tif", Pattern(64, 2));
+    const kernel::FileWrite written =
+        codecs::WriteFile("relative.tif", Pattern(64, 2), kernel::Publish::Replacing());
     std::filesystem::current_path(before);
-    ASSERT_TRUE(written.ok()) << written.reason();
+    ASSERT_TRUE(written.written()) << written.reason;
     EXPECT_EQ(Listing(folder.path()), std::vector<std::string>{"relative.tif"});
 }
 
@@ -133,7 +136,7 @@ private:
 };
 
 // Each failure says why, leaves the folder as it was and the old file byte for byte.
-TEST(WriteFileAtomically, FailedWriteLeavesEverythingAsItWas) {
+TEST(WriteFile, FailedWriteLeavesEverythingAsItWas) {
     TestFolder folder;
     ASSERT_TRUE(folder.ok());
     const std::string old_path = folder / "old.png";
@@ -156,18 +159,18 @@ TEST(WriteFileAtomically, FailedWriteLeavesEverythingAsItWas) {
         {"disk full for a new file", folder / "new.png", 200000, true},
     };
     for (const auto& c : cases) {
-        core::Status written;
+        kernel::FileWrite written;
         {
             std::optional<ScopedFileSizeLimit> limit;
             if (c.limit_size) {
                 limit.emplace(64 * 1024);
                 ASSERT_TRUE(limit->ok()) << "setrlimit: " << std::strerror(errno);
             }
-            written = codecs::WriteFileAtomically(c.path, Pattern(c.size, 4));
+            written = codecs::WriteFile(c.path, Pattern(c.size, 4), kernel::Publish::Replacing());
         }
-        EXPECT_FALSE(written.ok()) << c.what;
-        EXPECT_EQ(written.reason().rfind("Не удалось записать файл", 0), 0u)
-            << c.what << ": " << written.reason();
+        EXPECT_EQ(written.end, kernel::FileWrite::End::Failed) << c.what;
+        EXPECT_EQ(written.path, c.path) << c.what;
+        EXPECT_FALSE(written.reason.empty()) << c.what;
         EXPECT_EQ(Listing(folder.path()), listing) << c.what;
         EXPECT_EQ(FileBytes(old_path), old_bytes) << c.what;
         EXPECT_EQ(Listing(folder / "folder.bmp"), std::vector<std::string>{"inside"}) << c.what;
@@ -176,18 +179,19 @@ TEST(WriteFileAtomically, FailedWriteLeavesEverythingAsItWas) {
 
 // A file larger than the process may write (RLIMIT_FSIZE, EFBIG) is refused with the
 // system's reason and leaves nothing behind; a full disk is the disk-fault tests' case.
-TEST(WriteFileAtomically, AFileOverTheSizeLimitIsRefusedWithTheSystemsReason) {
+TEST(WriteFile, AFileOverTheSizeLimitIsRefusedWithTheSystemsReason) {
     TestFolder folder;
     ASSERT_TRUE(folder.ok());
-    core::Status written;
+    kernel::FileWrite written;
     {
         ScopedFileSizeLimit limit(4096);
         ASSERT_TRUE(limit.ok());
-        written = codecs::WriteFileAtomically(folder / "big.gif", Pattern(10000, 1));
+        written =
+            codecs::WriteFile(folder / "big.gif", Pattern(10000, 1), kernel::Publish::Replacing());
     }
-    ASSERT_FALSE(written.ok());
-    EXPECT_NE(written.reason().find("файл слишком большой для этого диска"), std::string::npos)
-        << written.reason();
+    ASSERT_FALSE(written.written());
+    EXPECT_NE(written.reason.find("файл слишком большой для этого диска"), std::string::npos)
+        << written.reason;
     EXPECT_TRUE(Listing(folder.path()).empty());
 }
 
@@ -204,15 +208,16 @@ TEST(EncodeToFile, FailedWriteOfAPictureLeavesTheOldFile) {
          {codecs::Format::Bmp, codecs::Format::Jpeg, codecs::Format::Gif, codecs::Format::Tiff,
           codecs::Format::Png}) {
         SCOPED_TRACE(int(format));
-        core::Status written;
+        kernel::FileWrite written;
         {
             ScopedFileSizeLimit limit(16 * 1024);
             ASSERT_TRUE(limit.ok());
-            written = codecs::EncodeToFile(format, picture.view(), path);
+            written =
+                codecs::EncodeToFile(format, picture.view(), path, kernel::Publish::Replacing());
         }
-        ASSERT_FALSE(written.ok());
-        EXPECT_NE(written.reason().find("файл слишком большой для этого диска"), std::string::npos)
-            << written.reason();
+        ASSERT_FALSE(written.written());
+        EXPECT_NE(written.reason.find("файл слишком большой для этого диска"), std::string::npos)
+            << written.reason;
         EXPECT_EQ(FileBytes(path), old_bytes);
         EXPECT_EQ(Listing(folder.path()), std::vector<std::string>{"50600.JPG"});
     }

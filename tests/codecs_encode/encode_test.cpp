@@ -106,8 +106,9 @@ TEST_P(RoundTrip, DecodesBackToThePicture) {
     const std::string name = "picture" + std::string(format.ending);
     const std::string path = folder / name;
 
-    const core::Status written = codecs::EncodeToFile(format.format, picture.view(), path);
-    ASSERT_TRUE(written.ok()) << written.reason();
+    const kernel::FileWrite written = codecs::EncodeToFile(format.format, picture.view(), path,
+                                                           kernel::Publish::NeverReplacing());
+    ASSERT_TRUE(written.written()) << written.reason;
     EXPECT_EQ(codecs_test::Listing(folder.path()), std::vector<std::string>{name});
 
     QImageReader reader(QString::fromStdString(path));
@@ -341,7 +342,9 @@ TEST(EncoderInput, BadPicturesAreRefusedWithAReason) {
                 codecs::EncodeToMemory(format.format, c.view);
             ASSERT_FALSE(bytes.ok()) << format.qt_format << ": " << c.what;
             EXPECT_FALSE(bytes.reason().empty());
-            EXPECT_FALSE(codecs::EncodeToFile(format.format, c.view, path).ok());
+            EXPECT_FALSE(
+                codecs::EncodeToFile(format.format, c.view, path, kernel::Publish::NeverReplacing())
+                    .written());
             EXPECT_TRUE(codecs_test::Listing(folder.path()).empty())
                 << format.qt_format << ": " << c.what;
         }

@@ -90,7 +90,9 @@ TEST_P(WrittenFile, CarriesNoMetadataOfThePhoto) {
     ASSERT_TRUE(decoded.ok()) << decoded.reason();
     const Output& o = GetParam();
     const fs::path out = PathFor(o.file);
-    ASSERT_TRUE(codecs::EncodeToFile(o.format, decoded->pixels.view(), out.string()).ok());
+    ASSERT_TRUE(codecs::EncodeToFile(o.format, decoded->pixels.view(), out.string(),
+                                     kernel::Publish::Replacing())
+                    .written());
 
     const Bytes written = ReadAll(out);
     EXPECT_FALSE(Contains(written, std::string_view("Exif\0\0", 6)));

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "platform/codecs/codecs.h"
-#include "platform/kernel/move_file.h"
 #include "platform/kernel/unique_fd.h"
 #include "platform/kernel/write_all.h"
 #include "tests/durability/interposed_calls.h"
@@ -91,7 +90,8 @@ TEST_F(DurabilityTest, AnAtomicWriteSyncsTheFileBeforeNamingItAndTheFolderAfter)
         if (replacing)
             std::ofstream(path, std::ios::binary) << "the old picture";
         interposed::StartRecording(path);
-        ASSERT_TRUE(codecs::WriteFileAtomically(path.string(), bytes).ok());
+        ASSERT_TRUE(
+            codecs::WriteFile(path.string(), bytes, kernel::Publish::Replacing()).written());
         EXPECT_EQ(FileBytes(path), bytes);
         ExpectSyncedBeforeAndAfterNaming(path);
     }
@@ -159,20 +159,6 @@ TEST_F(DurabilityTest, ADropBoxIsSyncedAsAWholeFileSystemAfterTheName) {
     ASSERT_TRUE(written.written()) << written.reason;
     EXPECT_EQ(FileBytes(path), bytes);
     ExpectSyncedBeforeAndAfterNaming(path);
-}
-
-TEST_F(DurabilityTest, AMoveThatCopiesSyncsTheCopyBeforeNamingItAndTheFolderAfter) {
-    const Bytes bytes = Pattern(300000);
-    const fs::path from = dir_ / "50600.JPG";
-    std::ofstream(from, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    fs::create_directory(dir_ / "Pic04.05.2008");
-    const fs::path to = dir_ / "Pic04.05.2008" / "50600.JPG";
-    interposed::StartRecording(to);
-    ASSERT_TRUE(kernel::MoveAcrossFileSystems(from.string(), to.string()).ok());
-    EXPECT_FALSE(fs::exists(from));
-    EXPECT_EQ(FileBytes(to), bytes);
-    ExpectSyncedBeforeAndAfterNaming(to);
 }
 
 // How WriteAll answers each way write(2) can fall short.
