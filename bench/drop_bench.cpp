@@ -57,9 +57,10 @@ void DropOn(window::Form1& form, forms::PictureBox& box, const std::vector<std::
     for (const std::string& file : files)
         urls.push_back(QUrl::fromLocalFile(QString::fromStdString(file)));
     data.setUrls(urls);
-    QWidget* top = box.window();
+    QWidget* top = box.widget().window();
     QWindow* handle = top->windowHandle();
-    const QPoint at = box.mapTo(top, QPoint(box.width() - 4, box.height() - 4));
+    const QPoint at =
+        box.widget().mapTo(top, QPoint(box.widget().width() - 4, box.widget().height() - 4));
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(handle, &enter);
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);

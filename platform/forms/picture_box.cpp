@@ -39,23 +39,78 @@ QImage WrapPixels(const gdi::Bitmap& bitmap) {
 
 }  // namespace
 
-PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {}
+// What Qt paints and sends the box's events to; the box keeps all it shows.
+class PictureBox::Widget final : public QWidget {
+public:
+    Widget(PictureBox& box, QWidget* parent) : QWidget(parent), box_(box) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    friend class PictureBox;
+    PictureBox& box_;
+    std::optional<QPoint> pressed_at_;  // of a left press that may become a drag
+};
+
+PictureBox::PictureBox(QWidget* parent) : Control(std::make_unique<Widget>(*this, parent)) {}
 PictureBox::~PictureBox() = default;
+
+const PictureBox* PictureBox::Of(const QWidget* widget) {
+    const auto* surface = dynamic_cast<const Widget*>(widget);
+    return surface ? &surface->box_ : nullptr;
+}
+
+PictureBox::Widget& PictureBox::Surface() const {
+    return static_cast<Widget&>(widget());
+}
+
+float PictureBox::Left() const {
+    return float(widget().x());
+}
+float PictureBox::Top() const {
+    return float(widget().y());
+}
+float PictureBox::Width() const {
+    return float(widget().width());
+}
+float PictureBox::Height() const {
+    return float(widget().height());
+}
+
+QPoint PictureBox::ClientOrigin() const {
+    return {BorderWidth(), BorderWidth()};
+}
+
+double PictureBox::ScreenDensity() const {
+    return widget().devicePixelRatioF();
+}
+
+void PictureBox::SetAcceptsDrops(bool on) {
+    widget().setAcceptDrops(on);
+}
 
 int PictureBox::BorderWidth() const {
     return border_ ? detail::kSunkenBorderWidth : 0;
 }
 int PictureBox::InnerWidth() const {
-    return std::max(0, width() - 2 * BorderWidth());
+    return std::max(0, widget().width() - 2 * BorderWidth());
 }
 int PictureBox::InnerHeight() const {
-    return std::max(0, height() - 2 * BorderWidth());
+    return std::max(0, widget().height() - 2 * BorderWidth());
 }
 
 core::Status PictureBox::Place(int left, int top, int width, int height) {
     if (core::Status sized = Resize(width, height); !sized)
         return sized;
-    move(left, top);
+    widget().move(left, top);
     return core::Status::Ok();
 }
 
@@ -63,7 +118,7 @@ core::Status PictureBox::SetLeft(float left) {
     auto whole = WholePixels(left);
     if (!whole)
         return whole.error();
-    move(whole.value(), y());
+    widget().move(whole.value(), widget().y());
     return core::Status::Ok();
 }
 
@@ -71,7 +126,7 @@ core::Status PictureBox::SetTop(float top) {
     auto whole = WholePixels(top);
     if (!whole)
         return whole.error();
-    move(x(), whole.value());
+    widget().move(widget().x(), whole.value());
     return core::Status::Ok();
 }
 
@@ -84,8 +139,8 @@ core::Status PictureBox::Resize(int width, int height) {
         if (core::Status made = MakePersistent(width - border, height - border); !made)
             return made;
     }
-    resize(width, height);
-    update();
+    widget().resize(width, height);
+    widget().update();
     return core::Status::Ok();
 }
 
@@ -122,17 +177,17 @@ void PictureBox::SelectDrawingTarget() {
 
 void PictureBox::SetBorder(bool border) {
     border_ = border;
-    update();
+    widget().update();
 }
 
 void PictureBox::SetBackColor(gdi::Pixel colour) {
     back_colour_ = colour;
-    update();
+    widget().update();
 }
 
 void PictureBox::SetMatte(gdi::Pixel colour) {
     matte_ = colour;
-    update();
+    widget().update();
 }
 
 core::Status PictureBox::SetAutoRedraw(bool on) {
@@ -147,7 +202,7 @@ core::Status PictureBox::SetAutoRedraw(bool on) {
         SelectDrawingTarget();
     }
     auto_redraw_ = on;
-    update();
+    widget().update();
     return core::Status::Ok();
 }
 
@@ -180,11 +235,11 @@ void PictureBox::Cls() {
     for_screen_.reset();
     if (persistent_)
         persistent_->Fill(back_colour_);
-    update();
+    widget().update();
 }
 
 void PictureBox::Refresh() {
-    repaint();
+    widget().repaint();
 }
 
 gdi::HBITMAP PictureBox::Image() const {
@@ -204,14 +259,14 @@ core::Status PictureBox::ShowPicture(gdi::Bitmap& pixels, int width, int height)
         if (width > core::limits::kMaxSide || height > core::limits::kMaxSide)
             return core::Fail(core::Failure::TooLarge, "Рисунок слишком велик");
         const int border = 2 * BorderWidth();
-        resize(width + border, height + border);
+        widget().resize(width + border, height + border);
     }
     picture_ = &pixels;
     picture_width_ = width;
     picture_height_ = height;
     persistent_.reset();
     SelectDrawingTarget();
-    update();
+    widget().update();
     return core::Status::Ok();
 }
 
@@ -229,114 +284,118 @@ void PictureBox::ForgetPicture() {
 void PictureBox::SetLent(bool lent) {
     lent_ = lent;
     if (!lent)
-        update();
+        widget().update();
 }
 
 void PictureBox::Changed() {
-    if (QThread::currentThread() == thread())
-        update();
-}
-
-void PictureBox::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    const int border = BorderWidth();
-    const QRect inner(border, border, InnerWidth(), InnerHeight());
-    const bool highlighted = dragged_over_ && drag_highlight_;
-    painter.fillRect(inner, detail::ToQColor(highlighted ? *drag_highlight_ : back_colour_));
-    // A lent box's pixels are being drawn by a job; only its background is shown.
-    const bool own = !lent_;
-    // A bitmap with transparency first gets the matte under the place it covers.
-    auto under = [&](const gdi::Bitmap& bitmap, const QRect& place) {
-        if (bitmap.has_alpha())
-            painter.fillRect(place, detail::ToQColor(matte_.value_or(back_colour_)));
-    };
-    if (own && picture_) {
-        const QRect place(border, border, picture_width_, picture_height_);
-        under(*picture_, place);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(place, WrapPixels(*picture_));
-    } else if (own && for_screen_) {
-        QImage dense = WrapPixels(*for_screen_);
-        dense.setDevicePixelRatio(for_screen_density_);
-        under(*for_screen_, QRect(QPoint(border, border), dense.deviceIndependentSize().toSize()));
-        painter.drawImage(QPoint(border, border), dense);
-    } else if (own && persistent_) {
-        under(*persistent_, QRect(border, border, persistent_->width(), persistent_->height()));
-        painter.drawImage(QPoint(border, border), WrapPixels(*persistent_));
-    }
-    if (border_)
-        detail::DrawSunkenBorder(painter, rect());
-    detail::DrawFocusFrame(painter, *this, inner);
-}
-
-void PictureBox::mousePressEvent(QMouseEvent* event) {
-    event->accept();
-    pressed_at_.reset();
-    if (event->button() == Qt::LeftButton && drag_file)
-        pressed_at_ = event->position().toPoint();
-    if (on_mouse_down)
-        on_mouse_down();
-}
-
-void PictureBox::mouseMoveEvent(QMouseEvent* event) {
-    if (!pressed_at_ || !(event->buttons() & Qt::LeftButton) || !drag_file)
-        return;
-    if ((event->position().toPoint() - *pressed_at_).manhattanLength() <
-        QApplication::startDragDistance())
-        return;
-    pressed_at_.reset();
-    std::string file = drag_file();
-    if (file.empty())
-        return;
-    // Qt deletes the drag once the other program has taken its data, which may be after
-    // the release, so the drag is Qt's from its start.
-    QDrag* drag = std::make_unique<QDrag>(this).release();
-    drag->setMimeData(std::make_unique<PictureFileData>(std::move(file), drag_bytes).release());
-    // The pointer carries a small copy of what the box shows.
-    if (persistent_) {
-        const QImage shown = WrapPixels(*persistent_);
-        drag->setPixmap(QPixmap::fromImage(
-            shown.scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    }
-    drag->exec(Qt::CopyAction, Qt::CopyAction);
-}
-
-void PictureBox::keyPressEvent(QKeyEvent* event) {
-    const int key = event->key();
-    const bool presses = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
-    // The keypad's Enter comes with the keypad modifier; Ctrl, Alt and Shift belong to
-    // shortcuts.
-    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (!presses || !plain || !on_mouse_down) {
-        QWidget::keyPressEvent(event);
-        return;
-    }
-    event->accept();
-    // A key held down repeats; one press is one write.
-    if (!event->isAutoRepeat())
-        on_mouse_down();
+    if (QThread::currentThread() == widget().thread())
+        widget().update();
 }
 
 void PictureBox::SetDraggedOver(bool over) {
     if (over == dragged_over_)
         return;
     dragged_over_ = over;
-    update();
+    widget().update();
 }
 
-void PictureBox::dragEnterEvent(QDragEnterEvent* event) {
+void PictureBox::Widget::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const int border = box_.BorderWidth();
+    const QRect inner(border, border, box_.InnerWidth(), box_.InnerHeight());
+    const bool highlighted = box_.dragged_over_ && box_.drag_highlight_;
+    painter.fillRect(inner,
+                     detail::ToQColor(highlighted ? *box_.drag_highlight_ : box_.back_colour_));
+    // A lent box's pixels are being drawn by a job; only its background is shown.
+    const bool own = !box_.lent_;
+    // A bitmap with transparency first gets the matte under the place it covers.
+    auto under = [&](const gdi::Bitmap& bitmap, const QRect& place) {
+        if (bitmap.has_alpha())
+            painter.fillRect(place, detail::ToQColor(box_.matte_.value_or(box_.back_colour_)));
+    };
+    if (own && box_.picture_) {
+        const QRect place(border, border, box_.picture_width_, box_.picture_height_);
+        under(*box_.picture_, place);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(place, WrapPixels(*box_.picture_));
+    } else if (own && box_.for_screen_) {
+        QImage dense = WrapPixels(*box_.for_screen_);
+        dense.setDevicePixelRatio(box_.for_screen_density_);
+        under(*box_.for_screen_,
+              QRect(QPoint(border, border), dense.deviceIndependentSize().toSize()));
+        painter.drawImage(QPoint(border, border), dense);
+    } else if (own && box_.persistent_) {
+        under(*box_.persistent_,
+              QRect(border, border, box_.persistent_->width(), box_.persistent_->height()));
+        painter.drawImage(QPoint(border, border), WrapPixels(*box_.persistent_));
+    }
+    if (box_.border_)
+        detail::DrawSunkenBorder(painter, rect());
+    detail::DrawFocusFrame(painter, *this, inner);
+}
+
+void PictureBox::Widget::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    pressed_at_.reset();
+    if (event->button() == Qt::LeftButton && box_.drag_file)
+        pressed_at_ = event->position().toPoint();
+    if (box_.on_mouse_down)
+        box_.on_mouse_down();
+}
+
+void PictureBox::Widget::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressed_at_ || !(event->buttons() & Qt::LeftButton) || !box_.drag_file)
+        return;
+    if ((event->position().toPoint() - *pressed_at_).manhattanLength() <
+        QApplication::startDragDistance())
+        return;
+    pressed_at_.reset();
+    std::string file = box_.drag_file();
+    if (file.empty())
+        return;
+    // Qt deletes the drag once the other program has taken its data, which may be after
+    // the release, so the drag is Qt's from its start.
+    QDrag* drag = std::make_unique<QDrag>(this).release();
+    drag->setMimeData(
+        std::make_unique<PictureFileData>(std::move(file), box_.drag_bytes).release());
+    // The pointer carries a small copy of what the box shows.
+    if (box_.persistent_) {
+        const QImage shown = WrapPixels(*box_.persistent_);
+        drag->setPixmap(QPixmap::fromImage(
+            shown.scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    }
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
+}
+
+void PictureBox::Widget::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const bool presses = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+    // The keypad's Enter comes with the keypad modifier; Ctrl, Alt and Shift belong to
+    // shortcuts.
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (!presses || !plain || !box_.on_mouse_down) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // A key held down repeats; one press is one write.
+    if (!event->isAutoRepeat())
+        box_.on_mouse_down();
+}
+
+void PictureBox::Widget::dragEnterEvent(QDragEnterEvent* event) {
     detail::AcceptFileDrag(event);
-    SetDraggedOver(event->isAccepted());
+    box_.SetDraggedOver(event->isAccepted());
 }
-void PictureBox::dragLeaveEvent(QDragLeaveEvent*) {
-    SetDraggedOver(false);
+void PictureBox::Widget::dragLeaveEvent(QDragLeaveEvent*) {
+    box_.SetDraggedOver(false);
 }
-void PictureBox::dragMoveEvent(QDragMoveEvent* event) {
+void PictureBox::Widget::dragMoveEvent(QDragMoveEvent* event) {
     detail::AcceptFileDragMove(event);
 }
-void PictureBox::dropEvent(QDropEvent* event) {
-    SetDraggedOver(false);
-    detail::DeliverFileDrop(event, on_drop, on_result_drop);
+void PictureBox::Widget::dropEvent(QDropEvent* event) {
+    box_.SetDraggedOver(false);
+    detail::DeliverFileDrop(event, box_.on_drop, box_.on_result_drop);
 }
 
 }  // namespace forms

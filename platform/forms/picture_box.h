@@ -1,16 +1,18 @@
 #pragma once
 
-#include <QWidget>
 #include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "core/result.h"
+#include "platform/forms/control.h"
 #include "platform/forms/drops.h"
 #include "platform/forms/picture_bytes.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/device_context.h"
+
+class QPoint;
 
 namespace forms {
 
@@ -21,10 +23,12 @@ namespace forms {
 // context draws into and that it is repainted from; the bitmap lives, and can be read,
 // also while the box is out of sight. While a picture is assigned, the picture itself is
 // what the device context draws from and what the box shows.
-class PictureBox : public QWidget {
+class PictureBox : public Control {
 public:
     explicit PictureBox(QWidget* parent = nullptr);
     ~PictureBox() override;
+    // The box whose widget `widget` is, or null.
+    static const PictureBox* Of(const QWidget* widget);
 
     // Places the box in whole pixels; the persistent bitmap follows the inner size.
     core::Status Place(int left, int top, int width, int height);
@@ -34,10 +38,10 @@ public:
     // Place and size as single-precision pixels. A value set is made whole by round-half-
     // even; the value read back is that whole value. A size that leaves the persistent
     // bitmap no pixel or one past the limits is refused and nothing changes.
-    float Left() const { return float(x()); }
-    float Top() const { return float(y()); }
-    float Width() const { return float(width()); }
-    float Height() const { return float(height()); }
+    float Left() const;
+    float Top() const;
+    float Width() const;
+    float Height() const;
     core::Status SetLeft(float left);
     core::Status SetTop(float top);
 
@@ -49,7 +53,7 @@ public:
     bool HasBorder() const { return border_; }
     // Where the inside of the border begins: the places of the controls that the box
     // contains are measured from this point.
-    QPoint ClientOrigin() const { return {BorderWidth(), BorderWidth()}; }
+    QPoint ClientOrigin() const;
 
     void SetBackColor(gdi::Pixel colour);
     gdi::Pixel BackColor() const { return back_colour_; }
@@ -71,7 +75,7 @@ public:
     void Cls();
     // How many of the screen's pixels one of the box's pixels takes (above 1 on a dense
     // screen). Read on the window's thread.
-    double ScreenDensity() const { return devicePixelRatioF(); }
+    double ScreenDensity() const;
     // At a `density` above 1, draws the `source_width` × `source_height` rectangle of
     // `source` once more, in HALFTONE, at the screen's own pixels of the whole inner area,
     // which the box then shows in place of its persistent bitmap; the persistent bitmap,
@@ -104,7 +108,7 @@ public:
     void SetLent(bool lent);
 
     // Accepts dropped files; without a handler, a drop is taken and ignored.
-    void SetAcceptsDrops(bool on) { setAcceptDrops(on); }
+    void SetAcceptsDrops(bool on);
     DropHandler on_drop;
     ResultDropHandler on_result_drop;
     // While files are dragged over the box (or over what it holds, which says so), its
@@ -122,17 +126,9 @@ public:
     // How that file is read for the program it is dropped on.
     PictureBytes drag_bytes;
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dragLeaveEvent(QDragLeaveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-
 private:
+    class Widget;  // what Qt paints and sends the box's events to
+    Widget& Surface() const;
     int BorderWidth() const;
     core::Status Resize(int width, int height);
     core::Status MakePersistent(int inner_width, int inner_height);
@@ -157,7 +153,6 @@ private:
     std::atomic<bool> lent_ = false;
     std::optional<gdi::Pixel> drag_highlight_;
     bool dragged_over_ = false;
-    std::optional<QPoint> pressed_at_;  // of a left press that may become a drag
 };
 
 }  // namespace forms

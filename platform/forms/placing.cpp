@@ -11,7 +11,7 @@ namespace {
 // Qt measures a child from its container's outer corner; a bordered box's client area
 // begins inside the border.
 QPoint Origin(const QWidget& container) {
-    if (const auto* box = dynamic_cast<const PictureBox*>(&container))
+    if (const PictureBox* box = PictureBox::Of(&container))
         return box->ClientOrigin();
     return {0, 0};
 }

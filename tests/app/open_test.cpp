@@ -23,7 +23,7 @@ protected:
     }
 
     // What the preview shows, as it is painted on the screen.
-    QImage Shown() { return form_->picMove.grab().toImage(); }
+    QImage Shown() { return form_->picMove.widget().grab().toImage(); }
 };
 
 int Distance(const QColor& a, const QColor& b) {
@@ -38,7 +38,7 @@ TEST_F(OpenTest, TheFileOfTheCommandLineIsPreviewedAndNoTargetIsMarked) {
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(Boxes().empty());
     // The preview fit of a 4:3 picture, centred on the preview area.
-    EXPECT_EQ(form.picMove.geometry(), QRect(362, 8, 240, 180));
+    EXPECT_EQ(form.picMove.widget().geometry(), QRect(362, 8, 240, 180));
     const QImage shown = Shown();
     ASSERT_EQ(shown.size(), QSize(240, 180));
     EXPECT_LE(Distance(shown.pixelColor(120, 90), kInside), 12);
@@ -90,7 +90,7 @@ TEST_F(OpenTest, TheFirstPressOnATargetDoesWhatADropThereDoesAndLaterPressesReSa
         ASSERT_TRUE(form.WaitsForTarget());
         // A press beside the caption, where the custom box has no size field.
         forms::PictureBox& box = form.PicRaz[std::size_t(target)];
-        Press(box, QPoint(box.width() - 4, box.height() - 4));
+        Press(box, QPoint(box.widget().width() - 4, box.widget().height() - 4));
         const Listing pressed = ListFiles(program_);
         ASSERT_EQ(pressed.size(), 1u) << target;
         EXPECT_EQ(pressed.begin()->first, by_drop.name) << target;
@@ -101,7 +101,8 @@ TEST_F(OpenTest, TheFirstPressOnATargetDoesWhatADropThereDoesAndLaterPressesReSa
         EXPECT_FALSE(form.WaitsForTarget()) << target;
 
         // The next press is a re-save under the name, into the current folder.
-        Press(form.PicRaz[5], QPoint(form.PicRaz[5].width() - 4, form.PicRaz[5].height() - 4));
+        Press(form.PicRaz[5],
+              QPoint(form.PicRaz[5].widget().width() - 4, form.PicRaz[5].widget().height() - 4));
         EXPECT_EQ(ReadWithQt(program_ / "50600.JPG").image.size(), QSize(600, 450)) << target;
         EXPECT_EQ(TargetColours(), by_drop.colours) << target;
         EXPECT_TRUE(Boxes().empty()) << target << ": " << Boxes()[0].text;
@@ -115,7 +116,8 @@ TEST_F(OpenTest, ADropOfNothingReadableLeavesThePictureWaitingAndAGoodDropEndsTh
     ASSERT_TRUE(DropOnTarget(4, {MakeFile("bad.jpg", "not a picture")}));
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_TRUE(form.WaitsForTarget());
-    Press(form.PicRaz[5], QPoint(form.PicRaz[5].width() - 4, form.PicRaz[5].height() - 4));
+    Press(form.PicRaz[5],
+          QPoint(form.PicRaz[5].widget().width() - 4, form.PicRaz[5].widget().height() - 4));
     EXPECT_EQ(ReadWithQt(Dated() / "50600.JPG").image.size(), QSize(600, 450));
     EXPECT_EQ(TargetColours(), ColoursMarking(5));
 
@@ -132,7 +134,8 @@ TEST_F(OpenTest, WithAutoSaveOffTheFirstPressMarksTheTargetAndOffersTheFilesName
               "нажмите на рамку с нужным размером.");
     QTest::mouseClick(&form.Check1, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
     ASSERT_EQ(form.Check1.Value(), 0);
-    Press(form.PicRaz[5], QPoint(form.PicRaz[5].width() - 4, form.PicRaz[5].height() - 4));
+    Press(form.PicRaz[5],
+          QPoint(form.PicRaz[5].widget().width() - 4, form.PicRaz[5].widget().height() - 4));
     EXPECT_TRUE(ListFiles(program_).empty());
     EXPECT_EQ(form.status_line().Text(), "Открыто: «photo.jpg» — 1024 × 768");
     EXPECT_EQ(TargetColours(), ColoursMarking(5));
@@ -155,7 +158,7 @@ TEST_F(OpenTest, AnInstalledCopyFindsARelativeNameWhereItWasStarted) {
     window::Form1& form = Start({"photo.jpg"});
     EXPECT_EQ(fs::current_path(), root_ / "Pictures" / "Ужимчик");
     EXPECT_TRUE(Boxes().empty()) << Boxes()[0].text;
-    EXPECT_EQ(form.picMove.geometry(), QRect(362, 8, 240, 180));
+    EXPECT_EQ(form.picMove.widget().geometry(), QRect(362, 8, 240, 180));
     EXPECT_LE(Distance(Shown().pixelColor(120, 90), kInside), 12);
 }
 
@@ -199,7 +202,7 @@ TEST_F(OpenTest, TheLastReadableFileIsHeldAndTheUnreadableOnesAfterItAreReported
             EXPECT_NE(at, std::string::npos) << c.what << ": " << name;
         }
         if (!c.preview.isEmpty()) {
-            EXPECT_EQ(form.picMove.geometry(), c.preview) << c.what;
+            EXPECT_EQ(form.picMove.widget().geometry(), c.preview) << c.what;
         }
         const QImage shown = Shown();
         EXPECT_LE(Distance(shown.pixelColor(shown.width() / 2, shown.height() / 2), c.inside), 12)

@@ -282,15 +282,15 @@ TEST_F(BadInputTest, ANameThatCannotBeAFileNameIsRefusedBeforeAnythingIsWritten)
          }},
         {"press on 4",
          [this] {
-             QTest::mousePress(&Form().PicRaz[4], Qt::LeftButton, {}, {150, 20});
+             QTest::mousePress(&Form().PicRaz[4].widget(), Qt::LeftButton, {}, {150, 20});
          }},
         {"press on 0",
          [this] {
-             QTest::mousePress(&Form().PicRaz[0], Qt::LeftButton, {}, {150, 60});
+             QTest::mousePress(&Form().PicRaz[0].widget(), Qt::LeftButton, {}, {150, 60});
          }},
         {"press on 1",
          [this] {
-             QTest::mousePress(&Form().PicRaz[1], Qt::LeftButton, {}, {150, 40});
+             QTest::mousePress(&Form().PicRaz[1].widget(), Qt::LeftButton, {}, {150, 40});
          }},
     };
     for (const Row& row : rows) {

@@ -145,8 +145,8 @@ TEST_F(DropTest, OutputAndPreviewFollowThePicturesShape) {
         const QtRead read = ReadWithQt(Dated() / (std::to_string(int(environment_.time)) + ".JPG"));
         EXPECT_EQ(read.image.size(), row.output);
         EXPECT_LE(RightAndBottomDistance(read.image, kEdge), 40);
-        EXPECT_EQ(Form().picMove.geometry(), row.preview);
-        EXPECT_EQ(Form().picBack.size(), row.output);
+        EXPECT_EQ(Form().picMove.widget().geometry(), row.preview);
+        EXPECT_EQ(Form().picBack.widget().size(), row.output);
     }
     EXPECT_TRUE(Boxes().empty());
 }
@@ -174,7 +174,7 @@ TEST_F(DropTest, PicturesOnePixelThickConvertWithASideOfAtLeastOne) {
         ASSERT_TRUE(DropOnTarget(row.target, {MakePicture(name + ".png", row.picture.width(),
                                                           row.picture.height(), "PNG")}));
         EXPECT_EQ(ReadWithQt(Dated() / (Form().Text1.Text() + ".JPG")).image.size(), row.output);
-        EXPECT_EQ(Form().picMove.geometry(), row.preview);
+        EXPECT_EQ(Form().picMove.widget().geometry(), row.preview);
         EXPECT_EQ(TargetColours(), ColoursMarking(row.target));
     }
     EXPECT_TRUE(Boxes().empty());
@@ -290,7 +290,7 @@ TEST_F(DropTest, EveryPictureOfADropIsSavedInTurnAndTheOthersAreNamedOnce) {
     EXPECT_EQ(Boxes(), refused);
     // The preview and the holder end on the last file, and the target is marked.
     EXPECT_EQ(Form().Picture1.PictureWidth(), 500);
-    EXPECT_EQ(Form().picMove.geometry(), QRect(392, 8, 180, 180));
+    EXPECT_EQ(Form().picMove.widget().geometry(), QRect(392, 8, 180, 180));
     EXPECT_EQ(Form().Text1.Text(), "50602");
     EXPECT_EQ(TargetColours(), ColoursMarking(6));
 }
@@ -300,7 +300,7 @@ TEST_F(DropTest, ADropWithoutFilesSavesTheHeldPictureAgainAtTheNewSize) {
     environment_.time += 1;
     ASSERT_TRUE(DropOnTarget(6, {}));
     EXPECT_EQ(ReadWithQt(Dated() / "50601.JPG").image.size(), QSize(400, 300));
-    EXPECT_EQ(Form().picMove.geometry(), QRect(362, 8, 240, 180));
+    EXPECT_EQ(Form().picMove.widget().geometry(), QRect(362, 8, 240, 180));
     EXPECT_EQ(TargetColours(), ColoursMarking(6));
     EXPECT_TRUE(Boxes().empty());
 }
@@ -394,14 +394,14 @@ TEST_F(DropTest, WithAutoSaveOffADropOnlyLoadsPreviewsAndMarks) {
     Form();
     QTest::mouseClick(&Form().Check1, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
     ASSERT_EQ(Form().Check1.Value(), 0);
-    ASSERT_TRUE(Form().Picture2.isVisible());
+    ASSERT_TRUE(Form().Picture2.widget().isVisible());
     const Listing before = ListFiles(root_);
     ASSERT_TRUE(DropOnTarget(5, {MakePicture("photo.jpg", 1024, 768)}));
     const Listing loaded = ListFiles(root_);
     EXPECT_EQ(loaded.size(), before.size() + 1);  // only the new input picture
     EXPECT_EQ(Form().Text1.Text(), "photo");
     EXPECT_EQ(Form().Picture1.PictureWidth(), 1024);
-    EXPECT_EQ(Form().picMove.geometry(), QRect(362, 8, 240, 180));
+    EXPECT_EQ(Form().picMove.widget().geometry(), QRect(362, 8, 240, 180));
     EXPECT_EQ(TargetColours(), ColoursMarking(5));
 
     Form().Text1.clear();

@@ -114,7 +114,7 @@ bool FlowTest::DropFiles(QWidget& target, QPoint at, const std::vector<fs::path>
 
 bool FlowTest::DropOnTarget(int i, const std::vector<fs::path>& files) {
     forms::PictureBox& box = Form().PicRaz[std::size_t(i)];
-    return DropFiles(box, QPoint(box.width() - 4, box.height() - 4), files);
+    return DropFiles(box, QPoint(box.widget().width() - 4, box.widget().height() - 4), files);
 }
 
 bool FlowTest::DropOnCaption(int i, const std::vector<fs::path>& files) {

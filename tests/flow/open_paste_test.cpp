@@ -157,7 +157,8 @@ TEST_F(OpenPasteTest, APastedScreenshotIsAPictureWithoutAFile) {
     EXPECT_EQ(Held(), QSize(1024, 768));
     EXPECT_TRUE(Form().WaitsForTarget());
     EXPECT_EQ(Form().status_line().Text(), "Выберите размер: нажмите на рамку с нужным размером.");
-    Press(Form().PicRaz[5], QPoint(Form().PicRaz[5].width() - 4, Form().PicRaz[5].height() - 4));
+    Press(Form().PicRaz[5],
+          QPoint(Form().PicRaz[5].widget().width() - 4, Form().PicRaz[5].widget().height() - 4));
     Form().WaitUntilIdle();
     EXPECT_EQ(ReadWithQt(Dated() / "50600.JPG").image.size(), QSize(600, 450));
     EXPECT_EQ(TargetColours(), ColoursMarking(5));

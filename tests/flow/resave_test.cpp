@@ -13,7 +13,7 @@ using window::SaveReport;
 
 // A free point of PicRaz(i), past its caption and the custom target's fields.
 QPoint FreePoint(const forms::PictureBox& box) {
-    return QPoint(box.width() - 4, box.height() - 4);
+    return QPoint(box.widget().width() - 4, box.widget().height() - 4);
 }
 
 TEST_F(ResaveTest, APressWritesTheCurrentPictureAgainUnderTheCurrentNameWithoutMovingIt) {

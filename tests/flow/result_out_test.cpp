@@ -20,7 +20,7 @@ protected:
     void CopyKey() {
         Form().activateWindow();
         QApplication::setActiveWindow(&Form());
-        Form().PicRaz[4].setFocus();
+        Form().PicRaz[4].widget().setFocus();
         QTest::keyClick(&Form(), Qt::Key_C, Qt::ControlModifier);
         Form().WaitUntilIdle();
     }
@@ -57,7 +57,8 @@ TEST_F(ResultOutTest, CtrlCPutsTheLastWrittenPictureOnTheClipboardAsAFileAndAsPi
 
     // A re-save is the last written picture; a PNG is handed over as it is.
     ChooseFormat(3);
-    Press(Form().PicRaz[6], QPoint(Form().PicRaz[6].width() - 4, Form().PicRaz[6].height() - 4));
+    Press(Form().PicRaz[6],
+          QPoint(Form().PicRaz[6].widget().width() - 4, Form().PicRaz[6].widget().height() - 4));
     CopyKey();
     data = QApplication::clipboard()->mimeData();
     EXPECT_EQ(data->formats(),

@@ -146,8 +146,8 @@ TEST_F(TransparencyTest, GifKeepsOneTransparentEntry) {
 // light cyan.
 TEST_F(TransparencyTest, ThePreviewShowsThePictureOverWhite) {
     ASSERT_TRUE(DropOnTarget(6, {Translucent()}));
-    ASSERT_EQ(Form().picMove.size(), QSize(240, 180));
-    const QImage shown = Form().picMove.grab().toImage();
+    ASSERT_EQ(Form().picMove.widget().size(), QSize(240, 180));
+    const QImage shown = Form().picMove.widget().grab().toImage();
     EXPECT_LE(Distance(shown.pixelColor(30, 10), Qt::white), 1);
     EXPECT_LE(Distance(shown.pixelColor(200, 10), kRed), 1);
     EXPECT_LE(Distance(shown.pixelColor(30, 72), OverWhite(kBlue)), 2);

@@ -53,15 +53,15 @@ class DropRoutingTest : public testing::Test {
 protected:
     void SetUp() override {
         top.resize(300, 200);
-        box.setParent(&top);
+        box.widget().setParent(&top);
         (void)box.Place(10, 10, 200, 100);
         box.SetAcceptsDrops(true);
         box.on_drop = [this](const forms::DropNames& names) { box_drops.push_back(names); };
-        caption.setParent(&box);
+        caption.setParent(&box.widget());
         caption.setGeometry(5, 5, 60, 16);
         caption.SetAcceptsDrops(true);
         caption.on_drop = [this](const forms::DropNames& names) { caption_drops.push_back(names); };
-        silent.setParent(&box);
+        silent.setParent(&box.widget());
         silent.setGeometry(5, 40, 60, 16);
         silent.SetAcceptsDrops(true);
         top.show();

@@ -171,7 +171,7 @@ TEST_F(MessageDialogTest, WhileABoxIsShownOtherWindowsTakeDropsButNoClicksAndThe
 
     bool dropped = false;
     WhenShown([&](QDialog& box) {
-        QTest::mouseClick(&target, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(&target.widget(), Qt::LeftButton, {}, QPoint(5, 5));
         dropped = test_support::DropAt(target, QPoint(20, 20), data);
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
@@ -183,7 +183,7 @@ TEST_F(MessageDialogTest, WhileABoxIsShownOtherWindowsTakeDropsButNoClicksAndThe
     EXPECT_EQ(presses, 0);
     work.WaitUntilIdle();
     EXPECT_EQ(ran, std::vector<std::string>{"/home/me/a.jpg"});
-    QTest::mouseClick(&target, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(&target.widget(), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(presses, 1);
 }
 

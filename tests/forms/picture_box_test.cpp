@@ -127,7 +127,7 @@ TEST_F(PictureBoxTest, AShownPictureSizesTheBoxAndIsWhatTheContextDrawsFrom) {
 
 TEST_F(PictureBoxTest, TheBoxIsPaintedFromItsBitmapInsideItsBorder) {
     holder.hDC()->selected()->Fill(kRed);
-    const QImage shown = holder.grab().toImage();
+    const QImage shown = holder.widget().grab().toImage();
     EXPECT_EQ(shown.pixelColor(2, 2), QColor(255, 0, 0));
     EXPECT_EQ(shown.pixelColor(50, 15), QColor(255, 0, 0));
     EXPECT_NE(shown.pixelColor(0, 0), QColor(255, 0, 0));
@@ -135,7 +135,7 @@ TEST_F(PictureBoxTest, TheBoxIsPaintedFromItsBitmapInsideItsBorder) {
 }
 
 TEST_F(PictureBoxTest, TheBitmapStaysReadableWhileOutOfSight) {
-    holder.hide();
+    holder.widget().hide();
     holder.hDC()->selected()->row(3)[4] = kRed;
     EXPECT_EQ(Pixels(holder.Image()).row(3)[4], kRed);
 }
@@ -145,7 +145,7 @@ TEST(PictureBoxMouse, AnyButtonOnTheBoxButNotOnItsLabel) {
     QWidget top;
     forms::PictureBox box(&top);
     (void)box.Place(0, 0, 200, 50);
-    forms::Label caption(&box);
+    forms::Label caption(&box.widget());
     caption.setGeometry(6, 4, 60, 16);
     caption.SetCaption("80 х 60");
     int presses = 0;
@@ -153,7 +153,7 @@ TEST(PictureBoxMouse, AnyButtonOnTheBoxButNotOnItsLabel) {
     top.show();
 
     for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
-        QTest::mousePress(&box, button, Qt::NoModifier, QPoint(150, 30));
+        QTest::mousePress(&box.widget(), button, Qt::NoModifier, QPoint(150, 30));
     EXPECT_EQ(presses, 3);
     QTest::mousePress(&caption, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_EQ(presses, 3);
@@ -168,7 +168,7 @@ TEST(PictureBoxMouse, ADragStartsOnlyPastTheStartDragDistanceWithTheLeftButton) 
         ++asked;
         return std::string();  // nothing to carry: no drag runs
     };
-    box.show();
+    box.widget().show();
     const int distance = QApplication::startDragDistance();
     const QPoint from(100, 100);
     struct Move {
@@ -184,11 +184,12 @@ TEST(PictureBoxMouse, ADragStartsOnlyPastTheStartDragDistanceWithTheLeftButton) 
     };
     for (const Move& move : moves) {
         asked = 0;
-        QTest::mousePress(&box, move.button, Qt::NoModifier, from);
-        QMouseEvent moved(QEvent::MouseMove, QPointF(move.to), box.mapToGlobal(QPointF(move.to)),
-                          Qt::NoButton, move.button, Qt::NoModifier);
-        QApplication::sendEvent(&box, &moved);
-        QTest::mouseRelease(&box, move.button, Qt::NoModifier, move.to);
+        QTest::mousePress(&box.widget(), move.button, Qt::NoModifier, from);
+        QMouseEvent moved(QEvent::MouseMove, QPointF(move.to),
+                          box.widget().mapToGlobal(QPointF(move.to)), Qt::NoButton, move.button,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&box.widget(), &moved);
+        QTest::mouseRelease(&box.widget(), move.button, Qt::NoModifier, move.to);
         EXPECT_EQ(asked, move.asked) << move.to.x() << "," << move.to.y();
     }
 }

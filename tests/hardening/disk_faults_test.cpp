@@ -116,7 +116,7 @@ protected:
     }
     void PressOn(int i) {
         forms::PictureBox& box = Form().PicRaz[std::size_t(i)];
-        Press(box, QPoint(box.width() - 4, box.height() - 4));
+        Press(box, QPoint(box.widget().width() - 4, box.widget().height() - 4));
     }
     std::string Ext() const { return std::string(form_->FileExt); }
     // The written name of this test's picture, beside the program.

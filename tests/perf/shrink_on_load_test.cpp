@@ -216,7 +216,7 @@ TEST_F(ShrinkOnLoadTest, UsesThatNeedMoreThanTheReducedCopyGetTheFullPicture) {
     ASSERT_FALSE(Form().held_picture.HoldsFullPixels());
 
     // A larger box than the drop's is drawn from the full decode, exactly.
-    Press(Form().PicRaz[2], QPoint(Form().PicRaz[2].width() - 4, 4));
+    Press(Form().PicRaz[2], QPoint(Form().PicRaz[2].widget().width() - 4, 4));
     const Reference large = FullDecodeOutput(photo, 1280, 960);
     EXPECT_EQ(Psnr(ReadOutput(program_ / "50600.BMP"), large.canvas.view()),
               std::numeric_limits<double>::infinity());
@@ -224,7 +224,8 @@ TEST_F(ShrinkOnLoadTest, UsesThatNeedMoreThanTheReducedCopyGetTheFullPicture) {
     // Keeping the size writes the full picture itself.
     ASSERT_TRUE(DropOnTarget(4, {photo}));  // reduced again, by a new load
     ChooseFormat(3);                        // PNG, lossless, so the press leaves a new file
-    Press(Form().PicRaz[1], QPoint(Form().PicRaz[1].width() - 4, Form().PicRaz[1].height() - 4));
+    Press(Form().PicRaz[1],
+          QPoint(Form().PicRaz[1].widget().width() - 4, Form().PicRaz[1].widget().height() - 4));
     // The second drop in the same second took the next free name.
     ASSERT_EQ(Form().Text1.Text(), "50600-2");
     const QImage kept = ReadOutput(program_ / "50600-2.PNG");
@@ -264,10 +265,12 @@ TEST_F(ShrinkOnLoadTest, AFileLoadedEarlierInADropStaysWhole) {
     EXPECT_FALSE(fs::exists(Dated() / "50600.BMP"));
 
     Form().Text1.SetText("kept");
-    Press(Form().PicRaz[1], QPoint(Form().PicRaz[1].width() - 4, Form().PicRaz[1].height() - 4));
+    Press(Form().PicRaz[1],
+          QPoint(Form().PicRaz[1].widget().width() - 4, Form().PicRaz[1].widget().height() - 4));
     EXPECT_EQ(Psnr(ReadOutput(program_ / "kept.BMP"), DecodeFull(photo).pixels.view()),
               std::numeric_limits<double>::infinity());
-    Press(Form().PicRaz[4], QPoint(Form().PicRaz[4].width() - 4, Form().PicRaz[4].height() - 4));
+    Press(Form().PicRaz[4],
+          QPoint(Form().PicRaz[4].widget().width() - 4, Form().PicRaz[4].widget().height() - 4));
     EXPECT_GE(
         Psnr(ReadOutput(program_ / "kept.BMP"), FullDecodeOutput(photo, 800, 600).canvas.view()),
         51.5);

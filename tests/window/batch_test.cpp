@@ -54,7 +54,7 @@ protected:
         seen.status = Form().status_line().Text();
         seen.name = Form().Text1.Text();
         seen.held_width = Form().Picture1.PictureWidth();
-        seen.preview = Form().picMove.grab().toImage();
+        seen.preview = Form().picMove.widget().grab().toImage();
         return seen;
     }
 };

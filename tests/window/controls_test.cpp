@@ -23,8 +23,9 @@ protected:
     };
     Snapshot State() {
         window::Form1& f = Form();
-        Snapshot s{f.FileExt,      f.SizeIndex,       f.Check1.Value(),  f.Picture2.isHidden(),
-                   f.Text1.Text(), f.Text2[0].Text(), f.Text2[1].Text(), {}};
+        Snapshot s{
+            f.FileExt,      f.SizeIndex,       f.Check1.Value(),  f.Picture2.widget().isHidden(),
+            f.Text1.Text(), f.Text2[0].Text(), f.Text2[1].Text(), {}};
         for (const forms::Shape& frame : f.Shape9)
             s.frames.push_back(frame.BorderColor());
         return s;
@@ -53,11 +54,11 @@ TEST_F(WindowControlsTest, TheSwitchShowsAndHidesTheManualSavePanel) {
     QTest::mouseClick(&form.Check1.box(), Qt::LeftButton, Qt::NoModifier,
                       form.Check1.box().rect().center());
     EXPECT_EQ(form.Check1.Value(), 0);
-    EXPECT_TRUE(form.Picture2.isVisible());
+    EXPECT_TRUE(form.Picture2.widget().isVisible());
     EXPECT_EQ(form.Text1.Text(), "50600");
     QTest::mouseClick(&form.Check1, Qt::LeftButton, Qt::NoModifier, QPoint(150, 25));
     EXPECT_EQ(form.Check1.Value(), 1);
-    EXPECT_FALSE(form.Picture2.isVisible());
+    EXPECT_FALSE(form.Picture2.widget().isVisible());
     EXPECT_EQ(form.Text1.Text(), "50600");
 }
 

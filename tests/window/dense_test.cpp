@@ -31,14 +31,14 @@ TEST_F(DenseScreenTest, ThePreviewIsDrawnAtTheScreensPixelsAndTheOutputStaysTheS
     ASSERT_TRUE(stripes.save(QString::fromStdString(file.string())));
     ASSERT_TRUE(DropOnTarget(4, {file}));
 
-    const QImage shown = Form().picMove.grab().toImage();
+    const QImage shown = Form().picMove.widget().grab().toImage();
     EXPECT_EQ(shown.size(), QSize(480, 360));
     EXPECT_GT(ColumnContrast(shown, 180), 200);
     // What the program reads back and writes is drawn at the window's own pixels.
     gdi::ConstBitmapView preview;
     ASSERT_TRUE(gdi::LookupBitmap(Form().picMove.Image(), &preview));
     EXPECT_EQ(preview.width, 240);
-    EXPECT_EQ(Form().picMove.geometry(), QRect(362, 8, 240, 180));
+    EXPECT_EQ(Form().picMove.widget().geometry(), QRect(362, 8, 240, 180));
     const QImage written = ReadWithQt(Dated() / "50600.JPG").image;
     EXPECT_EQ(written.size(), QSize(800, 600));
 }

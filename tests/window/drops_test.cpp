@@ -63,7 +63,7 @@ TEST_F(WindowDropsTest, DropsWhereNoHandlerIsAttachedDoNothing) {
     EXPECT_TRUE(test_support::DropAt(form.picMove, QPoint(100, 100), data));
     // The holder lies out of the window's sight; a drop is delivered to it directly.
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&form.Picture1, &drop);
+    QCoreApplication::sendEvent(&form.Picture1.widget(), &drop);
     // The size fields take no dropped files: a file manager's drop also offers the path as
     // plain text, which must neither become a size nor reach the target around the field.
     data.setText(QStringLiteral("/home/me/a.jpg"));
@@ -77,11 +77,11 @@ TEST_F(WindowDropsTest, DropsWhereNoHandlerIsAttachedDoNothing) {
 }
 
 TEST_F(WindowDropsTest, PressesOnATargetButNotOnWhatItHolds) {
-    QTest::mousePress(&form.PicRaz[4], Qt::RightButton, Qt::NoModifier, QPoint(160, 20));
+    QTest::mousePress(&form.PicRaz[4].widget(), Qt::RightButton, Qt::NoModifier, QPoint(160, 20));
     QTest::mousePress(&form.Label4[4], Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
     QTest::mousePress(&form.Label7[0], Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
     QTest::mousePress(&form.Text2[1], Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
-    QTest::mousePress(&form.PicRaz[0], Qt::MiddleButton, Qt::NoModifier, QPoint(150, 45));
+    QTest::mousePress(&form.PicRaz[0].widget(), Qt::MiddleButton, Qt::NoModifier, QPoint(150, 45));
     const std::vector<Event> expected = {{"PicRaz_MouseDown", 4, {}}, {"PicRaz_MouseDown", 0, {}}};
     form.WaitUntilIdle();
     EXPECT_EQ(form.events, expected);

@@ -48,7 +48,7 @@ TEST_F(KeyboardTest, F10AndAltWithTheUnderlinedLetterRunTheMenuCommands) {
 
 TEST_F(KeyboardTest, TabReachesTheFormatPicturesAndSpaceEnterOrArrowsChoose) {
     window::Form1& form = Form();
-    form.PicRaz[11].setFocus();
+    form.PicRaz[11].widget().setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), &form.Image2[0]);
     QTest::keyClick(&form.Image2[0], Qt::Key_Space);
@@ -114,9 +114,9 @@ TEST_F(KeyboardTest, SpaceAndEnterOnAFocusedTargetActAsAPressOnIt) {
     const std::filesystem::path resaved = folder_ / "50600.JPG";
     for (const Key& k : keys) {
         std::filesystem::remove(resaved);
-        form.PicRaz[std::size_t(k.target)].setFocus();
-        ASSERT_EQ(QApplication::focusWidget(), &form.PicRaz[std::size_t(k.target)]);
-        QTest::keyClick(&form.PicRaz[std::size_t(k.target)], k.key, k.modifiers);
+        form.PicRaz[std::size_t(k.target)].widget().setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), &form.PicRaz[std::size_t(k.target)].widget());
+        QTest::keyClick(&form.PicRaz[std::size_t(k.target)].widget(), k.key, k.modifiers);
         form.WaitUntilIdle();
         if (k.written.isEmpty()) {
             EXPECT_FALSE(std::filesystem::exists(resaved)) << k.target;
@@ -134,7 +134,8 @@ TEST_F(KeyboardTest, AtRestNothingIsDrawnOverTheLayoutAndTabShowsTheFocus) {
     QApplication::processEvents();
     // The first control of the tab order that takes keys has the focus, and shows nothing.
     ASSERT_EQ(QApplication::focusWidget(), &form.Check1.box());
-    const QImage preview = form.picMove.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage preview =
+        form.picMove.widget().grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QRgb navy = qRgb(gdi::RedOf(window::colours::kNavy), gdi::GreenOf(window::colours::kNavy),
                            gdi::BlueOf(window::colours::kNavy));
     bool all_navy = true;
@@ -143,7 +144,8 @@ TEST_F(KeyboardTest, AtRestNothingIsDrawnOverTheLayoutAndTabShowsTheFocus) {
             all_navy = all_navy && preview.pixel(x, y) == navy;
     EXPECT_TRUE(all_navy);
     // A control that has the focus without a key pressed draws no frame either.
-    for (QWidget* control : std::initializer_list<QWidget*>{&form.PicRaz[4], &form.Image2[1]}) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{&form.PicRaz[4].widget(), &form.Image2[1]}) {
         const QImage before = control->grab().toImage();
         control->setFocus();
         ASSERT_TRUE(control->hasFocus());
@@ -152,14 +154,15 @@ TEST_F(KeyboardTest, AtRestNothingIsDrawnOverTheLayoutAndTabShowsTheFocus) {
     // Once Tab is pressed, the control it reaches shows the focus, and loses the frame when
     // the focus moves on.
     form.Check1.box().setFocus();
-    for (QWidget* control : std::initializer_list<QWidget*>{&form.PicRaz[3], &form.Image2[1]}) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{&form.PicRaz[3].widget(), &form.Image2[1]}) {
         const QImage before = control->grab().toImage();
         if (control == &form.Image2[1])
             form.Image2[0].setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         ASSERT_EQ(QApplication::focusWidget(), control);
         EXPECT_NE(control->grab().toImage(), before);
-        form.PicRaz[11].setFocus();
+        form.PicRaz[11].widget().setFocus();
         EXPECT_EQ(control->grab().toImage(), before);
     }
 }
@@ -198,8 +201,9 @@ TEST_F(KeyboardTest, ATargetUnderADragOfFilesIsHighlightedAndOtherDragsAreRefuse
     EXPECT_NE(window::colours::kDragOver, window::colours::kLightRed);
     forms::PictureBox& box = form.PicRaz[4];
     enter(box, files);
-    const QImage shown = box.grab().toImage();
-    EXPECT_EQ(shown.pixelColor(box.width() - 5, box.height() / 2), QColor(255, 240, 120));
+    const QImage shown = box.widget().grab().toImage();
+    EXPECT_EQ(shown.pixelColor(box.widget().width() - 5, box.widget().height() / 2),
+              QColor(255, 240, 120));
     leave(box);
 }
 

@@ -121,14 +121,14 @@ TEST_F(LayoutTest, TheDropTargetsFormAStaircaseInsideTheOutline) {
     window::Form1& form = Form();
     for (std::size_t i = core::kTargetCount - 1; i > 0; --i) {
         SCOPED_TRACE(i);
-        const QRect upper = form.PicRaz[i].geometry();
-        const QRect lower = form.PicRaz[i - 1].geometry();
+        const QRect upper = form.PicRaz[i].widget().geometry();
+        const QRect lower = form.PicRaz[i - 1].widget().geometry();
         EXPECT_EQ(lower.left(), upper.left());
         EXPECT_GT(lower.top(), upper.bottom());
         EXPECT_GT(lower.width(), upper.width());
     }
     for (const forms::PictureBox& box : form.PicRaz)
-        EXPECT_TRUE(form.Shape1.geometry().contains(box.geometry()));
+        EXPECT_TRUE(form.Shape1.geometry().contains(box.widget().geometry()));
     for (const forms::Label& instruction : form.Label1) {
         EXPECT_TRUE(form.Shape1.geometry().contains(instruction.geometry()));
         ExpectTextShown(instruction, "Label1");
@@ -142,7 +142,7 @@ TEST_F(LayoutTest, EachCaptionSitsInItsBoxAndNamesTheBoxItWrites) {
     for (std::size_t i = 0; i < core::kTargetCount; ++i) {
         SCOPED_TRACE(i);
         const forms::Label& caption = form.Label4[i];
-        ASSERT_EQ(caption.parentWidget(), &form.PicRaz[i]);
+        ASSERT_EQ(caption.parentWidget(), &form.PicRaz[i].widget());
         ExpectTextShown(caption, "Label4");
         const core::DropTarget& target = core::DropTargets[i];
         const std::optional<core::Box> named = test_support::BoxNamedBy(caption.Caption());
@@ -173,8 +173,11 @@ TEST_F(LayoutTest, EachCaptionSitsInItsBoxAndNamesTheBoxItWrites) {
 TEST_F(LayoutTest, NoControlHidesAnotherOrLeavesTheWindow) {
     window::Form1& form = Form();
     const Named window = {
-        {"Shape1", &form.Shape1}, {"picMove", &form.picMove}, {"Picture2", &form.Picture2},
-        {"Check1", &form.Check1}, {"Frame1", &form.Frame1},
+        {"Shape1", &form.Shape1},
+        {"picMove", &form.picMove.widget()},
+        {"Picture2", &form.Picture2.widget()},
+        {"Check1", &form.Check1},
+        {"Frame1", &form.Frame1},
     };
     ExpectInsideAndApart(window);
     ExpectInsideAndApart(
@@ -196,10 +199,11 @@ TEST_F(LayoutTest, NoControlHidesAnotherOrLeavesTheWindow) {
     ExpectTextShown(form.Label8, "Label8");
 
     // The preview is as large as the previews that are drawn into it.
-    EXPECT_EQ(form.picMove.size(), QSize(core::kPreviewAreaWidth, core::kPreviewAreaHeight));
+    EXPECT_EQ(form.picMove.widget().size(),
+              QSize(core::kPreviewAreaWidth, core::kPreviewAreaHeight));
     // The two work surfaces lie wholly below the client area, out of sight.
     for (const forms::PictureBox* surface : {&form.Picture1, &form.picBack})
-        EXPECT_GE(surface->y(), form.client().height());
+        EXPECT_GE(surface->widget().y(), form.client().height());
 }
 
 TEST_F(LayoutTest, ControlsHaveTheirColoursTextsAndStartingValues) {
@@ -235,12 +239,12 @@ TEST_F(LayoutTest, ControlsHaveTheirColoursTextsAndStartingValues) {
     EXPECT_EQ(form.Label8.Caption(),
               "Выберите формат рисунка для конвертирования. \nРекомендованный формат  . JPG\n");
 
-    EXPECT_TRUE(form.Picture2.isHidden());
+    EXPECT_TRUE(form.Picture2.widget().isHidden());
     EXPECT_EQ(form.Check1.Value(), 1);
 
     // The hidden work surfaces: out of sight, yet drawn into.
     for (const forms::PictureBox* surface : {&form.Picture1, &form.picBack}) {
-        EXPECT_FALSE(surface->isHidden());
+        EXPECT_FALSE(surface->widget().isHidden());
         EXPECT_NE(surface->Image(), nullptr);
     }
     EXPECT_EQ(form.Picture1.BackColor(), kLightCyan);
@@ -273,7 +277,7 @@ TEST_F(LayoutTest, FramesLieOverTheirImagesAndTheHintOnTop) {
     // Labels and the outline lie beneath the drop targets.
     const QObjectList& window = form.client().children();
     EXPECT_LT(window.indexOf(&form.Shape1), window.indexOf(&form.Label1[0]));
-    EXPECT_LT(window.indexOf(&form.Label1[2]), window.indexOf(&form.PicRaz[4]));
+    EXPECT_LT(window.indexOf(&form.Label1[2]), window.indexOf(&form.PicRaz[4].widget()));
 }
 
 TEST_F(LayoutTest, TabGoesThroughTheControlsThatTakeKeysInTheirOrder) {
@@ -284,11 +288,28 @@ TEST_F(LayoutTest, TabGoesThroughTheControlsThatTakeKeysInTheirOrder) {
     // The preview, the panel around the save button and the work surfaces out of sight take
     // no keys and are no stops; the format pictures follow the targets.
     const std::vector<const QWidget*> expected = {
-        &form.Check1.box(), &form.Command1,   &form.Text1,     &form.PicRaz[3], &form.PicRaz[4],
-        &form.PicRaz[5],    &form.PicRaz[6],  &form.PicRaz[7], &form.PicRaz[8], &form.PicRaz[9],
-        &form.PicRaz[10],   &form.PicRaz[2],  &form.PicRaz[1], &form.PicRaz[0], &form.Text2[0],
-        &form.Text2[1],     &form.PicRaz[11], &form.Image2[0], &form.Image2[1], &form.Image2[2],
-        &form.Image2[3],    &form.Image2[4],
+        &form.Check1.box(),
+        &form.Command1,
+        &form.Text1,
+        &form.PicRaz[3].widget(),
+        &form.PicRaz[4].widget(),
+        &form.PicRaz[5].widget(),
+        &form.PicRaz[6].widget(),
+        &form.PicRaz[7].widget(),
+        &form.PicRaz[8].widget(),
+        &form.PicRaz[9].widget(),
+        &form.PicRaz[10].widget(),
+        &form.PicRaz[2].widget(),
+        &form.PicRaz[1].widget(),
+        &form.PicRaz[0].widget(),
+        &form.Text2[0],
+        &form.Text2[1],
+        &form.PicRaz[11].widget(),
+        &form.Image2[0],
+        &form.Image2[1],
+        &form.Image2[2],
+        &form.Image2[3],
+        &form.Image2[4],
     };
     std::vector<const QWidget*> chain;
     const QWidget* w = &form.Check1.box();
@@ -298,7 +319,8 @@ TEST_F(LayoutTest, TabGoesThroughTheControlsThatTakeKeysInTheirOrder) {
         w = w->nextInFocusChain();
     } while (w != &form.Check1.box() && chain.size() < 40);
     EXPECT_EQ(chain, expected);
-    for (const QWidget* surface : {&form.picMove, &form.Picture2, &form.Picture1, &form.picBack})
+    for (const QWidget* surface : {&form.picMove.widget(), &form.Picture2.widget(),
+                                   &form.Picture1.widget(), &form.picBack.widget()})
         EXPECT_EQ(surface->focusPolicy(), Qt::NoFocus);
 }
 

@@ -30,7 +30,7 @@ TEST_F(StartupTest, ChoosesJpgAndShowsTheWindow) {
     EXPECT_EQ(RedFrames(form), 1);
     EXPECT_EQ(form.Shape9[2].BorderColor(), window::colours::kRed);
     EXPECT_EQ(form.Shape9[0].BorderColor(), window::colours::kCyan);
-    EXPECT_TRUE(form.Picture2.isHidden());
+    EXPECT_TRUE(form.Picture2.widget().isHidden());
     EXPECT_TRUE(boxes_.calls().empty());
 }
 

@@ -35,7 +35,8 @@ TEST_F(StatusLineTest, SaysWhatEachSaveReSaveAndRefusalDid) {
     EXPECT_EQ(Form().status_line().Target(), Dated().string());
 
     // A re-save by a press writes under the write name in the current folder.
-    Press(Form().PicRaz[6], QPoint(Form().PicRaz[6].width() - 4, Form().PicRaz[6].height() - 4));
+    Press(Form().PicRaz[6],
+          QPoint(Form().PicRaz[6].widget().width() - 4, Form().PicRaz[6].widget().height() - 4));
     EXPECT_EQ(Status(), "Сохранено: 50600.JPG — 400 × 300");
     EXPECT_EQ(Form().status_line().Target(), program_.string());
 
