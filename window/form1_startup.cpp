@@ -4,10 +4,10 @@
 #include "core/paths.h"
 #include "core/tables.h"
 #include "imaging/save_bitmap_as.h"
-#include "platform/codecs/codecs.h"
 #include "platform/forms/folders.h"
 #include "platform/forms/message_box.h"
 #include "platform/forms/services.h"
+#include "platform/kernel/atomic_file.h"
 #include "window/decode_ahead.h"
 #include "window/flow_messages.h"
 #include "window/form1.h"
@@ -46,7 +46,7 @@ std::optional<std::string> Form1::MakeDatedFolder() {
             return std::nullopt;
         }
         // What a copy killed while writing left; none that still runs is writing it.
-        (void)codecs::RemoveStaleTemporaries(tested);
+        (void)kernel::RemoveStaleTemporaries(tested);
         return tested;
     }
     // The date is read again, as for every use of the dated folder.

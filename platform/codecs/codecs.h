@@ -23,17 +23,7 @@ enum class Format { Bmp, Jpeg, Gif, Tiff, Png };
 // opaque, BMP and JPEG over white.
 core::Result<std::vector<std::uint8_t>> EncodeToMemory(Format format, gdi::ConstBitmapView pixels);
 
-// Writes the bytes under `path` (UTF-8) so that nothing is ever half-written: a file in
-// the same folder, synced and given the name only when complete, by the rule of
-// `publish`, and removed on any failure or when the name is taken (see AtomicFile).
-kernel::FileWrite WriteFile(const std::string& path, std::span<const std::uint8_t> bytes,
-                            const kernel::Publish& publish);
-
-// Removes what copies of the program that were killed while writing left in `folder`: the
-// temporaries of its naming that no running copy holds locked. Answers how many went.
-int RemoveStaleTemporaries(const std::string& folder);
-
-// EncodeToMemory, then WriteFile; an encoder's failure is a Failed write of `path`.
+// EncodeToMemory, then kernel::WriteFile; an encoder's failure is a Failed write of `path`.
 kernel::FileWrite EncodeToFile(Format format, gdi::ConstBitmapView pixels, const std::string& path,
                                const kernel::Publish& publish);
 

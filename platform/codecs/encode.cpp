@@ -1,9 +1,9 @@
 #include <new>
 
 #include "core/limits.h"
-#include "platform/codecs/atomic_file.h"
 #include "platform/codecs/codecs.h"
 #include "platform/codecs/encode_formats.h"
+#include "platform/kernel/atomic_file.h"
 
 namespace codecs {
 
@@ -53,7 +53,7 @@ core::Status Encode(Format format, gdi::ConstBitmapView pixels, encode::Sink& ou
 // The temporary file of an atomic write, as a writer's sink.
 class FileSink final : public encode::Sink {
 public:
-    explicit FileSink(AtomicFile& file) : file_(file) {}
+    explicit FileSink(kernel::AtomicFile& file) : file_(file) {}
     bool Put(std::span<const std::uint8_t> bytes) override { return file_.Write(bytes); }
     bool PutAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
         return file_.WriteAt(offset, bytes);
@@ -61,7 +61,7 @@ public:
     std::uint64_t size() const override { return file_.size(); }
 
 private:
-    AtomicFile& file_;
+    kernel::AtomicFile& file_;
 };
 
 }  // namespace
@@ -87,7 +87,7 @@ kernel::FileWrite EncodeToFile(Format format, gdi::ConstBitmapView pixels, const
         return kernel::FileWrite::Fail(path, checked.code(), checked.reason());
     // The writer streams into the temporary as it goes; any way out before Commit removes
     // the temporary again.
-    AtomicFile file = AtomicFile::Open(path);
+    kernel::AtomicFile file = kernel::AtomicFile::Open(path);
     if (file.failed())
         return file.Commit(publish);
     FileSink sink(file);

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/codecs/atomic_file.h"
 #include "platform/codecs/codecs.h"
+#include "platform/kernel/atomic_file.h"
 #include "test_folder.h"
 #include "test_pictures.h"
 
@@ -48,7 +48,7 @@ TEST(WriteFile, NewFileHasTheBytesAndTheUmasksPermissions) {
         {
             ScopedUmask scoped(mask);
             const kernel::FileWrite written =
-                codecs::WriteFile(path, bytes, kernel::Publish::Replacing());
+                kernel::WriteFile(path, bytes, kernel::Publish::Replacing());
             ASSERT_TRUE(written.written()) << written.reason;
         }
         EXPECT_EQ(FileBytes(path), bytes);
@@ -66,7 +66,7 @@ TEST(WriteFile, ReplacesAnExistingFileWhole) {
     codecs_test::PutFile(path, Pattern(100000, 1));
     // Shorter than the old file: no tail of the old one may survive.
     const std::vector<std::uint8_t> bytes = Pattern(10, 9);
-    ASSERT_TRUE(codecs::WriteFile(path, bytes, kernel::Publish::Replacing()).written());
+    ASSERT_TRUE(kernel::WriteFile(path, bytes, kernel::Publish::Replacing()).written());
     EXPECT_EQ(FileBytes(path), bytes);
     EXPECT_EQ(Listing(folder.path()), std::vector<std::string>{"50600.JPG"});
 }
@@ -91,7 +91,7 @@ TEST(WriteFile, EdgeNamesAndSizes) {
         const std::string path = folder / c.name;
         const std::vector<std::uint8_t> bytes = Pattern(c.size, 5);
         const kernel::FileWrite written =
-            codecs::WriteFile(path, bytes, kernel::Publish::Replacing());
+            kernel::WriteFile(path, bytes, kernel::Publish::Replacing());
         ASSERT_TRUE(written.written()) << c.name << ": " << written.reason;
         EXPECT_EQ(FileBytes(path), bytes) << c.name;
         std::filesystem::remove(path);
@@ -105,7 +105,7 @@ TEST(WriteFile, RelativeNameGoesIntoTheCurrentFolder) {
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(folder.path());
     const kernel::FileWrite written =
-        codecs::WriteFile("relative.tif", Pattern(64, 2), kernel::Publish::Replacing());
+        kernel::WriteFile("relative.tif", Pattern(64, 2), kernel::Publish::Replacing());
     std::filesystem::current_path(before);
     ASSERT_TRUE(written.written()) << written.reason;
     EXPECT_EQ(Listing(folder.path()), std::vector<std::string>{"relative.tif"});
@@ -166,7 +166,7 @@ TEST(WriteFile, FailedWriteLeavesEverythingAsItWas) {
                 limit.emplace(64 * 1024);
                 ASSERT_TRUE(limit->ok()) << "setrlimit: " << std::strerror(errno);
             }
-            written = codecs::WriteFile(c.path, Pattern(c.size, 4), kernel::Publish::Replacing());
+            written = kernel::WriteFile(c.path, Pattern(c.size, 4), kernel::Publish::Replacing());
         }
         EXPECT_EQ(written.end, kernel::FileWrite::End::Failed) << c.what;
         EXPECT_EQ(written.path, c.path) << c.what;
@@ -187,7 +187,7 @@ TEST(WriteFile, AFileOverTheSizeLimitIsRefusedWithTheSystemsReason) {
         ScopedFileSizeLimit limit(4096);
         ASSERT_TRUE(limit.ok());
         written =
-            codecs::WriteFile(folder / "big.gif", Pattern(10000, 1), kernel::Publish::Replacing());
+            kernel::WriteFile(folder / "big.gif", Pattern(10000, 1), kernel::Publish::Replacing());
     }
     ASSERT_FALSE(written.written());
     EXPECT_NE(written.reason.find("файл слишком большой для этого диска"), std::string::npos)
@@ -231,7 +231,7 @@ TEST(AtomicFile, PiecesBecomeTheFileOnlyOnCommit) {
     const std::string path = folder / "pieces.tif";
     const std::vector<std::uint8_t> small = Pattern(100, 1), big = Pattern(3 << 20, 2);
     {
-        codecs::AtomicFile abandoned = codecs::AtomicFile::Open(folder / "abandoned.png");
+        kernel::AtomicFile abandoned = kernel::AtomicFile::Open(folder / "abandoned.png");
         ASSERT_FALSE(abandoned.failed());
         EXPECT_TRUE(abandoned.Write(big));
         // Here the file system writes a file without a name: nothing is seen until commit.
@@ -239,7 +239,7 @@ TEST(AtomicFile, PiecesBecomeTheFileOnlyOnCommit) {
     }
     EXPECT_TRUE(Listing(folder.path()).empty());
 
-    codecs::AtomicFile file = codecs::AtomicFile::Open(path);
+    kernel::AtomicFile file = kernel::AtomicFile::Open(path);
     ASSERT_FALSE(file.failed());
     EXPECT_TRUE(file.Write(small));
     EXPECT_TRUE(file.Write(big));

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/codecs/codecs.h"
+#include "platform/kernel/atomic_file.h"
 #include "platform/kernel/unique_fd.h"
 #include "platform/kernel/write_all.h"
 #include "tests/durability/interposed_calls.h"
@@ -91,7 +91,7 @@ TEST_F(DurabilityTest, AnAtomicWriteSyncsTheFileBeforeNamingItAndTheFolderAfter)
             std::ofstream(path, std::ios::binary) << "the old picture";
         interposed::StartRecording(path);
         ASSERT_TRUE(
-            codecs::WriteFile(path.string(), bytes, kernel::Publish::Replacing()).written());
+            kernel::WriteFile(path.string(), bytes, kernel::Publish::Replacing()).written());
         EXPECT_EQ(FileBytes(path), bytes);
         ExpectSyncedBeforeAndAfterNaming(path);
     }
@@ -112,7 +112,7 @@ TEST_F(DurabilityTest, OnAFuseStickTheFileIsSyncedBeforeItsNameAndTheFolderAfter
         for (const auto& [path, publish] : {std::pair{fresh, kernel::Publish::NeverReplacing()},
                                             std::pair{replaced, kernel::Publish::Replacing()}}) {
             interposed::StartRecording(path);
-            const kernel::FileWrite written = codecs::WriteFile(path.string(), bytes, publish);
+            const kernel::FileWrite written = kernel::WriteFile(path.string(), bytes, publish);
             ASSERT_TRUE(written.written()) << written.reason;
             EXPECT_EQ(FileBytes(path), bytes);
             ExpectSyncedBeforeAndAfterNaming(path);
@@ -153,7 +153,7 @@ TEST_F(DurabilityTest, ADropBoxIsSyncedAsAWholeFileSystemAfterTheName) {
         ASSERT_TRUE(as_a_user.ok());
         ASSERT_LT(::open(box.c_str(), O_RDONLY | O_DIRECTORY), 0) << "the box can be read";
         interposed::StartRecording(path);
-        written = codecs::WriteFile(path.string(), bytes, kernel::Publish::NeverReplacing());
+        written = kernel::WriteFile(path.string(), bytes, kernel::Publish::NeverReplacing());
     }
     fs::permissions(box, fs::perms::owner_all);
     ASSERT_TRUE(written.written()) << written.reason;

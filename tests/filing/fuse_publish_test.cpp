@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/codecs/atomic_file.h"
-#include "platform/codecs/codecs.h"
+#include "platform/kernel/atomic_file.h"
 #include "platform/kernel/unique_fd.h"
 #include "tests/filing/fuse_mounts.h"
 #include "tests/filing/interposed_stat.h"
@@ -69,28 +68,28 @@ TEST_P(FuseStickTest, EveryRuleFilesWholeFilesAndNeverReplacesAnotherFile) {
     const fs::path name = stick_ / "50600.BMP";
     const Bytes first = Pattern(300000, 1), second = Pattern(200000, 2), third = Pattern(1000, 3);
 
-    kernel::FileWrite written = codecs::WriteFile(name, first, kernel::Publish::NeverReplacing());
+    kernel::FileWrite written = kernel::WriteFile(name, first, kernel::Publish::NeverReplacing());
     ASSERT_TRUE(written.written()) << written.reason;
     EXPECT_EQ(FileBytes(name), first);
     EXPECT_EQ(Listing(stick_), Names{"50600.BMP"});
 
     // Taken: a typed name is refused and the file there stays; an automatic one moves on.
-    kernel::FileWrite refused = codecs::WriteFile(name, second, kernel::Publish::NeverReplacing());
+    kernel::FileWrite refused = kernel::WriteFile(name, second, kernel::Publish::NeverReplacing());
     EXPECT_EQ(refused.end, kernel::FileWrite::End::NameTaken) << refused.reason;
     EXPECT_EQ(FileBytes(name), first);
     EXPECT_EQ(Listing(stick_), Names{"50600.BMP"});
-    kernel::FileWrite numbered = codecs::WriteFile(name, second, Numbered(stick_, "50600"));
+    kernel::FileWrite numbered = kernel::WriteFile(name, second, Numbered(stick_, "50600"));
     ASSERT_TRUE(numbered.written()) << numbered.reason;
     EXPECT_EQ(numbered.path, (stick_ / "50600-2.BMP").string());
     EXPECT_EQ(FileBytes(stick_ / "50600-2.BMP"), second);
 
     // A re-save replaces its own file only.
     const kernel::FileWrite own =
-        codecs::WriteFile(name, third, kernel::Publish::ReplacingOnly(written.identity));
+        kernel::WriteFile(name, third, kernel::Publish::ReplacingOnly(written.identity));
     ASSERT_TRUE(own.written()) << own.reason;
     EXPECT_EQ(FileBytes(name), third);
     const kernel::FileWrite stale =
-        codecs::WriteFile(name, first, kernel::Publish::ReplacingOnly(written.identity));
+        kernel::WriteFile(name, first, kernel::Publish::ReplacingOnly(written.identity));
     EXPECT_EQ(stale.end, kernel::FileWrite::End::NameTaken);
     EXPECT_EQ(FileBytes(name), third);
     EXPECT_EQ(Listing(stick_), (Names{"50600-2.BMP", "50600.BMP"}));
@@ -108,7 +107,7 @@ TEST_P(ReservingStickTest, AReservationReplacedByAnotherProgramKeepsTheirFile) {
         const fs::path name = stick_ / (base + ".BMP");
         const fs::path theirs = stick_ / "theirs.tmp";
         std::ofstream(theirs, std::ios::binary) << "their picture";
-        codecs::AtomicFile file = codecs::AtomicFile::Open(name.string());
+        kernel::AtomicFile file = kernel::AtomicFile::Open(name.string());
         ASSERT_TRUE(file.Write(Pattern(50000, 4)));
         filing_test::BeforeLookingAt(base + ".BMP", [&] { fs::rename(theirs, name); });
         const kernel::FileWrite written =
@@ -128,7 +127,7 @@ TEST_P(ReservingStickTest, AReservationReplacedByAnotherProgramKeepsTheirFile) {
 // system's, and no file system's lack is told as a lack of rights.
 TEST_P(FuseStickTest, AFailedWriteLeavesNothingAndSaysWhy) {
     std::ofstream(stick_ / "full", std::ios::binary);
-    codecs::AtomicFile file = codecs::AtomicFile::Open((stick_ / "50600.BMP").string());
+    kernel::AtomicFile file = kernel::AtomicFile::Open((stick_ / "50600.BMP").string());
     ASSERT_TRUE(file.Write(Pattern(1000, 5)));
     ASSERT_EQ(Listing(stick_).size(), 2u) << "the temporary is a hidden file of its own";
     // Larger than the stick.
@@ -156,9 +155,9 @@ TEST_P(FuseStickTest, StartUpRemovesOnlyTemporariesThatNoCopyIsWriting) {
     for (const std::string& name : others)
         std::ofstream(stick_ / name) << "not ours";
     std::ofstream(stick_ / ".50601.JPG.Ab3xYz.part") << "left by a killed copy";
-    codecs::AtomicFile writing = codecs::AtomicFile::Open((stick_ / "50602.JPG").string());
+    kernel::AtomicFile writing = kernel::AtomicFile::Open((stick_ / "50602.JPG").string());
     ASSERT_TRUE(writing.Write(Pattern(1000, 6)));
-    EXPECT_EQ(codecs::RemoveStaleTemporaries(stick_.string()), 1);
+    EXPECT_EQ(kernel::RemoveStaleTemporaries(stick_.string()), 1);
     const Names now = Listing(stick_);
     EXPECT_EQ(now.size(), others.size() + 1);
     for (const std::string& name : others)

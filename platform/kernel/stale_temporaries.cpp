@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/codecs/codecs.h"
-#include "platform/codecs/temporary_names.h"
+#include "platform/kernel/atomic_file.h"
+#include "platform/kernel/temporary_names.h"
 #include "platform/kernel/unique_fd.h"
 
-namespace codecs {
+namespace kernel {
 
 namespace {
 
@@ -38,7 +38,7 @@ int RemoveStaleTemporaries(const std::string& folder) {
             candidates.emplace_back(entry->d_name);
     int removed = 0;
     for (const std::string& name : candidates) {
-        const kernel::UniqueFd file(
+        const UniqueFd file(
             ::openat(fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat by_fd {};
         if (!file || ::fstat(file.get(), &by_fd) != 0 || !S_ISREG(by_fd.st_mode))
@@ -55,4 +55,4 @@ int RemoveStaleTemporaries(const std::string& folder) {
     return removed;
 }
 
-}  // namespace codecs
+}  // namespace kernel

@@ -1,4 +1,4 @@
-#include "platform/codecs/temporary_names.h"
+#include "platform/kernel/temporary_names.h"
 
 #include <sys/random.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <ctime>
 
-namespace codecs {
+namespace kernel {
 
 namespace {
 
@@ -67,4 +67,4 @@ bool IsTemporaryName(std::string_view name) {
            });
 }
 
-}  // namespace codecs
+}  // namespace kernel

@@ -8,7 +8,7 @@
 
 #include "platform/kernel/file_write.h"
 
-namespace codecs {
+namespace kernel {
 
 // A new file written piece by piece, so that nothing is ever half-written: Open makes a
 // file in the target's folder, Write appends to it through a small buffer, Commit syncs it
@@ -18,7 +18,7 @@ namespace codecs {
 // Where the file system offers it (ext4, XFS, Btrfs, tmpfs) the file has no name at all
 // until Commit (O_TMPFILE), so nothing is left whatever ends the process. Elsewhere it is
 // a hidden temporary ".NAME.XXXXXX.part", locked while it is written and removed on any
-// failure, by the ending signals (kernel::RemoveHeldNamesOnEndingSignals) and, when the
+// failure, by the ending signals (RemoveHeldNamesOnEndingSignals) and, when the
 // process was killed, by the next start-up (RemoveStaleTemporaries).
 //
 // The first failure is kept: later writes do nothing, and Commit answers it.
@@ -44,7 +44,7 @@ public:
 
     // Syncs the file and publishes it under its name; the end of the write, Written only
     // when the complete file bears the name. Only the first call does anything.
-    kernel::FileWrite Commit(const kernel::Publish& publish);
+    FileWrite Commit(const Publish& publish);
 
 private:
     struct State;
@@ -52,4 +52,13 @@ private:
     std::unique_ptr<State> state_;
 };
 
-}  // namespace codecs
+// Writes the bytes under `path` (UTF-8) as one AtomicFile: nothing is ever half-written,
+// and the file takes its name by the rule of `publish`.
+FileWrite WriteFile(const std::string& path, std::span<const std::uint8_t> bytes,
+                    const Publish& publish);
+
+// Removes what copies of the program that were killed while writing left in `folder`: the
+// temporaries of its naming that no running copy holds locked. Answers how many went.
+int RemoveStaleTemporaries(const std::string& folder);
+
+}  // namespace kernel

@@ -11,17 +11,14 @@
 #include <utility>
 #include <vector>
 
-#include "platform/codecs/atomic_file.h"
-#include "platform/codecs/codecs.h"
-#include "platform/codecs/temporary_names.h"
+#include "platform/kernel/atomic_file.h"
 #include "platform/kernel/held_names.h"
 #include "platform/kernel/system_reason.h"
+#include "platform/kernel/temporary_names.h"
 #include "platform/kernel/unique_fd.h"
 #include "platform/kernel/write_all.h"
 
-namespace codecs {
-
-using kernel::UniqueFd;
+namespace kernel {
 
 namespace {
 
@@ -37,16 +34,15 @@ SplitPath Split(const std::string& path) {
     return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-kernel::FileWrite Failure(const std::string& path, const char* what, int error) {
+FileWrite Failure(const std::string& path, const char* what, int error) {
     // Rights were settled when the file was made; fusefat answers a write to a full stick
     // so.
     if (error == EPERM && std::string_view(what) == "ошибка записи")
-        return kernel::FileWrite::Fail(
+        return FileWrite::Fail(
             path, core::Failure::NoSpace,
             "ошибка записи: файловая система отказала в записи (возможно, на диске нет "
             "места)");
-    return kernel::FileWrite::Fail(path, kernel::FailureOf(error),
-                                   std::string(what) + ": " + kernel::SystemReason(error));
+    return FileWrite::Fail(path, FailureOf(error), std::string(what) + ": " + SystemReason(error));
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -70,13 +66,13 @@ bool Unsupported(int error) {
 std::string PublishReason(int error) {
     if (Unsupported(error) || error == EPERM)
         return "файловая система этой папки не умеет переименовывать файлы";
-    return kernel::SystemReason(error);
+    return SystemReason(error);
 }
 
 core::Failure PublishFailure(int error) {
     if (Unsupported(error) || error == EPERM)
         return core::Failure::Unsupported;
-    return kernel::FailureOf(error);
+    return FailureOf(error);
 }
 
 std::string ProcPath(int fd) {
@@ -94,10 +90,10 @@ struct AtomicFile::State {
     UniqueFd folder;  // O_PATH: a drop box that may not be listed is opened too
     UniqueFd file;
     std::string temporary;  // empty while the file has no name
-    std::optional<kernel::HeldName> held;
+    std::optional<HeldName> held;
     std::vector<std::uint8_t> buffer;
     std::uint64_t size = 0;
-    std::optional<kernel::FileWrite> end;  // the first failure, or how Commit ended
+    std::optional<FileWrite> end;  // the first failure, or how Commit ended
 
     ~State() { RemoveTemporary(); }
 
@@ -106,7 +102,7 @@ struct AtomicFile::State {
             end = Failure(path, what, error);
         return false;
     }
-    kernel::FileWrite Ended(const char* what, int error) {
+    FileWrite Ended(const char* what, int error) {
         Fail(what, error);
         RemoveTemporary();
         return *end;
@@ -114,7 +110,7 @@ struct AtomicFile::State {
     bool Flush() {
         if (end)
             return false;
-        if (int error = kernel::WriteAll(file.get(), buffer); error != 0)
+        if (int error = WriteAll(file.get(), buffer); error != 0)
             return Fail("ошибка записи", error);
         buffer.clear();
         return true;
@@ -122,7 +118,7 @@ struct AtomicFile::State {
 
     bool OpenUnnamed();
     bool OpenNamed();
-    int PublishAs(const std::string& name, const kernel::Publish& publish);
+    int PublishAs(const std::string& name, const Publish& publish);
     int NameTheUnnamed();
     int Reserve(const std::string& name);
     int SyncFolder();
@@ -176,8 +172,8 @@ bool AtomicFile::State::OpenNamed() {
 
 // 0, or the errno of the failure; EEXIST when the name is taken by a file the rule leaves
 // alone.
-int AtomicFile::State::PublishAs(const std::string& name, const kernel::Publish& publish) {
-    using Rule = kernel::Publish::Rule;
+int AtomicFile::State::PublishAs(const std::string& name, const Publish& publish) {
+    using Rule = Publish::Rule;
     const int at = folder.get();
     if (temporary.empty()) {
         // linkat never replaces: the unnamed file takes a free name or none.
@@ -195,7 +191,7 @@ int AtomicFile::State::PublishAs(const std::string& name, const kernel::Publish&
         struct stat there {};
         if (::fstatat(at, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
             // Only the file we wrote may go; the check and the rename are moments apart.
-            if (!S_ISREG(there.st_mode) || kernel::IdentityOf(there) != publish.own)
+            if (!S_ISREG(there.st_mode) || IdentityOf(there) != publish.own)
                 return EEXIST;
             return ::renameat(at, from, at, name.c_str()) == 0 ? 0 : errno;
         }
@@ -259,7 +255,7 @@ int AtomicFile::State::Reserve(const std::string& name) {
     UniqueFd reservation(::openat(at, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (!reservation)
         return errno;
-    kernel::HeldName held_reservation(at, name);
+    HeldName held_reservation(at, name);
     held_reservation.SetDescriptor(reservation.get());
     struct stat reserved {};
     if (::fstat(reservation.get(), &reserved) != 0) {
@@ -269,7 +265,7 @@ int AtomicFile::State::Reserve(const std::string& name) {
     }
     struct stat there {};
     if (::fstatat(at, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
-        kernel::IdentityOf(there) != kernel::IdentityOf(reserved)) {
+        IdentityOf(there) != IdentityOf(reserved)) {
         held_reservation.Release();
         return EEXIST;  // another program's file now bears the name: it stays
     }
@@ -319,7 +315,7 @@ AtomicFile AtomicFile::Open(const std::string& path) {
     s.parts = Split(path);
     AtomicFile file(std::move(state));
     if (s.parts.name.empty() || s.parts.name == "." || s.parts.name == "..") {
-        s.end = kernel::FileWrite::Fail(path, core::Failure::BadName, "не указано имя файла");
+        s.end = FileWrite::Fail(path, core::Failure::BadName, "не указано имя файла");
         return file;
     }
     // Only a name is needed: a drop box (mode 733) may be written to but not listed.
@@ -340,7 +336,7 @@ bool AtomicFile::Write(std::span<const std::uint8_t> bytes) {
     if (s.buffer.size() + bytes.size() > kBufferBytes && !s.Flush())
         return false;
     if (bytes.size() >= kBufferBytes) {
-        if (int error = kernel::WriteAll(s.file.get(), bytes); error != 0)
+        if (int error = WriteAll(s.file.get(), bytes); error != 0)
             return s.Fail("ошибка записи", error);
     } else {
         if (s.buffer.capacity() < kBufferBytes)
@@ -375,7 +371,7 @@ bool AtomicFile::failed() const noexcept {
     return state_->end.has_value() && !state_->end->written();
 }
 
-kernel::FileWrite AtomicFile::Commit(const kernel::Publish& publish) {
+FileWrite AtomicFile::Commit(const Publish& publish) {
     State& s = *state_;
     if (s.end) {
         if (!s.end->written())
@@ -410,43 +406,39 @@ kernel::FileWrite AtomicFile::Commit(const kernel::Publish& publish) {
     if (error != 0) {
         s.RemoveTemporary();
         if (error == EEXIST)
-            s.end = {kernel::FileWrite::End::NameTaken,
+            s.end = {FileWrite::End::NameTaken,
                      path,
                      core::Failure::NameTaken,
-                     kernel::SystemReason(EEXIST),
+                     SystemReason(EEXIST),
                      {}};
         else
-            s.end = kernel::FileWrite::Fail(
-                path, PublishFailure(error),
-                "не удалось поставить файл на место: " + PublishReason(error));
+            s.end = FileWrite::Fail(path, PublishFailure(error),
+                                    "не удалось поставить файл на место: " + PublishReason(error));
         return *s.end;
     }
     s.temporary.clear();  // it is the file's name now
     s.held.reset();
     // Makes the new name itself durable.
     if (const int synced = s.SyncFolder(); synced != 0)
-        s.end = kernel::FileWrite::Fail(path, kernel::FailureOf(synced),
-                                        "ошибка записи на диск: " + kernel::SystemReason(synced));
+        s.end = FileWrite::Fail(path, FailureOf(synced),
+                                "ошибка записи на диск: " + SystemReason(synced));
     else
-        s.end = {kernel::FileWrite::End::Written,
-                 path,
-                 core::Failure::SystemError,
-                 {},
-                 kernel::IdentityOf(written)};
+        s.end = {
+            FileWrite::End::Written, path, core::Failure::SystemError, {}, IdentityOf(written)};
     (void)s.file.Close();  // its data was synced and its close checked above
     return *s.end;
 }
 
-kernel::FileWrite WriteFile(const std::string& path, std::span<const std::uint8_t> bytes,
-                            const kernel::Publish& publish) {
+FileWrite WriteFile(const std::string& path, std::span<const std::uint8_t> bytes,
+                    const Publish& publish) {
     try {
         AtomicFile file = AtomicFile::Open(path);
         file.Write(bytes);
         return file.Commit(publish);
     } catch (const std::bad_alloc&) {
-        return kernel::FileWrite::Fail(path, core::Failure::OutOfMemory,
-                                       "не хватило памяти, чтобы записать файл");
+        return FileWrite::Fail(path, core::Failure::OutOfMemory,
+                               "не хватило памяти, чтобы записать файл");
     }
 }
 
-}  // namespace codecs
+}  // namespace kernel
