@@ -44,8 +44,8 @@ SaveReport Form1::Resave(std::int16_t Index) {
     // Told before any work: the write itself refuses such a name again, should one appear
     // meanwhile.
     if (const std::optional<kernel::FileIdentity> there = kernel::IdentityAt(to.path);
-        there &&
-        (to.publish.rule != kernel::Publish::Rule::ReplaceOwn || *there != to.publish.own)) {
+        there && (to.publish.rule != kernel::Publish::Rule::ReplaceOwn ||
+                  !kernel::StillTheFile(to.publish.own, *there))) {
         forms::MsgBox(core::kNameTakenMessage, forms::MsgIcon::Warning, core::kNameTakenCaption);
         report.outcome = SaveReport::Outcome::NameTaken;
         report.path = to.path;

@@ -191,7 +191,7 @@ int AtomicFile::State::PublishAs(const std::string& name, const Publish& publish
         struct stat there {};
         if (::fstatat(at, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
             // Only the file we wrote may go; the check and the rename are moments apart.
-            if (!S_ISREG(there.st_mode) || IdentityOf(there) != publish.own)
+            if (!S_ISREG(there.st_mode) || !StillTheFile(publish.own, IdentityOf(there)))
                 return EEXIST;
             return ::renameat(at, from, at, name.c_str()) == 0 ? 0 : errno;
         }
@@ -384,8 +384,8 @@ FileWrite AtomicFile::Commit(const Publish& publish) {
     }
     if (::fsync(s.file.get()) != 0)
         return s.Ended("ошибка записи на диск", errno);
-    struct stat written {};
-    if (::fstat(s.file.get(), &written) != 0)
+    const std::optional<FileIdentity> written = IdentityOfOpen(s.file.get());
+    if (!written)
         return s.Ended("ошибка записи на диск", errno);
     // A network file system reports a failed write-back when a descriptor closes; a
     // duplicate is closed, so that the lock stays with the file until it has its name.
@@ -423,8 +423,7 @@ FileWrite AtomicFile::Commit(const Publish& publish) {
         s.end = FileWrite::Fail(path, FailureOf(synced),
                                 "ошибка записи на диск: " + SystemReason(synced));
     else
-        s.end = {
-            FileWrite::End::Written, path, core::Failure::SystemError, {}, IdentityOf(written)};
+        s.end = {FileWrite::End::Written, path, core::Failure::SystemError, {}, *written};
     (void)s.file.Close();  // its data was synced and its close checked above
     return *s.end;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 #include <cstdint>
 #include <functional>
@@ -21,8 +23,19 @@ struct FileIdentity {
     std::uint64_t inode = 0;
     std::int64_t size = 0;
     std::int64_t modified_ns = 0;
+    // False where the file system numbers a file anew each time the kernel looks it up
+    // again (FUSE file systems without inode numbers of their own, such as FAT and exFAT
+    // sticks): there the number changes once the kernel has let go of the file.
+    bool inode_kept = true;
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
+
+// Whether `there`, the identity a name has now, is still the file `own` that this program
+// wrote. Where inode numbers are not kept, the size and modification time must tell.
+inline bool StillTheFile(const FileIdentity& own, const FileIdentity& there) {
+    return own.device == there.device && own.size == there.size &&
+           own.modified_ns == there.modified_ns && (!own.inode_kept || own.inode == there.inode);
+}
 
 inline FileIdentity IdentityOf(const struct stat& info) {
     return {std::uint64_t(info.st_dev), std::uint64_t(info.st_ino), std::int64_t(info.st_size),
@@ -36,6 +49,18 @@ inline std::optional<FileIdentity> IdentityAt(const std::string& path) {
     if (::lstat(path.c_str(), &info) != 0)
         return std::nullopt;
     return IdentityOf(info);
+}
+
+// The identity of the file open as `fd`, with whether its file system keeps inode
+// numbers; nothing when it cannot be looked at.
+inline std::optional<FileIdentity> IdentityOfOpen(int fd) {
+    struct stat info {};
+    struct statfs system {};
+    if (::fstat(fd, &info) != 0 || ::fstatfs(fd, &system) != 0)
+        return std::nullopt;
+    FileIdentity identity = IdentityOf(info);
+    identity.inode_kept = system.f_type != FUSE_SUPER_MAGIC;
+    return identity;
 }
 
 // What a complete new file may do to a file that already bears its name.

@@ -1,6 +1,7 @@
 #include "tests/filing/fuse_mounts.h"
 
 #include <sys/statfs.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -66,6 +67,16 @@ testing::AssertionResult MountFuse(Fuse kind, const fs::path& image, const fs::p
     constexpr long kFuseMagic = 0x65735546;
     if (::statfs(point.c_str(), &info) != 0 || info.f_type != kFuseMagic)
         return testing::AssertionFailure() << point << " is not a FUSE mount";
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult ForgetUnusedFiles() {
+    ::sync();
+    std::ofstream caches("/proc/sys/vm/drop_caches");
+    caches << "2\n";
+    caches.flush();
+    if (!caches)
+        return testing::AssertionFailure() << "cannot write /proc/sys/vm/drop_caches";
     return testing::AssertionSuccess();
 }
 

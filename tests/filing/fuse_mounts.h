@@ -19,4 +19,8 @@ const char* NameOf(Fuse kind);
 testing::AssertionResult MountFuse(Fuse kind, const std::filesystem::path& image,
                                    const std::filesystem::path& point, int megabytes = 64);
 
+// Makes the kernel let go of the files it holds no descriptor of, as it does under memory
+// pressure: a FUSE file system without inode numbers of its own then numbers them anew.
+testing::AssertionResult ForgetUnusedFiles();
+
 }  // namespace filing_test

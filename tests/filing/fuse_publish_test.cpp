@@ -83,7 +83,9 @@ TEST_P(FuseStickTest, EveryRuleFilesWholeFilesAndNeverReplacesAnotherFile) {
     EXPECT_EQ(numbered.path, (stick_ / "50600-2.BMP").string());
     EXPECT_EQ(FileBytes(stick_ / "50600-2.BMP"), second);
 
-    // A re-save replaces its own file only.
+    // A re-save replaces its own file only, even once the kernel has let go of it and the
+    // file system has given it another inode number.
+    ASSERT_TRUE(filing_test::ForgetUnusedFiles());
     const kernel::FileWrite own =
         kernel::WriteFile(name, third, kernel::Publish::ReplacingOnly(written.identity));
     ASSERT_TRUE(own.written()) << own.reason;
