@@ -1,10 +1,10 @@
 // The split decode of baseline JPEGs without restart markers against the serial one, in one
-// run: for each file the decode to cover 800 × 600 both ways (median wall-clock and
-// processor time of REPEAT decodes, taken in turn), the processor time of the split's
-// boundary pass alone, and the bits each chunk's guess took to fall into step, over CHUNKS
+// run: for each file the decode to cover 800 × 600 (or --min W H, upright) both ways (median
+// wall-clock and processor time of REPEAT decodes, taken in turn), the processor time of the
+// split's boundary pass alone, and the bits each chunk's guess took to fall into step, over CHUNKS
 // even chunks.
 //
-//   uzhimchik-jpeg-split [--repeat N] [--workers N] [--chunks N] FILE...
+//   uzhimchik-jpeg-split [--repeat N] [--workers N] [--chunks N] [--min W H] FILE...
 //
 // --workers sets how many threads the split may use (default: one per processor this
 // process may run on), so that under `taskset -c 0` it shows what the split costs on one.
@@ -40,11 +40,13 @@ struct Timing {
     std::vector<double> wall, cpu;
 };
 
+int g_min_width = 800, g_min_height = 600;
+
 bool TimeOne(const std::vector<std::uint8_t>& bytes, const codecs::jpeg::Ways& ways,
              codecs::jpeg::Way want, Timing& timing) {
     codecs::DecodeOptions options;
-    options.min_width = 800;
-    options.min_height = 600;
+    options.min_width = g_min_width;
+    options.min_height = g_min_height;
     codecs::jpeg::Way used = codecs::jpeg::Way::Whole;
     const double wall = Seconds(CLOCK_MONOTONIC), cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID);
     const auto picture = codecs::jpeg::Decode(bytes, options, ways, &used);
@@ -112,7 +114,10 @@ int main(int argc, char** argv) {
             workers = std::atoi(argv[++i]);
         else if (arg == "--chunks" && i + 1 < argc)
             chunks = std::atoi(argv[++i]);
-        else
+        else if (arg == "--min" && i + 2 < argc) {
+            g_min_width = std::atoi(argv[++i]);
+            g_min_height = std::atoi(argv[++i]);
+        } else
             files.push_back(arg);
     }
     kernel::SetWorkerCount(workers);

@@ -51,23 +51,26 @@ void CompareBandsWithSerial(std::span<const std::uint8_t> bytes) {
 // A baseline file without restart markers split into three chunks at any size (the
 // program splits only pictures of 4 MP or more, into chunks of kilobytes): the guesses,
 // their meetings and the serial carrying on, then the bands, must give the serial decode's
-// verdict and pixels, at full size and at the smallest scale.
+// verdict and pixels, at full size and at the smallest scale. On two workers, the first
+// band read from the file and the second found without guesses must as well.
 void CompareSplitWithSerial(std::span<const std::uint8_t> bytes, const codecs::jpeg::Scan& scan) {
     codecs::jpeg::Ways split;
     split.prune = split.bands = false;
     split.split_min_pixels = 0;
-    const kernel::ScopedWorkerCount three(3);  // the fewest that the split is taken with
     const std::size_t size = scan.end - scan.data_begin;
     for (int min : {0, 1}) {
-        codecs::jpeg::SplitTrace trace;
-        trace.starts = {0, size / 3, size * 2 / 3};
-        split.split_trace = &trace;
         codecs::DecodeOptions options;
         options.min_width = options.min_height = min;
         const auto want = codecs::jpeg::Decode(bytes, options, SerialOnly(), nullptr);
-        const auto got = codecs::jpeg::Decode(bytes, options, split, nullptr);
-        if (want.ok() != got.ok() || (want.ok() && !SamePixels(got.value(), want.value())))
-            std::abort();
+        for (int workers : {2, 3}) {
+            const kernel::ScopedWorkerCount count(workers);
+            codecs::jpeg::SplitTrace trace;
+            trace.starts = {0, size / 3, size * 2 / 3};
+            split.split_trace = &trace;
+            const auto got = codecs::jpeg::Decode(bytes, options, split, nullptr);
+            if (want.ok() != got.ok() || (want.ok() && !SamePixels(got.value(), want.value())))
+                std::abort();
+        }
     }
 }
 

@@ -301,10 +301,66 @@ bool DecodeInBands(std::span<const std::uint8_t> bytes, const Layout& layout,
 // no more than its own share.
 constexpr int kChunksPerWorker = 4;
 constexpr int kSplitBandsPerWorker = 2;
-// The split decodes the scan twice over, once to find the MCUs and once in libjpeg: on two
-// workers it would save a seventh of the time at best, for seven tenths more processor
-// time.
-constexpr int kSplitMinWorkers = 3;
+// The split decodes the scan twice over, once to find the MCUs and once in libjpeg; on two
+// workers only up to the second of two bands.
+constexpr int kSplitMinWorkers = 2;
+
+// On two workers: the first band is decoded from the file itself, which needs nothing found,
+// while the other worker finds the MCUs up to the second band (that decode is about half
+// as dear as libjpeg's) and then decodes that band. The first takes this share of the rows,
+// so that both finish about together.
+constexpr int kFirstOfTwoPercent = 76;
+
+// How far up from where its rows begin a stream may begin, for DC values its table has no
+// code for, before the split gives up.
+constexpr int kStreamStartRows = 8;
+
+bool DecodeInTwo(std::span<const std::uint8_t> bytes, const Layout& layout,
+                 const Settings& settings, Target target, const jpeg::Ways& ways) {
+    // What the split takes at all, checked before the first band starts; FindTo checks the
+    // rest.
+    if ((layout.frame_marker != 0xC0 && layout.frame_marker != 0xC1) || layout.scans.size() != 1 ||
+        layout.scans[0].restart_interval != 0)
+        return false;
+    jpeg::BandPlan plan;
+    plan.mcu_height = 8 * layout.MaxV();
+    const int rows = (layout.height + plan.mcu_height - 1) / plan.mcu_height;
+    const int split_row = rows * kFirstOfTwoPercent / 100;
+    const int context = settings.fancy && SubsampledRows(layout) ? 1 : 0;
+    if (split_row - context < 1)
+        return false;
+    // The first band reads the file's own scan and stops after its rows.
+    const jpeg::Band first{0, split_row, 0, rows};
+    std::array<char, 2> ok{};
+    auto task = [&](int index, int) {
+        try {
+            if (index == 0) {
+                ok[0] = DecodeBand(bytes, plan, first, settings, target);
+                return;
+            }
+            const std::optional<jpeg::ScanSplit> split =
+                jpeg::ScanSplit::FindTo(bytes, layout, split_row - context);
+            if (!split)
+                return;
+            for (int start = split_row - context;
+                 start >= std::max(0, split_row - context - kStreamStartRows); --start)
+                if (split->CanStartAt(start)) {
+                    const jpeg::Band second{split_row, rows - split_row, start, rows - start};
+                    ok[1] = DecodeBand(split->Stream(bytes, start, rows - start), plan, second,
+                                       settings, target);
+                    return;
+                }
+        } catch (const std::bad_alloc&) {
+            ok[std::size_t(index)] = 0;
+        }
+    };
+    kernel::RunTasks(2, 2, task);
+    if (ways.split_trace) {
+        ways.split_trace->sync_bits.clear();
+        ways.split_trace->bands = 2;
+    }
+    return ok[0] && ok[1];
+}
 
 // Decodes a baseline file without restart markers in bands found by splitting its scan;
 // false when it does not split or any band fails, and the caller decodes it whole instead.
@@ -314,6 +370,8 @@ bool DecodeSplit(std::span<const std::uint8_t> bytes, const Layout& layout,
     if (workers < kSplitMinWorkers ||
         std::int64_t(layout.width) * layout.height < ways.split_min_pixels)
         return false;
+    if (workers == 2)
+        return DecodeInTwo(bytes, layout, settings, target, ways);
     const std::optional<jpeg::ScanSplit> split =
         jpeg::ScanSplit::Find(bytes, layout, workers * kChunksPerWorker, ways.split_trace);
     if (!split)

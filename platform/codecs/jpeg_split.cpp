@@ -75,6 +75,7 @@ struct Decoder {
         Sums sums{};
         std::uint64_t begin;  // where the MCU under way began
         std::uint64_t limit;
+        std::size_t records = SIZE_MAX;  // or until the track holds this many boundaries
         const HuffmanTable* ac = nullptr;
         int block = -1;  // the block under way
         int restarts = 0;
@@ -108,7 +109,7 @@ struct Decoder {
             lane.begin = reader.Position();
             lane.track->Add(lane.begin, lane.sums);
             lane.block = -1;
-            if (lane.begin >= lane.limit) {
+            if (lane.begin >= lane.limit || lane.track->at.size() >= lane.records) {
                 lane.done = true;
                 return;
             }
@@ -283,6 +284,7 @@ struct ScanSplit::State {
     int mcus_per_row = 0;
     int mcu_rows = 0;
     int mcu_height = 0;
+    std::int64_t known_mcus = 0;  // the MCUs whose place the split found
     std::vector<Track> guesses;
     std::vector<Track> carried;  // each chunk's decode carried on past its end
     std::vector<Track> serial;   // decodes carried on through chunks never met
@@ -347,6 +349,18 @@ int ScanSplit::McuHeight() const {
 
 std::optional<ScanSplit> ScanSplit::Find(std::span<const std::uint8_t> bytes, const Layout& layout,
                                          int chunks, SplitTrace* trace) {
+    return Run(bytes, layout, chunks, trace, 0);
+}
+
+std::optional<ScanSplit> ScanSplit::FindTo(std::span<const std::uint8_t> bytes,
+                                           const Layout& layout, int rows) {
+    if (rows < 1)
+        return std::nullopt;
+    return Run(bytes, layout, 1, nullptr, rows);
+}
+
+std::optional<ScanSplit> ScanSplit::Run(std::span<const std::uint8_t> bytes, const Layout& layout,
+                                        int chunks, SplitTrace* trace, int rows) {
     if ((layout.frame_marker != 0xC0 && layout.frame_marker != 0xC1) || layout.precision != 8 ||
         layout.scans.size() != 1 || !layout.has_end || layout.width < 1 || layout.height < 1)
         return std::nullopt;
@@ -371,7 +385,11 @@ std::optional<ScanSplit> ScanSplit::Find(std::span<const std::uint8_t> bytes, co
     s.mcu_height = 8 * layout.MaxV();
     s.mcus_per_row = (layout.width + mcu_width - 1) / mcu_width;
     s.mcu_rows = (layout.height + s.mcu_height - 1) / s.mcu_height;
-    const std::int64_t total_mcus = std::int64_t(s.mcus_per_row) * s.mcu_rows;
+    if (rows > s.mcu_rows)
+        return std::nullopt;
+    // Every MCU, or those up to the first of row `rows`.
+    const std::int64_t total_mcus = std::int64_t(s.mcus_per_row) * (rows > 0 ? rows : s.mcu_rows);
+    s.known_mcus = total_mcus;
 
     // Chunks of the stuffed data, none beginning just after an FF.
     const std::span<const std::uint8_t> stuffed =
@@ -380,7 +398,7 @@ std::optional<ScanSplit> ScanSplit::Find(std::span<const std::uint8_t> bytes, co
     if (trace && !trace->starts.empty()) {
         begins = trace->starts;
     } else {
-        if (stuffed.size() < std::size_t(chunks) * kMinChunkBytes)
+        if (rows == 0 && stuffed.size() < std::size_t(chunks) * kMinChunkBytes)
             return std::nullopt;
         for (int k = 0; k < chunks; ++k)
             begins.push_back(stuffed.size() * std::size_t(k) / std::size_t(chunks));
@@ -448,8 +466,11 @@ std::optional<ScanSplit> ScanSplit::Find(std::span<const std::uint8_t> bytes, co
     // Two chunks a task, guessed together.
     auto lane = [&](int k) {
         const std::uint64_t limit = k + 1 < count ? unstuffed[std::size_t(k) + 1] * 8 : s.end_bits;
-        return Decoder::Lane(decoder, s.guesses[std::size_t(k)], unstuffed[std::size_t(k)] * 8,
-                             limit);
+        Decoder::Lane guessed(decoder, s.guesses[std::size_t(k)], unstuffed[std::size_t(k)] * 8,
+                              limit);
+        if (rows > 0)
+            guessed.records = std::size_t(total_mcus) + 1;
+        return guessed;
     };
     auto guess = [&](int task, int) {
         const int k = 2 * task;
@@ -567,6 +588,8 @@ std::optional<ScanSplit> ScanSplit::Find(std::span<const std::uint8_t> bytes, co
 
 bool ScanSplit::CanStartAt(int row) const {
     const State& s = *state_;
+    if (row < 0 || std::int64_t(row) * s.mcus_per_row > s.known_mcus)
+        return false;
     const auto [position, sums] = s.At(std::int64_t(row) * s.mcus_per_row);
     const auto firsts = s.FirstDcs(position);
     if (!firsts)
@@ -582,6 +605,10 @@ bool ScanSplit::CanStartAt(int row) const {
 std::vector<std::uint8_t> ScanSplit::Stream(std::span<const std::uint8_t> bytes, int first_row,
                                             int rows) const {
     const State& s = *state_;
+    if (first_row < 0 || rows < 1 || std::int64_t(first_row) * s.mcus_per_row > s.known_mcus ||
+        (first_row + rows < s.mcu_rows &&
+         std::int64_t(first_row + rows) * s.mcus_per_row > s.known_mcus))
+        return {};
     const auto [position, sums] = s.At(std::int64_t(first_row) * s.mcus_per_row);
     const std::uint64_t end = first_row + rows >= s.mcu_rows
                                   ? s.end_bits
@@ -589,6 +616,11 @@ std::vector<std::uint8_t> ScanSplit::Stream(std::span<const std::uint8_t> bytes,
     const auto firsts = s.FirstDcs(position);
     if (!firsts)
         return {};
+    // The first MCU's DC codes may run past the end of the data where the split found the
+    // MCUs only up to here (the rest is libjpeg's to find).
+    for (int c = 0; c < s.coding.components; ++c)
+        if ((*firsts)[std::size_t(c)].end > end)
+            return {};
 
     std::vector<std::uint8_t> out;
     out.reserve(s.header_end + std::size_t((end - position) / 8 * 102 / 100) + 64);

@@ -42,24 +42,34 @@ public:
     static std::optional<ScanSplit> Find(std::span<const std::uint8_t> bytes, const Layout& layout,
                                          int chunks, SplitTrace* trace);
 
+    // The true decode from the start of the scan to MCU row `rows`, on the calling thread
+    // alone and without guesses: enough for a stream from any row up to `rows` (the last
+    // stream then runs to the end of the data). Nothing as for Find, or when the data ends
+    // before that row.
+    static std::optional<ScanSplit> FindTo(std::span<const std::uint8_t> bytes,
+                                           const Layout& layout, int rows);
+
     ScanSplit(ScanSplit&&) noexcept;
     ScanSplit& operator=(ScanSplit&&) noexcept;
     ~ScanSplit();
 
     int McuRows() const;
     int McuHeight() const;
-    // Whether a stream may begin at MCU row `row`: the file's DC tables have codes for the
-    // first DC values re-coded there.
+    // Whether a stream may begin at MCU row `row`: the row is one the split found, and the
+    // file's DC tables have codes for the first DC values re-coded there.
     bool CanStartAt(int row) const;
     // The bytes of a JPEG holding MCU rows [first_row, first_row + rows): the headers with
     // that height, then those MCUs' bits (to the end of the data for the last row). Empty
-    // when the first DC values cannot be re-coded.
+    // when the first DC values cannot be re-coded, or the split did not find the rows.
     std::vector<std::uint8_t> Stream(std::span<const std::uint8_t> bytes, int first_row,
                                      int rows) const;
 
 private:
     struct State;
     explicit ScanSplit(std::unique_ptr<State> state);
+    // Find over `chunks`, or with `rows` above 0, FindTo.
+    static std::optional<ScanSplit> Run(std::span<const std::uint8_t> bytes, const Layout& layout,
+                                        int chunks, SplitTrace* trace, int rows);
     std::unique_ptr<State> state_;
 };
 

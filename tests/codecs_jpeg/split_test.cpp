@@ -58,21 +58,25 @@ const SplitFile kFiles[] = {
     {"camera_like", 640, 480, "cjpeg -quality 95 -sample 2x1 -outfile {out} {in}", 6},
 };
 
+// Two workers take the first band from the file and find the MCUs up to the second; more
+// split the scan into chunks.
 struct SplitCase {
     SplitFile file;
     int scale;
+    int workers;
 };
 
 std::vector<SplitCase> AllScales() {
     std::vector<SplitCase> cases;
     for (const SplitFile& file : kFiles)
         for (int scale : {1, 2, 4, 8})
-            cases.push_back({file, scale});
+            for (int workers : {2, 4})
+                cases.push_back({file, scale, workers});
     return cases;
 }
 
 void PrintTo(const SplitCase& c, std::ostream* out) {
-    *out << c.file.name << " at 1/" << c.scale;
+    *out << c.file.name << " at 1/" << c.scale << " on " << c.workers << " workers";
 }
 
 // The scan's data: where it begins and how long it is.
@@ -101,7 +105,7 @@ TEST_P(SplitDecode, EqualsTheSerialDecode) {
     const SplitCase& c = GetParam();
     const Bytes bytes = Make(c.file);
     ASSERT_FALSE(bytes.empty()) << "could not make " << c.file.name;
-    const kernel::ScopedWorkerCount workers(4);
+    const kernel::ScopedWorkerCount workers(c.workers);
     codecs::jpeg::SplitTrace trace;
     // Small files only split into chunks of the test's choosing; others into four a worker.
     if (ScanData(bytes).second < 16 * 4096)
@@ -115,18 +119,21 @@ TEST_P(SplitDecode, EqualsTheSerialDecode) {
     const jpeg_fixtures::Pair pair = jpeg_fixtures::DecodeBothWays(bytes, min, ways);
     ASSERT_TRUE(pair.whole.ok()) << pair.whole.reason();
     ASSERT_TRUE(pair.fast.ok()) << pair.fast.reason();
+    EXPECT_EQ(jpeg_fixtures::Difference(pair.fast.value(), pair.whole.value()), "");
     EXPECT_EQ(pair.used, Way::Split);
+    if (c.workers == 2)
+        return;  // no chunks, no guesses to meet
     ASSERT_EQ(trace.sync_bits.size(), chunks - 1);
     if (!c.file.periodic) {
         for (std::int64_t bits : trace.sync_bits) {
             EXPECT_GE(bits, 0) << "a chunk was never met";
         }
     }
-    EXPECT_EQ(jpeg_fixtures::Difference(pair.fast.value(), pair.whole.value()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SplitDecode, testing::ValuesIn(AllScales()), [](const auto& test) {
-    return test.param.file.name + "_at_1_" + std::to_string(test.param.scale);
+    return test.param.file.name + "_at_1_" + std::to_string(test.param.scale) + "_on_" +
+           std::to_string(test.param.workers);
 });
 
 // A chunk of one byte: the guess from its start cannot fall into step inside it, so the
@@ -217,26 +224,27 @@ TEST(SplitDecode, IrregularFilesGoTheSerialWay) {
     const Bytes clean = Make(kFiles[2]);
     ASSERT_FALSE(clean.empty());
     const auto [begin, size] = ScanData(clean);
-    const kernel::ScopedWorkerCount workers(4);
-    for (const Case& c : cases) {
-        Bytes bytes = clean;
-        c.damage(bytes, begin, size);
-        for (int min : {0, 20}) {
-            codecs::jpeg::SplitTrace trace;
-            trace.starts = EvenStarts(clean, 4);
-            codecs::jpeg::Ways ways;
-            ways.split_min_pixels = 0;
-            ways.split_trace = &trace;
-            const jpeg_fixtures::Pair pair = jpeg_fixtures::DecodeBothWays(bytes, min, ways);
-            EXPECT_EQ(pair.fast.ok(), pair.whole.ok()) << c.name;
-            if (!pair.fast.ok() && !pair.whole.ok()) {
-                EXPECT_EQ(pair.fast.reason(), pair.whole.reason()) << c.name;
-            } else if (pair.fast.ok() && pair.whole.ok()) {
-                EXPECT_EQ(jpeg_fixtures::Difference(pair.fast.value(), pair.whole.value()), "")
-                    << c.name;
+    for (const Case& c : cases)
+        for (int worker_count : {2, 4}) {
+            const kernel::ScopedWorkerCount workers(worker_count);
+            Bytes bytes = clean;
+            c.damage(bytes, begin, size);
+            for (int min : {0, 20}) {
+                codecs::jpeg::SplitTrace trace;
+                trace.starts = EvenStarts(clean, 4);
+                codecs::jpeg::Ways ways;
+                ways.split_min_pixels = 0;
+                ways.split_trace = &trace;
+                const jpeg_fixtures::Pair pair = jpeg_fixtures::DecodeBothWays(bytes, min, ways);
+                EXPECT_EQ(pair.fast.ok(), pair.whole.ok()) << c.name;
+                if (!pair.fast.ok() && !pair.whole.ok()) {
+                    EXPECT_EQ(pair.fast.reason(), pair.whole.reason()) << c.name;
+                } else if (pair.fast.ok() && pair.whole.ok()) {
+                    EXPECT_EQ(jpeg_fixtures::Difference(pair.fast.value(), pair.whole.value()), "")
+                        << c.name << " on " << worker_count << " workers";
+                }
             }
         }
-    }
 }
 
 // Grey that brightens down the picture and not across it, with tables made for it: its DC
@@ -256,19 +264,28 @@ TEST(SplitDecode, BandsBeginOnlyWhereTheFirstDcValuesHaveCodes) {
     ASSERT_TRUE(
         fixtures::Shell("cjpeg -grayscale -optimize -quality 90 -outfile {out} {in}", ppm, jpg));
     const Bytes bytes = fixtures::ReadAll(jpg);
-    const kernel::ScopedWorkerCount workers(4);
     codecs::jpeg::SplitTrace trace;
     trace.starts = EvenStarts(bytes, 4);
     codecs::jpeg::Ways ways;
     ways.split_min_pixels = 0;
     ways.split_trace = &trace;
     for (int min : {0, 200}) {
+        const kernel::ScopedWorkerCount workers(4);
         const jpeg_fixtures::Pair pair = jpeg_fixtures::DecodeBothWays(bytes, min, ways);
         ASSERT_TRUE(pair.fast.ok()) << pair.fast.reason();
         EXPECT_EQ(jpeg_fixtures::Difference(pair.fast.value(), pair.whole.value()), "");
         EXPECT_EQ(pair.used, Way::Split);
         EXPECT_GE(trace.bands, 2);
         EXPECT_LT(trace.bands, 8) << "every band began where it was meant to";
+    }
+    // Two workers' second band must begin near its share of the rows, where no row can
+    // begin a stream here: the file goes the serial way, after the first band was decoded.
+    for (int min : {0, 200}) {
+        const kernel::ScopedWorkerCount workers(2);
+        const jpeg_fixtures::Pair pair = jpeg_fixtures::DecodeBothWays(bytes, min, ways);
+        ASSERT_TRUE(pair.fast.ok()) << pair.fast.reason();
+        EXPECT_EQ(jpeg_fixtures::Difference(pair.fast.value(), pair.whole.value()), "");
+        EXPECT_EQ(pair.used, Way::Whole);
     }
 }
 
