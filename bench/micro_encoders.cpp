@@ -62,7 +62,7 @@ double MeanError(const std::vector<std::uint8_t>& bytes) {
     for (int y = 0; y < kHeight; ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(decoded.constScanLine(y));
         for (int x = 0; x < kWidth; ++x) {
-            const gdi::Pixel want = Photo()[std::size_t(y) * kWidth + x];
+            const gdi::Pixel want = Photo()[std::size_t(y) * kWidth + std::size_t(x)];
             sum += std::abs(qRed(row[x]) - gdi::RedOf(want)) +
                    std::abs(qGreen(row[x]) - gdi::GreenOf(want)) +
                    std::abs(qBlue(row[x]) - gdi::BlueOf(want));

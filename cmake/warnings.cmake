@@ -1,14 +1,16 @@
 # The warnings every target is built with. Beyond -Wall -Wextra they catch a local that
-# hides another name, a silent narrowing of a number, a C cast that could be any of four
-# casts, an override not marked as one, a class deleted through a base without a virtual
-# destructor, and a free function with external linkage that no header declares (one
-# that belongs in an unnamed namespace).
+# hides another name, a silent narrowing of a number, a signed number made unsigned or back
+# without a word (an index of -1 turned into a huge size), a C cast that could be any of
+# four casts, an override not marked as one, a class deleted through a base without a
+# virtual destructor, and a free function with external linkage that no header declares
+# (one that belongs in an unnamed namespace).
 set(uzh_warnings
     -Wall
     -Wextra
     -Wpedantic
     -Wshadow
     -Wconversion
+    -Wsign-conversion
     -Wcast-qual
     -Wformat=2
     -Wundef
@@ -27,10 +29,9 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     list(APPEND uzh_warnings -Wduplicated-cond -Wduplicated-branches -Wlogical-op
          -Wdouble-promotion)
 elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    # Clang's -Wconversion also covers signedness, which the sizes' int arithmetic does
-    # not keep apart, and its -Wformat=2 asks a va_list printer (libtiff's error handler)
-    # for a literal format. Both are left as GCC has them.
-    list(APPEND uzh_warnings -Wno-sign-conversion -Wno-format-nonliteral)
+    # Clang's -Wformat=2 asks a va_list printer (libtiff's error handler) for a literal
+    # format; that is left as GCC has it.
+    list(APPEND uzh_warnings -Wno-format-nonliteral)
 endif()
 if(UZH_WERROR)
     list(APPEND uzh_warnings -Werror)
@@ -43,10 +44,3 @@ if(UZH_WERROR)
 endif()
 add_compile_options(${uzh_warnings})
 
-# A signed number made unsigned, or back, without a word: an index of -1 turned into a
-# huge size. On for each folder's targets once the folder is clean of it.
-function(uzh_warn_sign_conversion)
-    foreach(target ${ARGN})
-        target_compile_options(${target} PRIVATE -Wsign-conversion)
-    endforeach()
-endfunction()

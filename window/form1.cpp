@@ -35,27 +35,30 @@ void Form1::WireEvents() {
     // drop runs after it. Presses and clicks run at once when nothing else is in hand, and
     // otherwise wait their turn behind it.
     for (std::int16_t i = 0; i < core::kTargetCount; ++i) {
-        PicRaz[i].on_drop = [this, i](const forms::DropNames& names) {
+        const auto at = std::size_t(i);
+        PicRaz[at].on_drop = [this, i](const forms::DropNames& names) {
             work().Post([this, i, names] { PicRaz_OLEDragDrop(i, names); }, names.size());
         };
-        PicRaz[i].on_mouse_down = [this, i] {
+        PicRaz[at].on_mouse_down = [this, i] {
             work().RunOrPost([this, i] { PicRaz_MouseDown(i); });
         };
-        PicRaz[i].SetDragHighlight(colours::kDragOver);
-        Label4[i].on_drag_over = [this, i](bool over) { PicRaz[i].SetDraggedOver(over); };
-        Label4[i].on_drop = [this, i](const forms::DropNames& names) {
+        PicRaz[at].SetDragHighlight(colours::kDragOver);
+        Label4[at].on_drag_over = [this, at](bool over) { PicRaz[at].SetDraggedOver(over); };
+        Label4[at].on_drop = [this, i](const forms::DropNames& names) {
             work().Post([this, i, names] { Label4_OLEDragDrop(i, names); }, names.size());
         };
         // The result dragged from the preview onto a target is written again there, as a
         // press on that target writes it, once the drag has ended.
-        PicRaz[i].on_result_drop = [this, i] { work().Post([this, i] { PicRaz_MouseDown(i); }); };
-        Label4[i].on_result_drop = PicRaz[i].on_result_drop;
+        PicRaz[at].on_result_drop = [this, i] { work().Post([this, i] { PicRaz_MouseDown(i); }); };
+        Label4[at].on_result_drop = PicRaz[at].on_result_drop;
     }
     // Not while work is in hand: the file it offers may be about to change.
     picMove.drag_file = [this] { return work().Working() ? std::string() : LastWrittenFile(); };
     picMove.drag_bytes = WrittenPictureBytes();
     for (std::int16_t i = 0; i < core::kFormatCount; ++i)
-        Image2[i].on_click = [this, i] { work().RunOrPost([this, i] { Image2_Click(i); }); };
+        Image2[std::size_t(i)].on_click = [this, i] {
+            work().RunOrPost([this, i] { Image2_Click(i); });
+        };
     Command1.on_click = [this] { work().RunOrPost([this] { Command1_Click(); }); };
     // Enter in the name field saves, as the button beside it does.
     Text1.on_enter = Command1.on_click;

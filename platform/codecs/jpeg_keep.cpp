@@ -154,7 +154,8 @@ bool KeepUsedSegments(Source& source, std::vector<std::uint8_t>& out) {
             out.insert(out.end(), length.begin(), length.end());
             break;
         }
-        const std::size_t payload = std::max(2, length[0] << 8 | length[1]) - 2;
+        const std::size_t field = std::size_t(length[0]) << 8 | length[1];
+        const std::size_t payload = std::max<std::size_t>(field, 2) - 2;
         if (ApplicationOrComment(marker)) {
             std::vector<std::uint8_t> head;
             in.CopyTo(head, std::min<std::size_t>(payload, 16));

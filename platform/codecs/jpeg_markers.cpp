@@ -46,10 +46,10 @@ bool ReadFrame(std::span<const std::uint8_t> segment, Layout& layout) {
 bool ReadScanHeader(std::span<const std::uint8_t> segment, const Layout& layout, Scan& scan) {
     if (segment.empty())
         return false;
-    const int count = segment[0];
-    if (count < 1 || count > 4 || segment.size() != 4 + std::size_t(count) * 2)
+    const std::size_t count = segment[0];
+    if (count < 1 || count > 4 || segment.size() != 4 + count * 2)
         return false;
-    for (int i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         const int id = segment[1 + 2 * i];
         const auto found = std::find_if(layout.components.begin(), layout.components.end(),
                                         [id](const Component& c) { return c.id == id; });
