@@ -1,6 +1,5 @@
 #include "app/convert.h"
 
-#include <unistd.h>
 #include <QApplication>
 #include <QtGlobal>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "platform/forms/message_box.h"
 #include "platform/forms/plugin_search.h"
 #include "platform/kernel/held_names.h"
+#include "platform/kernel/terminal.h"
 #include "window/flow.h"
 #include "window/form1.h"
 #include "window/save_report.h"
@@ -136,7 +136,7 @@ int RunConverter(const ConvertRequest& request, int& argc, char** argv) {
     QApplication application(argc, argv);
     const forms::SystemEnvironment environment;
     // Started by a file manager, nobody reads the lines: the desktop is told at the end.
-    if (::isatty(STDERR_FILENO))
+    if (kernel::ErrorsGoToATerminal())
         return Convert(request, environment, std::cout, std::cerr);
     DesktopReport report;
     ConvertTally tally;

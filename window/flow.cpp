@@ -11,6 +11,7 @@
 #include "core/rounding.h"
 #include "platform/forms/folders.h"
 #include "platform/forms/services.h"
+#include "platform/kernel/folders.h"
 #include "window/colours.h"
 #include "window/drop_report.h"
 #include "window/flow_messages.h"
@@ -61,7 +62,7 @@ std::vector<std::string> WithFolderPictures(const std::vector<std::string>& drop
     std::vector<std::string> names;
     names.reserve(dropped.size());
     for (const std::string& name : dropped) {
-        if (!IsLocalName(name) || !forms::IsFolder(name)) {
+        if (!IsLocalName(name) || !kernel::IsFolder(name)) {
             names.push_back(name);
             continue;
         }

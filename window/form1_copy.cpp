@@ -1,7 +1,7 @@
 #include <string>
 
 #include "platform/forms/clipboard.h"
-#include "platform/shell/shell.h"
+#include "platform/kernel/name_taken.h"
 #include "window/form1.h"
 #include "window/transfer_report.h"
 #include "window/written_picture.h"
@@ -9,7 +9,7 @@
 namespace window {
 
 std::string Form1::LastWrittenFile() const {
-    if (last_written_path_.empty() || !shell::PathFileExistsA(last_written_path_.c_str()))
+    if (last_written_path_.empty() || !kernel::NameTaken(last_written_path_))
         return {};
     return last_written_path_;
 }

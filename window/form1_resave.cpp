@@ -4,6 +4,7 @@
 #include "core/paths.h"
 #include "core/tables.h"
 #include "platform/forms/message_box.h"
+#include "platform/kernel/name_taken.h"
 #include "window/flow.h"
 #include "window/flow_messages.h"
 #include "window/form1.h"
@@ -43,7 +44,7 @@ SaveReport Form1::Resave(std::int16_t Index) {
         to.publish = kernel::Publish::ReplacingOnly(own->second);
     // Told before any work: the write itself refuses such a name again, should one appear
     // meanwhile.
-    if (const std::optional<kernel::FileIdentity> there = kernel::IdentityAt(to.path);
+    if (const std::optional<kernel::FileIdentity> there = kernel::EntryAt(to.path);
         there && (to.publish.rule != kernel::Publish::Rule::ReplaceOwn ||
                   !kernel::StillTheFile(to.publish.own, *there))) {
         forms::MsgBox(core::kNameTakenMessage, forms::MsgIcon::Warning, core::kNameTakenCaption);

@@ -5,11 +5,11 @@
 #include "core/paths.h"
 #include "core/tables.h"
 #include "imaging/save_bitmap_as.h"
-#include "platform/forms/folders.h"
 #include "platform/forms/message_box.h"
 #include "platform/forms/off_thread.h"
 #include "platform/forms/services.h"
-#include "platform/shell/shell.h"
+#include "platform/kernel/folders.h"
+#include "platform/kernel/name_taken.h"
 #include "window/flow.h"
 #include "window/flow_messages.h"
 #include "window/form1.h"
@@ -47,7 +47,7 @@ SaveReport Form1::SaveCommand(NameOrigin origin) {
     // made shows up as the write's failure, with the system's reason and the path.
     const std::string folder = core::DatedFolder(base, environment_.DateText());
     if (!FolderExists(folder))
-        (void)forms::MakeFolder(folder);
+        (void)kernel::MakeFolder(folder);
 
     if (core::Status named = core::CheckWriteName(Text1.Text(), FileExt); !named) {
         forms::MsgBox(named.reason(), forms::MsgIcon::Warning);
@@ -55,13 +55,13 @@ SaveReport Form1::SaveCommand(NameOrigin origin) {
     }
     const std::string auto_name = Text1.Text();
     std::string taken = core::DatedTarget(base, environment_.DateText(), Text1.Text(), FileExt);
-    if (shell::PathFileExistsA(taken.c_str())) {
+    if (kernel::NameTaken(taken)) {
         bool free = false;
         if (origin == NameOrigin::Auto) {
             for (int n = 2; n <= kMaxNumberedNames && !free; ++n) {
                 const std::string name = core::NumberedName(auto_name, n);
                 taken = core::DatedTarget(base, environment_.DateText(), name, FileExt);
-                if (!shell::PathFileExistsA(taken.c_str())) {
+                if (!kernel::NameTaken(taken)) {
                     Text1.SetText(name);
                     free = true;
                 }

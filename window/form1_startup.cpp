@@ -4,10 +4,11 @@
 #include "core/paths.h"
 #include "core/tables.h"
 #include "imaging/save_bitmap_as.h"
-#include "platform/forms/folders.h"
 #include "platform/forms/message_box.h"
 #include "platform/forms/services.h"
 #include "platform/kernel/atomic_file.h"
+#include "platform/kernel/folders.h"
+#include "platform/kernel/name_taken.h"
 #include "window/decode_ahead.h"
 #include "window/flow_messages.h"
 #include "window/form1.h"
@@ -41,7 +42,7 @@ std::optional<std::string> Form1::MakeDatedFolder() {
     if (FolderExists(tested)) {
         // Counted as there, as the test says; but a plain file of that name would make
         // every save fail, so the user hears of it now.
-        if (!forms::IsFolder(tested)) {
+        if (!kernel::IsFolder(tested)) {
             forms::MsgBox(messages::DatedFolderIsAFile(tested), forms::MsgIcon::Warning);
             return std::nullopt;
         }
@@ -51,7 +52,7 @@ std::optional<std::string> Form1::MakeDatedFolder() {
     }
     // The date is read again, as for every use of the dated folder.
     const std::string folder = core::DatedFolder(FilingFolder(), environment_.DateText());
-    if (core::Status made = forms::MakeFolder(folder); !made) {
+    if (core::Status made = kernel::MakeFolder(folder); !made) {
         forms::MsgBox(messages::NoFolderForPictures(made.reason()), forms::MsgIcon::Warning);
         return std::nullopt;
     }
@@ -63,16 +64,16 @@ bool Form1::ChooseFilingFolder() {
     // there. An installed copy's folder holds programs, even when it can be written (root,
     // a prefix in the home folder), so its pictures go to the user's picture folder, and
     // re-saves with them.
-    if (!environment_.Installed() && forms::FolderWritable(environment_.ProgramFolder()))
+    if (!environment_.Installed() && kernel::FolderWritable(environment_.ProgramFolder()))
         return true;
     const std::string pictures =
         environment_.PicturesFolder() + "/" + std::string(kOwnPictureFolder);
     filing_folder_ = pictures;
-    if (core::Status made = forms::MakeFolders(pictures); !made) {
+    if (core::Status made = kernel::MakeFolders(pictures); !made) {
         forms::MsgBox(messages::NoFolderForPictures(made.reason()), forms::MsgIcon::Warning);
         return false;
     }
-    if (core::Status entered = forms::EnterFolder(pictures); !entered) {
+    if (core::Status entered = kernel::EnterFolder(pictures); !entered) {
         forms::MsgBox(entered.reason(), forms::MsgIcon::Warning);
         return false;
     }
@@ -100,10 +101,9 @@ void Form1::Form_Unload() {
 }
 
 bool Form1::FolderExists(std::string strPathName) {
-    // A failure to look for another reason than a missing path counts as "not there", so
-    // that making the folder is tried and its failure is reported.
-    const core::Result<bool> exists = forms::EntryExists(strPathName);
-    return exists.ok() && exists.value();
+    // A name that cannot be looked at counts as "not there", so that making the folder is
+    // tried and its failure is reported.
+    return kernel::NameTaken(strPathName);
 }
 
 }  // namespace window

@@ -3,7 +3,7 @@
 
 #include "core/auto_name.h"
 #include "core/paths.h"
-#include "platform/shell/shell.h"
+#include "platform/kernel/name_taken.h"
 #include "window/drop_report.h"
 #include "window/flow.h"
 #include "window/flow_messages.h"
@@ -57,7 +57,7 @@ void Form1::OfferFreeName(const std::string& dropped) {
     const std::string date = environment_.DateText();
     auto free = [&](const std::string& name) {
         return static_cast<bool>(core::CheckWriteName(name, FileExt)) &&
-               !shell::PathFileExistsA(core::DatedTarget(base, date, name, FileExt).c_str());
+               !kernel::NameTaken(core::DatedTarget(base, date, name, FileExt));
     };
     std::string name = std::filesystem::path(dropped).stem().string();
     if (dropped.empty() || !free(name)) {

@@ -28,8 +28,9 @@ bool IsPbm(Bytes bytes);
 core::Result<Picture> WithQt(Bytes bytes, const DecodeOptions& options);
 
 // Whether a file whose first bytes are `head` may be a picture: a signature of ours, or one
-// of Qt's readers would take the open file `fd` (its offset is left anywhere). False means
-// that decoding the whole file would only say it is not a picture.
+// of Qt's readers would take the open file `fd`, read from where its offset stands (the
+// file's start) and left anywhere; -1 when there is none. False means that decoding the
+// whole file would only say it is not a picture.
 bool MayBeAPicture(Bytes head, int fd);
 bool QtMayRead(Bytes head, int fd);
 // Whether the bytes start as a JPEG.

@@ -1,8 +1,6 @@
 #include "platform/codecs/decode_orientation.h"
 
 #include <libexif/exif-data.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -10,6 +8,8 @@
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include "platform/kernel/release_pages.h"
 
 namespace codecs::decode {
 
@@ -40,11 +40,8 @@ void MirrorColumns(gdi::Bitmap& pixels) noexcept {
 // Gives the whole pages inside [begin, end) back to the system: the stored pixels there
 // are never read again, and the memory counts for the upright picture that grows beside.
 void Release(const gdi::Pixel* begin, const gdi::Pixel* end) noexcept {
-    static const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
-    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) / page * page;
-    const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(end) / page * page;
-    if (to > from)
-        (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+    kernel::ReleasePages(const_cast<gdi::Pixel*>(begin),
+                         std::size_t(end - begin) * sizeof(gdi::Pixel));
 }
 
 // A quarter turn (orientations 5 to 8): the upright pixel (x, y) is the stored one in

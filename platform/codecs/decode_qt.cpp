@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <QBuffer>
 #include <QByteArray>
 #include <QFile>
@@ -125,8 +123,7 @@ bool QtMayRead(Bytes head, int fd) {
         (head.size() >= 6 && Le16(head, 0) == 0 && (Le16(head, 2) == 1 || Le16(head, 2) == 2)))
         return true;
     QFile file;
-    if (::lseek(fd, 0, SEEK_SET) != 0 ||
-        !file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return true;  // let the whole decode say what it is
     return QImageReader(&file).canRead();
 }

@@ -1,14 +1,10 @@
 #include "platform/forms/folders.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QCollator>
 #include <QCollatorSortKey>
 #include <QLocale>
 #include <QString>
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -18,58 +14,6 @@
 #include "platform/kernel/system_reason.h"
 
 namespace forms {
-
-core::Result<bool> EntryExists(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0)
-        return true;
-    const int error = errno;
-    if (error == ENOENT || error == ENOTDIR)
-        return false;
-    return core::Fail(kernel::FailureOf(error),
-                      "Не удалось проверить «" + path + "»: " + kernel::SystemReason(error));
-}
-
-bool IsFolder(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-core::Status MakeFolder(const std::string& path) {
-    if (::mkdir(path.c_str(), 0777) == 0)
-        return core::Status::Ok();
-    const int error = errno;
-    if (error == EEXIST && IsFolder(path))
-        return core::Status::Ok();
-    return core::Fail(kernel::FailureOf(error),
-                      "Не удалось создать папку «" + path + "»: " + kernel::SystemReason(error));
-}
-
-core::Status MakeFolders(const std::string& path) {
-    std::filesystem::path made;
-    for (const std::filesystem::path& part : std::filesystem::path(path)) {
-        made /= part;
-        if (IsFolder(made.string()))
-            continue;
-        // A plain file on the way lets the next level fail, which names the cause.
-        if (::mkdir(made.c_str(), 0777) == 0 || (errno == EEXIST && made.string() != path))
-            continue;
-        return MakeFolder(made.string());
-    }
-    return core::Status::Ok();
-}
-
-bool FolderWritable(const std::string& path) {
-    return ::access(path.c_str(), W_OK | X_OK) == 0;
-}
-
-core::Status EnterFolder(const std::string& path) {
-    if (::chdir(path.c_str()) == 0)
-        return core::Status::Ok();
-    const int error = errno;
-    return core::Fail(kernel::FailureOf(error),
-                      "Не удалось перейти в папку «" + path + "»: " + kernel::SystemReason(error));
-}
 
 namespace {
 

@@ -42,15 +42,6 @@ inline FileIdentity IdentityOf(const struct stat& info) {
             std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
 }
 
-// The identity of the file `path` names itself (a symbolic link is not followed), or
-// nothing when no entry bears the name or it cannot be looked at.
-inline std::optional<FileIdentity> IdentityAt(const std::string& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0)
-        return std::nullopt;
-    return IdentityOf(info);
-}
-
 // The identity of the file open as `fd`, with whether its file system keeps inode
 // numbers; nothing when it cannot be looked at.
 inline std::optional<FileIdentity> IdentityOfOpen(int fd) {

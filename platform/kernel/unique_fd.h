@@ -1,8 +1,5 @@
 #pragma once
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <utility>
 
 namespace kernel {
@@ -29,18 +26,10 @@ public:
     explicit operator bool() const noexcept { return fd_ >= 0; }
 
     // 0, or the errno of a failed close; the descriptor is gone either way.
-    int Close() noexcept {
-        const int fd = std::exchange(fd_, -1);
-        if (fd < 0 || ::close(fd) == 0)
-            return 0;
-        return errno == EINTR ? 0 : errno;  // on Linux the descriptor is freed even then
-    }
+    int Close() noexcept;
 
 private:
-    void Reset() noexcept {
-        if (fd_ >= 0)
-            ::close(std::exchange(fd_, -1));
-    }
+    void Reset() noexcept;
     int fd_ = -1;
 };
 

@@ -15,10 +15,6 @@ inline constexpr HINSTANCE SE_ERR_FNF = 2;
 inline constexpr HINSTANCE SE_ERR_NOASSOC = 31;
 inline constexpr HINSTANCE kShellExecuteOk = 42;
 
-// True when `path` names an existing file or folder, symbolic links followed. A dangling
-// link counts as existing: its name is taken, and a move onto it would fail.
-bool PathFileExistsA(const char* path);
-
 // Hands `file` with the verb "open" (any case, or null) to the desktop's handler: a web
 // address to the browser, an existing local path to its application. `params`, `dir` and
 // `show` are accepted and not used. Needs a running QGuiApplication. Answers above 32 when

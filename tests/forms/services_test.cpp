@@ -1,77 +1,9 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-
-#include <filesystem>
-#include <fstream>
 
 #include "platform/forms/environment.h"
-#include "platform/forms/folders.h"
 #include "platform/forms/message_box.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-class FoldersTest : public testing::Test {
-protected:
-    void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("uzh-forms-" + std::to_string(::getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root / "folder");
-        std::ofstream(root / "file") << "x";
-    }
-    void TearDown() override { fs::remove_all(root); }
-    std::string At(const char* name) const { return (root / name).string(); }
-
-    fs::path root;
-};
-
-TEST_F(FoldersTest, EntryExistsCountsFoldersAndFiles) {
-    struct Case {
-        const char* name;
-        bool exists;
-    };
-    for (const Case& c : {Case{"folder", true}, Case{"file", true}, Case{"missing", false},
-                          Case{"missing/deeper", false}, Case{"file/under", false}}) {
-        const auto answer = forms::EntryExists(At(c.name));
-        ASSERT_TRUE(answer) << c.name;
-        EXPECT_EQ(answer.value(), c.exists) << c.name;
-    }
-}
-
-TEST_F(FoldersTest, MakeFolderMakesOneLevel) {
-    ASSERT_TRUE(forms::MakeFolder(At("Pic04.05.2008")));
-    EXPECT_TRUE(fs::is_directory(root / "Pic04.05.2008"));
-    // Another copy of the program may have made it a moment before.
-    EXPECT_TRUE(forms::MakeFolder(At("Pic04.05.2008")));
-}
-
-TEST_F(FoldersTest, MakeFoldersMakesEveryMissingLevel) {
-    ASSERT_TRUE(forms::MakeFolders(At("Картинки/Ужимчик")));
-    EXPECT_TRUE(fs::is_directory(root / "Картинки" / "Ужимчик"));
-    ASSERT_TRUE(forms::MakeFolders(At("Картинки/Ужимчик")));
-    const core::Status under_file = forms::MakeFolders(At("file/Картинки/Ужимчик"));
-    ASSERT_FALSE(under_file);
-    EXPECT_NE(under_file.reason().find(At("file/Картинки")), std::string::npos)
-        << under_file.reason();
-}
-
-TEST_F(FoldersTest, MakeFolderNamesTheFolderAndTheReason) {
-    struct Case {
-        const char* name;
-        const char* reason;
-    };
-    for (const Case& c : {Case{"missing/Pic", "файл или папка не найдены"},
-                          Case{"file/Pic", "часть пути не является папкой"},
-                          Case{"file", "такое имя уже занято"}}) {
-        const core::Status made = forms::MakeFolder(At(c.name));
-        ASSERT_FALSE(made) << c.name;
-        EXPECT_NE(made.reason().find(At(c.name)), std::string::npos) << made.reason();
-        EXPECT_NE(made.reason().find(c.reason), std::string::npos) << made.reason();
-    }
-}
 
 TEST(MessageBoxes, ARecorderTakesTheBoxesWithTheirCaption) {
     forms::MessageBoxRecorder outer;
