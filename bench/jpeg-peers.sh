@@ -1,9 +1,10 @@
 #!/bin/sh
 # JPEG drops against their in-process peers, in one run: our drop benchmark (the real
-# window, offscreen), Pillow (draft mode and the box filter) and libvips (thumbnail), each
-# a resident process making DROPS drops of which the first two warm up, the three taken
-# in turn with the order rotated from round to round. Prints the median per drop of each,
-# the ratios ours / peer, the core count, and the peak memory of five drops.
+# window, offscreen), Pillow (draft mode and the box filter) and libvips (thumbnail; on keep
+# size what `vips copy` does), each a resident process making DROPS drops of which the first
+# two warm up, the three taken in turn with the order rotated from round to round. Prints the
+# median per drop of each, the ratios ours / peer, the core count, and the peak memory of
+# five drops.
 #
 #   jpeg-peers.sh [build-folder]        ROUNDS (3) rounds; CORES=0,1 runs on those cores
 #
@@ -71,14 +72,16 @@ driver() {
             awk -F'\t' 'NR > 1 && $1 != "median" { print $11 }' | median ;;
         pillow) $run_pin $cpu_time /usr/bin/python3 "$(dirname "$0")/peer_pillow.py" "$4" "$5" $drops \
             "$scratch/pillow.jpg" "$2" | median ;;
-        vips) $run_pin $cpu_time "$build/bench/uzhimchik-peer-vips" "$4" "$5" $drops "$scratch/vips.jpg" "$2" |
+        # Keep size is `vips copy`: the file read in sequence and written again.
+        vips) [ "$3" = 1 ] && set -- "$1" "$2" "$3" 0 0
+            $run_pin $cpu_time "$build/bench/uzhimchik-peer-vips" "$4" "$5" $drops "$scratch/vips.jpg" "$2" |
             median ;;
     esac
 }
 
 cpu_time="/usr/bin/time -f %U+%S -o $scratch/cpu"
 goals="jpeg-20mp@8:4 jpeg-20mp@2:4 jpeg-48mp@8:4 jpeg-12mp-phone@8:4 jpeg-20mp@8:1 \
-jpeg-48mp@8:1 jpeg-12mp-phone@8:1"
+jpeg-48mp@8:1 jpeg-48mp@2:1 jpeg-12mp-phone@8:1"
 cases="jpeg-20mp:4 jpeg-20mp:8 jpeg-20mp-restart:4 jpeg-20mp-restart:8 \
 jpeg-20mp-progressive:4 jpeg-20mp-progressive:8 jpeg-20mp-progressive-q98:4 \
 jpeg-20mp-progressive-q98:8 jpeg-5mp:4 $goals"

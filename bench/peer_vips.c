@@ -1,6 +1,8 @@
 /* The libvips peer of the drop benchmark, in one resident process: each drop makes a
  * thumbnail of FILE that fits WIDTH × HEIGHT (libvips shrinks JPEGs on load) and writes it
- * to OUT as JPEG at quality 75; prints the milliseconds of each drop, one a line.
+ * to OUT as JPEG at quality 75; prints the milliseconds of each drop, one a line. A size of
+ * 0 × 0 keeps the size: FILE is read sequentially and written as it is, which is what
+ * `vips copy FILE OUT` does.
  *
  *   uzhimchik-peer-vips WIDTH HEIGHT DROPS OUT FILE */
 #include <stdio.h>
@@ -27,9 +29,12 @@ int main(int argc, char** argv) {
     for (int i = 0; i < drops; ++i) {
         const double start = Now();
         VipsImage* thumbnail = NULL;
-        if (vips_thumbnail(argv[5], &thumbnail, width, "height", height, "size", VIPS_SIZE_DOWN,
-                           NULL) ||
-            vips_jpegsave(thumbnail, argv[4], "Q", 75, NULL))
+        if (width == 0 && height == 0)
+            thumbnail = vips_image_new_from_file(argv[5], "access", VIPS_ACCESS_SEQUENTIAL, NULL);
+        else if (vips_thumbnail(argv[5], &thumbnail, width, "height", height, "size",
+                                VIPS_SIZE_DOWN, NULL))
+            thumbnail = NULL;
+        if (!thumbnail || vips_jpegsave(thumbnail, argv[4], "Q", 75, NULL))
             vips_error_exit(NULL);
         g_object_unref(thumbnail);
         printf("%.2f\n", Now() - start);
