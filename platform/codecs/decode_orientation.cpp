@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/kernel/huge_pages.h"
 #include "platform/kernel/release_pages.h"
+#include "platform/kernel/worker_pool.h"
 
 namespace codecs::decode {
 
@@ -53,18 +55,21 @@ public:
         : stored_(stored),
           upright_(upright),
           stride_(stored.view().stride),
+          stored_width_(stored.width()),
+          stored_height_(stored.height()),
           from_right_(from_right),
           from_bottom_(from_bottom) {}
 
     // Fills the upright picture band by band, giving back the stored pixels each band has
     // used up, so that the two together stay near the size of one: along the longer side
-    // of the stored picture, whose rows (or columns) then span whole pages.
+    // of the stored picture, whose rows (or columns) then span whole pages. Each band's
+    // copy is spread over the workers, in strips of upright rows.
     void Run() noexcept {
-        const int w = stored_.width(), h = stored_.height();
+        const int w = stored_width_, h = stored_height_;
         if (w >= h) {
             for (int y0 = 0; y0 < w; y0 += kBand) {
                 const int y1 = std::min(w, y0 + kBand);
-                Copy(0, h, y0, y1);
+                CopyOnWorkers(0, h, y0, y1);
                 const int done_from = from_right_ ? w - y1 : 0, done_to = from_right_ ? w : y1;
                 for (int r = 0; r < h; ++r)
                     Release(stored_.row(r) + done_from, stored_.row(r) + done_to);
@@ -72,7 +77,7 @@ public:
         } else {
             for (int x0 = 0; x0 < h; x0 += kBand) {
                 const int x1 = std::min(h, x0 + kBand);
-                Copy(x0, x1, 0, w);
+                CopyOnWorkers(x0, x1, 0, w);
                 const int first = from_bottom_ ? h - x1 : x0, last = from_bottom_ ? h - x0 : x1;
                 Release(stored_.row(first), stored_.row(last - 1) + w);
             }
@@ -83,28 +88,37 @@ private:
     static constexpr int kBand = 1024;  // 4 KB of a stored row: a page
     static constexpr int kTile = 64;
 
-    int Column(int y) const { return from_right_ ? stored_.width() - 1 - y : y; }
+    int Column(int y) const { return from_right_ ? stored_width_ - 1 - y : y; }
+
+    // The upright pixels [x0, x1) × [y0, y1), a strip of kTile rows a task.
+    void CopyOnWorkers(int x0, int x1, int y0, int y1) noexcept {
+        auto strip = [&](int task, int) {
+            const int ty = y0 + task * kTile;
+            Copy(x0, x1, ty, std::min(y1, ty + kTile));
+        };
+        kernel::RunTasks((y1 - y0 + kTile - 1) / kTile, kernel::WorkerCount(), strip);
+    }
 
     // The upright pixels [x0, x1) × [y0, y1), in tiles that stay in the cache.
-    void Copy(int x0, int x1, int y0, int y1) noexcept {
-        for (int ty = y0; ty < y1; ty += kTile)
-            for (int tx = x0; tx < x1; tx += kTile)
-                for (int y = ty; y < std::min(y1, ty + kTile); ++y) {
-                    gdi::Pixel* out = upright_.row(y);
-                    const gdi::Pixel* in = stored_.row(0) + Column(y);
-                    const int last = std::min(x1, tx + kTile);
-                    if (from_bottom_)
-                        for (int x = tx; x < last; ++x)
-                            out[x] = in[std::ptrdiff_t(stored_.height() - 1 - x) * stride_];
-                    else
-                        for (int x = tx; x < last; ++x)
-                            out[x] = in[std::ptrdiff_t(x) * stride_];
-                }
+    void Copy(int x0, int x1, int y0, int y1) const noexcept {
+        for (int tx = x0; tx < x1; tx += kTile)
+            for (int y = y0; y < y1; ++y) {
+                gdi::Pixel* out = upright_.row(y);
+                const gdi::Pixel* in = stored_.row(0) + Column(y);
+                const int last = std::min(x1, tx + kTile);
+                if (from_bottom_)
+                    for (int x = tx; x < last; ++x)
+                        out[x] = in[std::ptrdiff_t(stored_height_ - 1 - x) * stride_];
+                else
+                    for (int x = tx; x < last; ++x)
+                        out[x] = in[std::ptrdiff_t(x) * stride_];
+            }
     }
 
     const gdi::Bitmap& stored_;
     gdi::Bitmap& upright_;
     std::ptrdiff_t stride_;
+    int stored_width_, stored_height_;
     bool from_right_, from_bottom_;
 };
 
@@ -156,6 +170,13 @@ core::Result<Picture> MakeUpright(gdi::Bitmap stored, int orientation, int store
             if (!upright)
                 return upright.error();
             upright->set_alpha(stored.has_alpha());
+            // A stored picture taller than wide fills the upright one in bands of columns,
+            // a page of every row at a time: a huge page would bring in 512 rows at once,
+            // and the two pictures would be in memory whole.
+            if (stored.width() < stored.height())
+                kernel::KeepSmallPages(upright->row(0), std::size_t(upright->width()) *
+                                                            std::size_t(upright->height()) *
+                                                            sizeof(gdi::Pixel));
             QuarterTurn(stored, upright.value(), orientation == 7 || orientation == 8,
                         orientation == 6 || orientation == 7)
                 .Run();

@@ -10,4 +10,8 @@ namespace kernel {
 // declines, is left as it is.
 void PreferHugePages(void* at, std::size_t bytes) noexcept;
 
+// Takes that back before the memory is touched, for memory filled a page of each row at a
+// time, which huge pages would bring in whole at the first touch.
+void KeepSmallPages(void* at, std::size_t bytes) noexcept;
+
 }  // namespace kernel

@@ -4,6 +4,8 @@
 
 #include "fixtures.h"
 #include "platform/codecs/codecs.h"
+#include "platform/codecs/decode_orientation.h"
+#include "platform/kernel/worker_pool.h"
 
 namespace {
 
@@ -31,6 +33,47 @@ QImage Stored(const QImage& upright, int orientation) {
         default:
             return upright;
     }
+}
+
+// Every pixel its own colour, so that any pixel taken from the wrong place shows.
+QImage Numbered(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(x & 255, y & 255, (x >> 8) | (y >> 8) << 4));
+    return image;
+}
+
+// Pictures past a band of the quarter turn on both sides, stored wider and taller than
+// high, each turn's copy spread over one worker and over several: every pixel comes out
+// where the tag says.
+TEST(MakeUpright, TurnsLargePicturesPixelForPixelOnAnyNumberOfWorkers) {
+    for (const QSize size : {QSize(2100, 1300), QSize(1300, 2100)})
+        for (int orientation = 5; orientation <= 8; ++orientation)
+            for (int workers : {1, 4}) {
+                SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) +
+                             ", orientation " + std::to_string(orientation) + ", " +
+                             std::to_string(workers) + " workers");
+                const kernel::ScopedWorkerCount count(workers);
+                const QImage upright = Numbered(size.width(), size.height());
+                const QImage stored = Stored(upright, orientation);
+                auto pixels = gdi::Bitmap::Create(stored.width(), stored.height());
+                ASSERT_TRUE(pixels);
+                for (int y = 0; y < stored.height(); ++y)
+                    for (int x = 0; x < stored.width(); ++x)
+                        pixels->row(y)[x] = gdi::Pixel(stored.pixel(x, y));
+                auto turned = codecs::decode::MakeUpright(std::move(pixels.value()), orientation,
+                                                          stored.width(), stored.height());
+                ASSERT_TRUE(turned);
+                ASSERT_EQ(turned->pixels.width(), upright.width());
+                ASSERT_EQ(turned->pixels.height(), upright.height());
+                int wrong = 0;
+                for (int y = 0; y < upright.height(); ++y)
+                    for (int x = 0; x < upright.width(); ++x)
+                        wrong += (turned->pixels.row(y)[x] & 0xFFFFFF) !=
+                                 (gdi::Pixel(upright.pixel(x, y)) & 0xFFFFFF);
+                EXPECT_EQ(wrong, 0);
+            }
 }
 
 struct OrientedCase {

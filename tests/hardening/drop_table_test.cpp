@@ -375,6 +375,13 @@ std::vector<DropCase> Cases(const fs::path& input) {
                                   samples::Jpeg(10000, 10000, red, false, false), 6);
                           }),
                           1, QSize(10000, 10000), Colour(red), 10, 400'000'000));
+    // Stored taller than wide, the turn fills the upright picture a page of every row at a
+    // time: no huge page brings in the whole of it at the first band.
+    cases.push_back(Filed("largest-turned-tall.jpg", bytes([=] {
+                              return samples::JpegWithOrientation(
+                                  samples::Jpeg(7000, 14000, red, false, false), 6);
+                          }),
+                          1, QSize(14000, 7000), Colour(red), 10, 7000LL * 14000 * 4));
     // A 100 MP camera frame, once past the limit, converted at its size.
     cases.push_back(Filed("camera-100mp.jpg",
                           bytes([=] { return samples::Jpeg(11552, 8664, red, false, false); }), 1,
