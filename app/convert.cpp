@@ -1,6 +1,7 @@
 #include "app/convert.h"
 
 #include <QApplication>
+#include <QWidget>
 #include <QtGlobal>
 #include <filesystem>
 #include <iostream>
@@ -72,7 +73,7 @@ int Convert(const ConvertRequest& request, const forms::Environment& environment
     window::Form1 form(environment);
     pause.Resume();
     // Start-up shows the window; this one is never put on any screen.
-    form.setAttribute(Qt::WA_DontShowOnScreen);
+    form.widget().setAttribute(Qt::WA_DontShowOnScreen);
     form.Form_Load();
     form.Image2_Click(std::int16_t(request.format_index));
     if (const std::string startup = TakeMessages(boxes); !startup.empty())

@@ -5,6 +5,7 @@
 #include <QImageReader>
 #include <QMimeData>
 #include <QUrl>
+#include <QWidget>
 #include <QWindow>
 #include <algorithm>
 #include <chrono>
@@ -133,7 +134,8 @@ int Run(const bench::BenchArgs& args, const std::string& program_folder) {
     window::Form1 form(environment);
     form.Form_Load();
     form.Image2_Click(std::int16_t(args.format_index));
-    form.winId();  // the window handle routes the drag events to the control under the point
+    form.widget()
+        .winId();  // the window handle routes the drag events to the control under the point
     QCoreApplication::processEvents();
     PrintBoxes(boxes);
     const long idle_kb = bench::PeakResidentKb();

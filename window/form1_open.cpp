@@ -36,7 +36,7 @@ void Form1::Open_Click() {
     const forms::WorkQueue::InHand in_hand(work());
     const std::string folder = open_folder_.empty() ? environment_.PicturesFolder() : open_folder_;
     forms::DropNames chosen =
-        forms::ChooseFilesToOpen(this, "Открыть рисунки", core::kPictureEndings, folder);
+        forms::ChooseFilesToOpen(&widget(), "Открыть рисунки", core::kPictureEndings, folder);
     if (chosen.empty())
         return;
     open_folder_ = std::filesystem::path(chosen.front()).parent_path().string();

@@ -67,8 +67,7 @@ void Form1::OfferFreeName(const std::string& dropped) {
             name = core::NumberedName(auto_name, n);
     }
     Text1.SetText(name);
-    Text1.selectAll();
-    Text1.setFocus();
+    Text1.SelectForTyping();
 }
 
 }  // namespace window

@@ -1,12 +1,10 @@
 #pragma once
 
-#include <QCheckBox>
-#include <QLabel>
-#include <QWidget>
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "platform/forms/control.h"
 #include "platform/forms/font.h"
 #include "platform/gdi/bitmap.h"
 
@@ -14,9 +12,10 @@ namespace forms {
 
 // A two-state switch on a coloured background with its text to the right of the box,
 // wrapping within the control's width. A click anywhere on it toggles it.
-class CheckBox : public QWidget {
+class CheckBox : public Control {
 public:
     explicit CheckBox(QWidget* parent = nullptr);
+    ~CheckBox() override;
 
     void Place(int left, int top, int width, int height);
     void SetCaption(std::string_view caption);
@@ -31,21 +30,15 @@ public:
     void SetValue(int value);
 
     // The box itself, which takes the keyboard focus.
-    QCheckBox& box() { return box_; }
+    QWidget& box() const;
 
     // Raised after each change of the value by the user.
     std::function<void()> on_click;
 
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    void Arrange();
+    class Widget;  // the box and its text side by side, which Qt paints
+    Widget& Parts() const;
 
-    QCheckBox box_;
-    QLabel text_;
     gdi::Pixel back_colour_ = gdi::Rgb(255, 255, 255);
 };
 

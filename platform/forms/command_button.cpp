@@ -1,22 +1,31 @@
 #include "platform/forms/command_button.h"
 
+#include <QPushButton>
+#include <memory>
+
 #include "platform/forms/qt_convert.h"
 
 namespace forms {
 
-CommandButton::CommandButton(QWidget* parent) : QPushButton(parent) {
-    setAutoDefault(false);
-    connect(this, &QPushButton::clicked, this, [this] {
+CommandButton::CommandButton(QWidget* parent) : Control(std::make_unique<QPushButton>(parent)) {
+    button().setAutoDefault(false);
+    QObject::connect(&button(), &QPushButton::clicked, &button(), [this] {
         if (on_click)
             on_click();
     });
 }
 
+CommandButton::~CommandButton() = default;
+
+QPushButton& CommandButton::button() const {
+    return static_cast<QPushButton&>(widget());
+}
+
 void CommandButton::SetCaption(std::string_view caption) {
-    setText(detail::Qs(caption));
+    button().setText(detail::Qs(caption));
 }
 void CommandButton::SetFont(const Font& font) {
-    setFont(detail::ToQFont(font));
+    button().setFont(detail::ToQFont(font));
 }
 
 }  // namespace forms

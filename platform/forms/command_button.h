@@ -1,17 +1,22 @@
 #pragma once
 
-#include <QPushButton>
 #include <functional>
 #include <string_view>
 
+#include "platform/forms/control.h"
 #include "platform/forms/font.h"
+
+class QPushButton;
 
 namespace forms {
 
 // A push button that reports its clicks.
-class CommandButton : public QPushButton {
+class CommandButton : public Control {
 public:
     explicit CommandButton(QWidget* parent = nullptr);
+    ~CommandButton() override;
+    // Qt's button, for what only forms and the tests look at.
+    QPushButton& button() const;
 
     void SetCaption(std::string_view caption);
     void SetFont(const Font& font);

@@ -1,15 +1,15 @@
 #pragma once
 
-#include <QWidget>
-
+#include "platform/forms/control.h"
 #include "platform/gdi/bitmap.h"
 
 namespace forms {
 
 // A plain container panel on a background colour, without a border or a visible caption.
-class Frame : public QWidget {
+class Frame : public Control {
 public:
     explicit Frame(QWidget* parent = nullptr);
+    ~Frame() override;
 
     void SetBackColor(gdi::Pixel colour);
     gdi::Pixel BackColor() const { return back_colour_; }

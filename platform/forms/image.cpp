@@ -1,32 +1,64 @@
 #include "platform/forms/image.h"
 
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWidget>
+#include <memory>
 
 #include "platform/forms/focus_frame.h"
 #include "platform/forms/qt_convert.h"
 
 namespace forms {
 
-Image::Image(QWidget* parent) : QWidget(parent) {
-    setFocusPolicy(Qt::StrongFocus);
+class Image::Widget final : public QWidget {
+public:
+    Widget(Image& image, QWidget* parent) : QWidget(parent), image_(image) {}
+
+    QImage picture_;
+    QImage picture_2x_;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    Image& image_;
+    bool pressed_ = false;
+};
+
+Image::Image(QWidget* parent) : Control(std::make_unique<Widget>(*this, parent)) {
+    widget().setFocusPolicy(Qt::StrongFocus);
+}
+
+Image::~Image() = default;
+
+Image::Widget& Image::Shown() const {
+    return static_cast<Widget&>(widget());
 }
 
 void Image::SetPicture(QImage picture) {
-    picture_ = std::move(picture);
-    picture_2x_ = QImage();
-    resize(picture_.size());
-    update();
+    Widget& shown = Shown();
+    shown.picture_ = std::move(picture);
+    shown.picture_2x_ = QImage();
+    shown.resize(shown.picture_.size());
+    shown.update();
 }
 
 void Image::SetPictureFiles(std::string_view file, std::string_view file_2x) {
     SetPicture(QImage(detail::Qs(file), "PNG"));
     if (!file_2x.empty())
-        picture_2x_ = QImage(detail::Qs(file_2x), "PNG");
+        Shown().picture_2x_ = QImage(detail::Qs(file_2x), "PNG");
 }
 
-void Image::paintEvent(QPaintEvent*) {
+const QImage& Image::picture() const {
+    return Shown().picture_;
+}
+
+void Image::Widget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const bool dense = devicePixelRatioF() > 1.0 && !picture_2x_.isNull();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -34,31 +66,31 @@ void Image::paintEvent(QPaintEvent*) {
     detail::DrawFocusFrame(painter, *this, rect());
 }
 
-void Image::keyPressEvent(QKeyEvent* event) {
+void Image::Widget::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Space:
         case Qt::Key_Return:
         case Qt::Key_Enter:
             event->accept();
-            if (on_click)
-                on_click();
+            if (image_.on_click)
+                image_.on_click();
             return;
         case Qt::Key_Left:
         case Qt::Key_Up:
         case Qt::Key_Right:
         case Qt::Key_Down: {
             const bool forward = event->key() == Qt::Key_Right || event->key() == Qt::Key_Down;
-            // The images beside this one, in their order; Image has no meta-object of its
-            // own, so they are told apart from other children by their type.
-            QList<Image*> row;
+            // The images beside this one, in their order; the widget has no meta-object of
+            // its own, so they are told apart from other children by their type.
+            QList<Widget*> row;
             for (QObject* child : parentWidget() ? parentWidget()->children() : QObjectList{this})
-                if (auto* image = dynamic_cast<Image*>(child))
+                if (auto* image = dynamic_cast<Widget*>(child))
                     row.push_back(image);
             const qsizetype at = row.indexOf(this);
             const qsizetype next = (at + (forward ? 1 : row.size() - 1)) % row.size();
             row[next]->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            if (row[next]->on_click)
-                row[next]->on_click();
+            if (row[next]->image_.on_click)
+                row[next]->image_.on_click();
             event->accept();
             return;
         }
@@ -67,18 +99,18 @@ void Image::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-void Image::mousePressEvent(QMouseEvent* event) {
+void Image::Widget::mousePressEvent(QMouseEvent* event) {
     pressed_ = event->button() == Qt::LeftButton;
     event->accept();
 }
 
-void Image::mouseReleaseEvent(QMouseEvent* event) {
+void Image::Widget::mouseReleaseEvent(QMouseEvent* event) {
     const bool click = pressed_ && event->button() == Qt::LeftButton &&
                        rect().contains(event->position().toPoint());
     pressed_ = false;
     event->accept();
-    if (click && on_click)
-        on_click();
+    if (click && image_.on_click)
+        image_.on_click();
 }
 
 }  // namespace forms

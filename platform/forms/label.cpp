@@ -1,76 +1,94 @@
 #include "platform/forms/label.h"
 
 #include <QDragEnterEvent>
+#include <QLabel>
 #include <QMouseEvent>
+#include <memory>
 
 #include "platform/forms/qt_convert.h"
 
 namespace forms {
 
-Label::Label(QWidget* parent) : QLabel(parent) {
-    setTextFormat(Qt::PlainText);
-    setWordWrap(true);
-    setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setAutoFillBackground(false);
-    setAttribute(Qt::WA_TranslucentBackground);
-    SetForeColor(detail::FromQColor(palette().color(QPalette::ButtonText)));
+class Label::Widget final : public QLabel {
+public:
+    Widget(Label& label, QWidget* parent) : QLabel(parent), label_(label) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        detail::AcceptFileDrag(event);
+        if (label_.on_drag_over && event->isAccepted())
+            label_.on_drag_over(true);
+    }
+    void dragLeaveEvent(QDragLeaveEvent*) override {
+        if (label_.on_drag_over)
+            label_.on_drag_over(false);
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override { detail::AcceptFileDragMove(event); }
+    void dropEvent(QDropEvent* event) override {
+        if (label_.on_drag_over)
+            label_.on_drag_over(false);
+        detail::DeliverFileDrop(event, label_.on_drop, label_.on_result_drop);
+    }
+
+private:
+    Label& label_;
+};
+
+Label::Label(QWidget* parent) : Control(std::make_unique<Widget>(*this, parent)) {
+    QLabel& shown = label();
+    shown.setTextFormat(Qt::PlainText);
+    shown.setWordWrap(true);
+    shown.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    shown.setAutoFillBackground(false);
+    shown.setAttribute(Qt::WA_TranslucentBackground);
+    SetForeColor(detail::FromQColor(shown.palette().color(QPalette::ButtonText)));
+}
+
+Label::~Label() = default;
+
+QLabel& Label::label() const {
+    return static_cast<QLabel&>(widget());
 }
 
 void Label::SetCaption(std::string_view caption) {
-    setText(detail::Qs(caption));
+    label().setText(detail::Qs(caption));
     Fit();
 }
 
 std::string Label::Caption() const {
-    return detail::Utf8(text());
+    return detail::Utf8(label().text());
 }
 
 void Label::SetFitsText(bool on) {
     fits_text_ = on;
-    setWordWrap(!on);
+    label().setWordWrap(!on);
     Fit();
 }
 
 void Label::Fit() {
     if (fits_text_)
-        resize(sizeHint());
+        label().resize(label().sizeHint());
 }
 
 void Label::SetAlignment(Alignment alignment) {
-    setAlignment((alignment == Alignment::Center ? Qt::AlignHCenter : Qt::AlignLeft) |
-                 Qt::AlignTop);
+    label().setAlignment((alignment == Alignment::Center ? Qt::AlignHCenter : Qt::AlignLeft) |
+                         Qt::AlignTop);
 }
 
 void Label::SetForeColor(gdi::Pixel colour) {
-    QPalette colours = palette();
+    QPalette colours = label().palette();
     colours.setColor(QPalette::WindowText, detail::ToQColor(colour));
-    setPalette(colours);
+    label().setPalette(colours);
 }
 
 void Label::SetFont(const Font& font) {
-    setFont(detail::ToQFont(font));
+    label().setFont(detail::ToQFont(font));
     Fit();
 }
 
-void Label::mousePressEvent(QMouseEvent* event) {
-    event->accept();
-}
-void Label::dragEnterEvent(QDragEnterEvent* event) {
-    detail::AcceptFileDrag(event);
-    if (on_drag_over && event->isAccepted())
-        on_drag_over(true);
-}
-void Label::dragLeaveEvent(QDragLeaveEvent*) {
-    if (on_drag_over)
-        on_drag_over(false);
-}
-void Label::dragMoveEvent(QDragMoveEvent* event) {
-    detail::AcceptFileDragMove(event);
-}
-void Label::dropEvent(QDropEvent* event) {
-    if (on_drag_over)
-        on_drag_over(false);
-    detail::DeliverFileDrop(event, on_drop, on_result_drop);
+void Label::SetAcceptsDrops(bool on) {
+    label().setAcceptDrops(on);
 }
 
 }  // namespace forms

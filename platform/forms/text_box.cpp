@@ -1,46 +1,15 @@
 #include "platform/forms/text_box.h"
 
 #include <QDropEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
+#include <memory>
 
 #include "platform/forms/border.h"
 #include "platform/forms/qt_convert.h"
 
 namespace forms {
-
-TextBox::TextBox(QWidget* parent) : QLineEdit(parent) {
-    // The style's own frame varies in width; the sunken border is drawn here instead.
-    setFrame(false);
-    setTextMargins(detail::kSunkenBorderWidth + 1, 0, detail::kSunkenBorderWidth + 1, 0);
-    setMaxLength(32767);
-    SetFont(kDialogDefault);
-    connect(this, &QLineEdit::returnPressed, this, [this] {
-        if (on_enter)
-            on_enter();
-    });
-}
-
-void TextBox::SetText(std::string_view text) {
-    setText(detail::Qs(text));
-}
-std::string TextBox::Text() const {
-    return detail::Utf8(text());
-}
-
-void TextBox::SetCentered(bool on) {
-    setAlignment((on ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
-}
-
-void TextBox::SetFont(const Font& font) {
-    setFont(detail::ToQFont(font));
-}
-
-void TextBox::paintEvent(QPaintEvent* event) {
-    QLineEdit::paintEvent(event);
-    QPainter painter(this);
-    detail::DrawSunkenBorder(painter, rect());
-}
 
 namespace {
 // A file manager offers dropped files also as plain text, which the field would insert.
@@ -55,17 +24,67 @@ bool RefusedFiles(QDropEvent* event) {
 }
 }  // namespace
 
-void TextBox::dragEnterEvent(QDragEnterEvent* event) {
-    if (!RefusedFiles(event))
-        QLineEdit::dragEnterEvent(event);
+class TextBox::Widget final : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QLineEdit::paintEvent(event);
+        QPainter painter(this);
+        detail::DrawSunkenBorder(painter, rect());
+    }
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        if (!RefusedFiles(event))
+            QLineEdit::dragEnterEvent(event);
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override {
+        if (!RefusedFiles(event))
+            QLineEdit::dragMoveEvent(event);
+    }
+    void dropEvent(QDropEvent* event) override {
+        if (!RefusedFiles(event))
+            QLineEdit::dropEvent(event);
+    }
+};
+
+TextBox::TextBox(QWidget* parent) : Control(std::make_unique<Widget>(parent)) {
+    QLineEdit& field = edit();
+    // The style's own frame varies in width; the sunken border is drawn here instead.
+    field.setFrame(false);
+    field.setTextMargins(detail::kSunkenBorderWidth + 1, 0, detail::kSunkenBorderWidth + 1, 0);
+    field.setMaxLength(32767);
+    SetFont(kDialogDefault);
+    QObject::connect(&field, &QLineEdit::returnPressed, &field, [this] {
+        if (on_enter)
+            on_enter();
+    });
 }
-void TextBox::dragMoveEvent(QDragMoveEvent* event) {
-    if (!RefusedFiles(event))
-        QLineEdit::dragMoveEvent(event);
+
+TextBox::~TextBox() = default;
+
+QLineEdit& TextBox::edit() const {
+    return static_cast<QLineEdit&>(widget());
 }
-void TextBox::dropEvent(QDropEvent* event) {
-    if (!RefusedFiles(event))
-        QLineEdit::dropEvent(event);
+
+void TextBox::SetText(std::string_view text) {
+    edit().setText(detail::Qs(text));
+}
+std::string TextBox::Text() const {
+    return detail::Utf8(edit().text());
+}
+
+void TextBox::SetCentered(bool on) {
+    edit().setAlignment((on ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+}
+
+void TextBox::SelectForTyping() {
+    edit().selectAll();
+    edit().setFocus();
+}
+
+void TextBox::SetFont(const Font& font) {
+    edit().setFont(detail::ToQFont(font));
 }
 
 }  // namespace forms

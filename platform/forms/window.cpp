@@ -6,7 +6,10 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
+#include <QShortcut>
+#include <QWidget>
 #include <memory>
 
 #include "platform/forms/message_box.h"
@@ -14,26 +17,57 @@
 
 namespace forms {
 
+class Window::Widget final : public QWidget {
+public:
+    explicit Widget(Window& window)
+        : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+          menu_bar_(this),
+          client_(this),
+          open_menu_bar_(QKeySequence(Qt::Key_F10), this),
+          window_(window) {}
+
+    QMenuBar menu_bar_;
+    QWidget client_;
+    QShortcut open_menu_bar_;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Window& window_;
+};
+
 Window::Window(int client_width, int client_height, std::string_view title)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      menu_bar_(this),
-      client_(this),
-      status_line_(this),
-      open_menu_bar_(QKeySequence(Qt::Key_F10), this),
+    : Control(std::make_unique<Widget>(*this)),
+      status_line_(&widget()),
       client_width_(client_width),
       client_height_(client_height) {
-    setWindowTitle(detail::Qs(title));
-    menu_bar_.setNativeMenuBar(false);
-    client_.setAutoFillBackground(true);
+    Widget& top = Top();
+    top.setWindowTitle(detail::Qs(title));
+    top.menu_bar_.setNativeMenuBar(false);
+    top.client_.setAutoFillBackground(true);
     work_.on_busy = [this](bool busy) { WorkBusy(busy); };
     work_.on_failure = [this](const std::string& reason) {
         status_line_.Show(reason);
         MsgBox(reason, MsgIcon::Warning);
     };
-    QObject::connect(&open_menu_bar_, &QShortcut::activated, this, [this] { OpenMenuBar(); });
-    menu_bar_.installEventFilter(this);
+    QObject::connect(&top.open_menu_bar_, &QShortcut::activated, &top, [this] { OpenMenuBar(); });
+    top.menu_bar_.installEventFilter(&top);
     FitFrame();
+}
+
+Window::Widget& Window::Top() const {
+    return static_cast<Widget&>(widget());
+}
+
+QWidget& Window::client() const {
+    return Top().client_;
+}
+
+QMenuBar& Window::menu_bar() const {
+    return Top().menu_bar_;
 }
 
 Window::~Window() {
@@ -44,12 +78,12 @@ Window::~Window() {
 
 MenuCommand* Window::AddMenuCommand(std::string_view caption, std::function<void()> on_click,
                                     std::initializer_list<std::string_view> keys) {
-    QAction* action = menu_bar_.addAction(detail::Qs(caption));
+    QAction* action = Top().menu_bar_.addAction(detail::Qs(caption));
     QList<QKeySequence> shortcuts;
     for (std::string_view key : keys)
         shortcuts.append(QKeySequence(detail::Qs(key), QKeySequence::PortableText));
     action->setShortcuts(shortcuts);
-    QObject::connect(action, &QAction::triggered, this, [this, handler = std::move(on_click)] {
+    QObject::connect(action, &QAction::triggered, &widget(), [this, handler = std::move(on_click)] {
         if (handler)
             work_.RunCaught(handler);
     });
@@ -60,13 +94,13 @@ MenuCommand* Window::AddMenuCommand(std::string_view caption, std::function<void
 MenuCommand* Window::AddKeyCommand(std::initializer_list<std::string_view> keys,
                                    std::function<void()> on_press) {
     // The window owns it, as Qt parents do.
-    QAction* action = std::make_unique<QAction>(this).release();
+    QAction* action = std::make_unique<QAction>(&widget()).release();
     QList<QKeySequence> shortcuts;
     for (std::string_view key : keys)
         shortcuts.append(QKeySequence(detail::Qs(key), QKeySequence::PortableText));
     action->setShortcuts(shortcuts);
-    addAction(action);
-    QObject::connect(action, &QAction::triggered, this, [this, handler = std::move(on_press)] {
+    widget().addAction(action);
+    QObject::connect(action, &QAction::triggered, &widget(), [this, handler = std::move(on_press)] {
         if (handler)
             work_.RunCaught(handler);
     });
@@ -74,36 +108,39 @@ MenuCommand* Window::AddKeyCommand(std::initializer_list<std::string_view> keys,
 }
 
 void Window::SetBackColor(gdi::Pixel colour) {
-    QPalette colours = client_.palette();
+    QPalette colours = client().palette();
     colours.setColor(QPalette::Window, detail::ToQColor(colour));
-    client_.setPalette(colours);
+    client().setPalette(colours);
 }
 
 void Window::SetIcon(std::span<const std::string_view> files) {
     QIcon icon;
     for (std::string_view file : files)
         icon.addFile(detail::Qs(file));
-    setWindowIcon(icon);
+    widget().setWindowIcon(icon);
 }
 
 void Window::FitFrame() {
-    const int menu_height = menu_bar_.sizeHint().height();
-    const int status_height = status_line_.fontMetrics().height() + 6;
-    menu_bar_.setGeometry(0, 0, client_width_, menu_height);
-    client_.setGeometry(0, menu_height, client_width_, client_height_);
-    status_line_.setGeometry(0, menu_height + client_height_, client_width_, status_height);
-    setFixedSize(client_width_, menu_height + client_height_ + status_height);
+    Widget& top = Top();
+    const int menu_height = top.menu_bar_.sizeHint().height();
+    const int status_height = status_line_.widget().fontMetrics().height() + 6;
+    top.menu_bar_.setGeometry(0, 0, client_width_, menu_height);
+    top.client_.setGeometry(0, menu_height, client_width_, client_height_);
+    status_line_.widget().setGeometry(0, menu_height + client_height_, client_width_,
+                                      status_height);
+    top.setFixedSize(client_width_, menu_height + client_height_ + status_height);
 }
 
 void Window::OpenMenuBar() {
-    const QList<QAction*> commands = menu_bar_.actions();
+    QMenuBar& bar = Top().menu_bar_;
+    const QList<QAction*> commands = bar.actions();
     if (commands.isEmpty())
         return;
-    menu_bar_.setFocus(Qt::ShortcutFocusReason);
-    menu_bar_.setActiveAction(commands.first());
+    bar.setFocus(Qt::ShortcutFocusReason);
+    bar.setActiveAction(commands.first());
 }
 
-bool Window::eventFilter(QObject* watched, QEvent* event) {
+bool Window::Widget::eventFilter(QObject* watched, QEvent* event) {
     // The menu bar moves among its commands by itself but runs only those with a submenu;
     // ours have none.
     if (watched == &menu_bar_ && event->type() == QEvent::KeyPress) {
@@ -122,22 +159,23 @@ bool Window::eventFilter(QObject* watched, QEvent* event) {
 
 void Window::WorkBusy(bool busy) {
     if (busy) {
-        setCursor(Qt::BusyCursor);
+        widget().setCursor(Qt::BusyCursor);
         return;
     }
-    unsetCursor();
+    widget().unsetCursor();
     if (close_requested_)
         QMetaObject::invokeMethod(
-            this, [this] { close(); }, Qt::QueuedConnection);
+            &widget(), [this] { widget().close(); }, Qt::QueuedConnection);
 }
 
 void Window::Show() {
     FitFrame();
+    QWidget& top = widget();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
+        top.move(area.center() - QPoint(top.width() / 2, top.height() / 2));
     }
-    show();
+    top.show();
 }
 
 void Window::Stop() {
@@ -147,23 +185,24 @@ void Window::Stop() {
     SetMessageBoxesEnded(true);
     // Once the boxes' own waits have returned.
     QMetaObject::invokeMethod(
-        this, [this] { close(); }, Qt::QueuedConnection);
+        &widget(), [this] { widget().close(); }, Qt::QueuedConnection);
 }
 
-void Window::closeEvent(QCloseEvent* event) {
-    if (!close_requested_ && on_query_unload && on_query_unload()) {
+void Window::Widget::closeEvent(QCloseEvent* event) {
+    Window& w = window_;
+    if (!w.close_requested_ && w.on_query_unload && w.on_query_unload()) {
         event->ignore();
         return;
     }
-    if (work_.Working()) {
-        close_requested_ = true;
-        work_.Close();
+    if (w.work_.Working()) {
+        w.close_requested_ = true;
+        w.work_.Close();
         event->ignore();
         return;
     }
-    work_.Close();
-    if (on_unload)
-        on_unload();
+    w.work_.Close();
+    if (w.on_unload)
+        w.on_unload();
     event->accept();
 }
 

@@ -1,18 +1,17 @@
 #pragma once
 
-#include <QMenuBar>
-#include <QShortcut>
-#include <QWidget>
 #include <functional>
 #include <initializer_list>
 #include <span>
 #include <string_view>
 
+#include "platform/forms/control.h"
 #include "platform/forms/status_line.h"
 #include "platform/forms/work_queue.h"
 #include "platform/gdi/bitmap.h"
 
 class QAction;
+class QMenuBar;
 
 namespace forms {
 
@@ -25,14 +24,14 @@ using MenuCommand = QAction;
 // work is in hand the pointer shows that the window is busy. Work or a command that throws
 // ends there: the reason is shown in a box and in the status line, and the next work runs. A close
 // is first put to on_query_unload, then waits for the work in hand and forgets what waits.
-class Window : public QWidget {
+class Window : public Control {
 public:
     Window(int client_width, int client_height, std::string_view title);
     ~Window() override;
 
     // Where the controls go; places are measured from its top-left corner.
-    QWidget& client() { return client_; }
-    QMenuBar& menu_bar() { return menu_bar_; }
+    QWidget& client() const;
+    QMenuBar& menu_bar() const;
     StatusLine& status_line() { return status_line_; }
     WorkQueue& work() { return work_; }
     const WorkQueue& work() const { return work_; }
@@ -66,20 +65,15 @@ public:
     // Raised when the window closes; closing always goes on.
     std::function<void()> on_unload;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
+    class Widget;  // the top-level window of Qt's, with the menu bar and the client area
+    Widget& Top() const;
     void FitFrame();
 
     void WorkBusy(bool busy);
     void OpenMenuBar();
 
-    QMenuBar menu_bar_;
-    QWidget client_;
     StatusLine status_line_;
-    QShortcut open_menu_bar_;
     WorkQueue work_;
     bool close_requested_ = false;
     bool stopped_ = false;

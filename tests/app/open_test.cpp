@@ -1,4 +1,5 @@
 #include <QImage>
+#include <QLineEdit>
 #include <QTest>
 #include <string>
 #include <vector>
@@ -35,7 +36,7 @@ const QColor kNavy(0, 0, 128);
 
 TEST_F(OpenTest, TheFileOfTheCommandLineIsPreviewedAndNoTargetIsMarked) {
     window::Form1& form = Start({MakePicture("photo.jpg", 1024, 768)});
-    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.widget().isVisible());
     EXPECT_TRUE(Boxes().empty());
     // The preview fit of a 4:3 picture, centred on the preview area.
     EXPECT_EQ(form.picMove.widget().geometry(), QRect(362, 8, 240, 180));
@@ -51,12 +52,12 @@ TEST_F(OpenTest, TheFileOfTheCommandLineIsPreviewedAndNoTargetIsMarked) {
 
 TEST_F(OpenTest, TheSaveButtonAsksForASizeFirstAndWritesNothing) {
     window::Form1& form = Start({MakePicture("photo.jpg", 1024, 768)});
-    QTest::mouseClick(&form.Check1, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+    QTest::mouseClick(&form.Check1.widget(), Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
     ASSERT_EQ(form.Check1.Value(), 0);
     const std::string ask = "Сначала выберите размер: нажмите на рамку с нужным размером.";
-    QTest::mouseClick(&form.Command1, Qt::LeftButton);
-    form.Text1.setFocus();
-    QTest::keyClick(&form.Text1, Qt::Key_Return);
+    QTest::mouseClick(&form.Command1.widget(), Qt::LeftButton);
+    form.Text1.edit().setFocus();
+    QTest::keyClick(&form.Text1.widget(), Qt::Key_Return);
     form.WaitUntilIdle();
     const std::vector<forms::MessageBoxCall> asked(2, {ask, forms::MsgIcon::Warning, "Ужимчик"});
     EXPECT_EQ(Boxes(), asked);
@@ -132,7 +133,7 @@ TEST_F(OpenTest, WithAutoSaveOffTheFirstPressMarksTheTargetAndOffersTheFilesName
     EXPECT_EQ(form.status_line().Text(),
               "Открыто: «photo.jpg» — 1024 × 768. Выберите размер: "
               "нажмите на рамку с нужным размером.");
-    QTest::mouseClick(&form.Check1, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+    QTest::mouseClick(&form.Check1.widget(), Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
     ASSERT_EQ(form.Check1.Value(), 0);
     Press(form.PicRaz[5],
           QPoint(form.PicRaz[5].widget().width() - 4, form.PicRaz[5].widget().height() - 4));
@@ -140,10 +141,10 @@ TEST_F(OpenTest, WithAutoSaveOffTheFirstPressMarksTheTargetAndOffersTheFilesName
     EXPECT_EQ(form.status_line().Text(), "Открыто: «photo.jpg» — 1024 × 768");
     EXPECT_EQ(TargetColours(), ColoursMarking(5));
     EXPECT_EQ(form.Text1.Text(), "photo");
-    EXPECT_EQ(form.Text1.selectedText(), QString("photo"));
+    EXPECT_EQ(form.Text1.edit().selectedText(), QString("photo"));
     // Enter in the name field, which has the focus, saves it at the marked target's size.
-    ASSERT_EQ(form.focusWidget(), &form.Text1);
-    QTest::keyClick(&form.Text1, Qt::Key_Return);
+    ASSERT_EQ(form.widget().focusWidget(), &form.Text1.widget());
+    QTest::keyClick(&form.Text1.widget(), Qt::Key_Return);
     form.WaitUntilIdle();
     EXPECT_EQ(ReadWithQt(Dated() / "photo.JPG").image.size(), QSize(600, 450));
     EXPECT_TRUE(Boxes().empty());

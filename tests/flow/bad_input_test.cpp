@@ -48,7 +48,7 @@ protected:
         environment_.time += 1;
     }
     void TurnAutoSaveOff() {
-        QTest::mouseClick(&Form().Check1, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+        QTest::mouseClick(&Form().Check1.widget(), Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
         ASSERT_EQ(Form().Check1.Value(), 0);
     }
     // Every pixel of the preview is its navy background.
@@ -235,7 +235,7 @@ TEST_F(BadInputTest, ABadCustomSizeIsExplainedOnceAndWritesNothing) {
         Form().Text2[1].SetText(height);
         const Listing before = ListFiles(root_);
         boxes_.clear();
-        QTest::mouseClick(&Form().Command1, Qt::LeftButton);
+        QTest::mouseClick(&Form().Command1.widget(), Qt::LeftButton);
         EXPECT_EQ(Boxes(), std::vector<forms::MessageBoxCall>{
                                Warning(core::ReadCustomSize(width, height).reason())});
         EXPECT_EQ(ListFiles(root_), before);
@@ -268,17 +268,17 @@ TEST_F(BadInputTest, ANameThatCannotBeAFileNameIsRefusedBeforeAnythingIsWritten)
         {"button on 4",
          [this] {
              Form().SizeIndex = 4;
-             QTest::mouseClick(&Form().Command1, Qt::LeftButton);
+             QTest::mouseClick(&Form().Command1.widget(), Qt::LeftButton);
          }},
         {"button on 0",
          [this] {
              Form().SizeIndex = 0;
-             QTest::mouseClick(&Form().Command1, Qt::LeftButton);
+             QTest::mouseClick(&Form().Command1.widget(), Qt::LeftButton);
          }},
         {"button on 1",
          [this] {
              Form().SizeIndex = 1;
-             QTest::mouseClick(&Form().Command1, Qt::LeftButton);
+             QTest::mouseClick(&Form().Command1.widget(), Qt::LeftButton);
          }},
         {"press on 4",
          [this] {
@@ -309,7 +309,7 @@ TEST_F(BadInputTest, ANameThatCannotBeAFileNameIsRefusedBeforeAnythingIsWritten)
     Form().Text1.SetText(std::string(251, 'b'));
     Form().SizeIndex = 4;
     boxes_.clear();
-    QTest::mouseClick(&Form().Command1, Qt::LeftButton);
+    QTest::mouseClick(&Form().Command1.widget(), Qt::LeftButton);
     EXPECT_EQ(ReadWithQt(Dated() / (std::string(251, 'b') + ".JPG")).image.size(), QSize(450, 600));
     EXPECT_TRUE(Boxes().empty());
 }

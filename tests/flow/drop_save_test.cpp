@@ -1,4 +1,5 @@
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTest>
 #include <cstdlib>
@@ -34,11 +35,11 @@ protected:
     // Switches auto-save off (it must be on), types `name`, presses the save button and
     // expects the name-taken warning alone, with no file written anywhere.
     void ExpectTypedNameRefusedAsTaken(const std::string& name) {
-        QTest::mouseClick(&Form().Check1, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+        QTest::mouseClick(&Form().Check1.widget(), Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
         ASSERT_EQ(Form().Check1.Value(), 0);
         Form().Text1.SetText(name);
         const Listing before = ListFiles(root_);
-        QTest::mouseClick(&Form().Command1, Qt::LeftButton);
+        QTest::mouseClick(&Form().Command1.widget(), Qt::LeftButton);
         EXPECT_EQ(ListFiles(root_), before);
         const std::vector<forms::MessageBoxCall> taken = {
             {"Такое имя уже есть!", forms::MsgIcon::Warning, "Занято"}};
@@ -235,11 +236,11 @@ TEST_F(DropTest, EachSaveReportsWhatItDid) {
     const fs::path photo = MakePicture("photo.jpg", 1024, 768);
     ASSERT_TRUE(DropOnTarget(4, {photo}));
     ASSERT_TRUE(DropOnTarget(6, {photo}));
-    QTest::mouseClick(&Form().Check1, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+    QTest::mouseClick(&Form().Check1.widget(), Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
     Form().Text1.SetText("50600");
-    QTest::mouseClick(&Form().Command1, Qt::LeftButton);
+    QTest::mouseClick(&Form().Command1.widget(), Qt::LeftButton);
     Form().Text1.SetText("a/b");
-    QTest::mouseClick(&Form().Command1, Qt::LeftButton);
+    QTest::mouseClick(&Form().Command1.widget(), Qt::LeftButton);
     ASSERT_EQ(reports.size(), 4u);
     EXPECT_EQ(reports[0].path, (Dated() / "50600.JPG").string());
     EXPECT_EQ(reports[0].folder, program_.string());
@@ -351,12 +352,14 @@ TEST_F(DropTest, TheCameraFileOfTheSameNameIsNeverTouched) {
     for (const bool auto_save : {false, true}) {
         SCOPED_TRACE(auto_save ? "auto-save" : "typed");
         if (!auto_save) {
-            QTest::mouseClick(&Form().Check1, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+            QTest::mouseClick(&Form().Check1.widget(), Qt::LeftButton, Qt::NoModifier,
+                              QPoint(8, 8));
             ASSERT_TRUE(DropOnTarget(4, {elsewhere / "IMG_0001.JPG"}));
             Form().Text1.SetText("IMG_0001");
-            QTest::mouseClick(&Form().Command1, Qt::LeftButton);
+            QTest::mouseClick(&Form().Command1.widget(), Qt::LeftButton);
         } else {
-            QTest::mouseClick(&Form().Check1, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+            QTest::mouseClick(&Form().Check1.widget(), Qt::LeftButton, Qt::NoModifier,
+                              QPoint(8, 8));
             ASSERT_EQ(Form().Check1.Value(), 1);
             ASSERT_TRUE(DropOnTarget(4, {program_ / "IMG_0001.JPG"}));
         }
@@ -392,7 +395,7 @@ TEST_F(DropTest, AnAutomaticNameThatAppearsBeforeTheWriteIsKeptAndTheNextNumberT
 
 TEST_F(DropTest, WithAutoSaveOffADropOnlyLoadsPreviewsAndMarks) {
     Form();
-    QTest::mouseClick(&Form().Check1, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+    QTest::mouseClick(&Form().Check1.widget(), Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
     ASSERT_EQ(Form().Check1.Value(), 0);
     ASSERT_TRUE(Form().Picture2.widget().isVisible());
     const Listing before = ListFiles(root_);
@@ -404,14 +407,14 @@ TEST_F(DropTest, WithAutoSaveOffADropOnlyLoadsPreviewsAndMarks) {
     EXPECT_EQ(Form().picMove.widget().geometry(), QRect(362, 8, 240, 180));
     EXPECT_EQ(TargetColours(), ColoursMarking(5));
 
-    Form().Text1.clear();
+    Form().Text1.edit().clear();
     // Typed as a keyboard with a Russian layout sends it; QTest's key clicks know ASCII only.
     for (const QChar c : QString::fromUtf8("Ёлка зимой")) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(&Form().Text1, &press);
+        QCoreApplication::sendEvent(&Form().Text1.widget(), &press);
     }
     ASSERT_EQ(Form().Text1.Text(), "Ёлка зимой");
-    QTest::mouseClick(&Form().Command1, Qt::LeftButton);
+    QTest::mouseClick(&Form().Command1.widget(), Qt::LeftButton);
     EXPECT_EQ(ReadWithQt(Dated() / "Ёлка зимой.JPG").image.size(), QSize(600, 450));
     EXPECT_FALSE(fs::exists(program_ / "Ёлка зимой.JPG"));
     EXPECT_TRUE(Boxes().empty());
@@ -434,7 +437,7 @@ TEST_F(DropTest, WithAutoSaveOffADropOffersTheNextFreeNameSelectedForEnterToSave
         {"taken in another format only", {"photo.JPG"}, 3, "photo"},
     };
     const fs::path photo = MakePicture("photo.jpg", 1024, 768);
-    QTest::mouseClick(&Form().Check1, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+    QTest::mouseClick(&Form().Check1.widget(), Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
     ASSERT_EQ(Form().Check1.Value(), 0);
     for (const Case& c : cases) {
         fs::remove_all(Dated());
@@ -445,9 +448,9 @@ TEST_F(DropTest, WithAutoSaveOffADropOffersTheNextFreeNameSelectedForEnterToSave
         Form().Text1.SetText("last one");
         ASSERT_TRUE(DropOnTarget(4, {photo})) << c.what;
         EXPECT_EQ(Form().Text1.Text(), c.offered) << c.what;
-        EXPECT_EQ(Form().Text1.selectedText().toStdString(), c.offered) << c.what;
-        ASSERT_EQ(Form().focusWidget(), &Form().Text1) << c.what;
-        QTest::keyClick(&Form().Text1, Qt::Key_Return);
+        EXPECT_EQ(Form().Text1.edit().selectedText().toStdString(), c.offered) << c.what;
+        ASSERT_EQ(Form().widget().focusWidget(), &Form().Text1.widget()) << c.what;
+        QTest::keyClick(&Form().Text1.widget(), Qt::Key_Return);
         Form().WaitUntilIdle();
         const std::string ending = c.format == 3 ? ".PNG" : ".JPG";
         EXPECT_EQ(ReadWithQt(Dated() / (c.offered + ending)).image.size(), QSize(800, 600))

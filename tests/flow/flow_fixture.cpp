@@ -127,7 +127,7 @@ void FlowTest::Press(QWidget& widget, QPoint at, Qt::MouseButton button) {
 }
 
 void FlowTest::ChooseFormat(int index) {
-    QTest::mouseClick(&Form().Image2[std::size_t(index)], Qt::LeftButton);
+    QTest::mouseClick(&Form().Image2[std::size_t(index)].widget(), Qt::LeftButton);
 }
 
 std::vector<gdi::Pixel> FlowTest::TargetColours() {

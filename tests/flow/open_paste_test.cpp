@@ -21,12 +21,12 @@ namespace {
 class OpenPasteTest : public FlowTest {
 protected:
     void SetUp() override {
-        Form().activateWindow();
-        QApplication::setActiveWindow(&Form());
+        Form().widget().activateWindow();
+        QApplication::setActiveWindow(&Form().widget());
     }
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
-        QApplication::setActiveWindow(&Form());  // again after a dialog
-        QTest::keyClick(&Form(), key, modifiers);
+        QApplication::setActiveWindow(&Form().widget());  // again after a dialog
+        QTest::keyClick(&Form().widget(), key, modifiers);
         Form().WaitUntilIdle();
     }
     // Ctrl+O, then, once the dialog is up, `answer` with it.

@@ -2,6 +2,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QImageReader>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
 #include <string>
@@ -18,10 +19,10 @@ namespace {
 class ResultOutTest : public FlowTest {
 protected:
     void CopyKey() {
-        Form().activateWindow();
-        QApplication::setActiveWindow(&Form());
+        Form().widget().activateWindow();
+        QApplication::setActiveWindow(&Form().widget());
         Form().PicRaz[4].widget().setFocus();
-        QTest::keyClick(&Form(), Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(&Form().widget(), Qt::Key_C, Qt::ControlModifier);
         Form().WaitUntilIdle();
     }
     std::string Status() { return Form().status_line().Text(); }
@@ -78,10 +79,10 @@ TEST_F(ResultOutTest, CtrlCInANameFieldCopiesItsText) {
     ASSERT_TRUE(DropOnTarget(4, {MakePicture("photo.jpg", 640, 480)}));
     Form().Command1_Click();
     ASSERT_FALSE(Form().LastWrittenFile().empty());
-    Form().activateWindow();
-    QApplication::setActiveWindow(&Form());
-    Form().Text2[0].setFocus();
-    Form().Text2[0].selectAll();
+    Form().widget().activateWindow();
+    QApplication::setActiveWindow(&Form().widget());
+    Form().Text2[0].edit().setFocus();
+    Form().Text2[0].edit().selectAll();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), Form().Text2[0].Text());
 }

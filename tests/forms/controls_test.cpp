@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLabel>
+#include <QMenuBar>
 #include <QTest>
 
 #include "platform/forms/check_box.h"
@@ -27,9 +29,9 @@ TEST_F(ControlsTest, WindowHasAFixedClientAreaBelowItsMenuBar) {
     EXPECT_EQ(window.client().size(), QSize(613, 449));
     EXPECT_EQ(window.client().y(), window.menu_bar().height());
     EXPECT_GT(window.menu_bar().height(), 0);
-    EXPECT_EQ(window.minimumSize(), window.maximumSize());
-    EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Ужимчик"));
+    EXPECT_EQ(window.widget().minimumSize(), window.widget().maximumSize());
+    EXPECT_FALSE(window.widget().windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(window.widget().windowTitle(), QStringLiteral("Ужимчик"));
     ASSERT_EQ(window.menu_bar().actions().size(), 1);
     EXPECT_EQ(window.menu_bar().actions()[0]->menu(), nullptr);
     window.menu_bar().actions()[0]->trigger();
@@ -38,13 +40,13 @@ TEST_F(ControlsTest, WindowHasAFixedClientAreaBelowItsMenuBar) {
 
 TEST_F(ControlsTest, ALabelThatFitsItsTextTakesOneLine) {
     forms::Label label;
-    label.setGeometry(6, 4, 20, 16);
+    label.label().setGeometry(6, 4, 20, 16);
     label.SetFont(forms::kCaptionBold);
     label.SetFitsText(true);
     label.SetCaption("1152 х 864");
-    EXPECT_EQ(label.size(), label.sizeHint());
-    EXPECT_GT(label.width(), 20);
-    EXPECT_LT(label.height(), 2 * QFontMetrics(label.font()).height());
+    EXPECT_EQ(label.label().size(), label.label().sizeHint());
+    EXPECT_GT(label.label().width(), 20);
+    EXPECT_LT(label.label().height(), 2 * QFontMetrics(label.label().font()).height());
     EXPECT_EQ(label.Caption(), "1152 х 864");
 }
 
@@ -55,18 +57,18 @@ TEST_F(ControlsTest, ClicksGoThroughAShapeToTheImageBeneath) {
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(Qt::cyan);
     image.SetPicture(picture);
-    image.move(10, 10);
+    image.widget().move(10, 10);
     forms::Shape frame(&top);
-    frame.setGeometry(8, 8, 46, 36);
+    frame.widget().setGeometry(8, 8, 46, 36);
     frame.SetBorderWidth(4);
     int clicks = 0;
     image.on_click = [&clicks] { ++clicks; };
     top.show();
 
-    EXPECT_EQ(image.size(), QSize(40, 30));
-    EXPECT_EQ(top.childAt(QPoint(20, 20)), &image);
-    QTest::mouseClick(&image, Qt::LeftButton, Qt::NoModifier, QPoint(20, 15));
-    QTest::mouseClick(&image, Qt::RightButton, Qt::NoModifier, QPoint(20, 15));
+    EXPECT_EQ(image.widget().size(), QSize(40, 30));
+    EXPECT_EQ(top.childAt(QPoint(20, 20)), &image.widget());
+    QTest::mouseClick(&image.widget(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 15));
+    QTest::mouseClick(&image.widget(), Qt::RightButton, Qt::NoModifier, QPoint(20, 15));
     EXPECT_EQ(clicks, 1);
 }
 
@@ -77,7 +79,7 @@ TEST_F(ControlsTest, ShapeDrawsItsOutlineOnlyAlongItsInside) {
     colours.setColor(QPalette::Window, Qt::white);
     top.setPalette(colours);
     forms::Shape frame(&top);
-    frame.setGeometry(0, 0, 63, 57);
+    frame.widget().setGeometry(0, 0, 63, 57);
     frame.SetBorderWidth(4);
     frame.SetBorderColor(gdi::Rgb(255, 0, 0));
     const QImage shown = top.grab().toImage();
@@ -95,9 +97,9 @@ TEST_F(ControlsTest, CheckBoxTogglesOnAClickAnywhereAndReportsIt) {
     check.SetValue(1);
     std::vector<int> seen;
     check.on_click = [&] { seen.push_back(check.Value()); };
-    check.show();
+    check.widget().show();
 
-    QTest::mouseClick(&check, Qt::LeftButton, Qt::NoModifier, QPoint(200, 25));
+    QTest::mouseClick(&check.widget(), Qt::LeftButton, Qt::NoModifier, QPoint(200, 25));
     QTest::mouseClick(&check.box(), Qt::LeftButton, Qt::NoModifier, check.box().rect().center());
     EXPECT_EQ(seen, (std::vector<int>{0, 1}));
     check.SetValue(0);
@@ -120,7 +122,7 @@ namespace {
 
 TEST_F(ControlsTest, AStatusLineTooShortForItsTextShowsItsEndsAndTheWholeOnHover) {
     forms::StatusLine line;
-    line.resize(300, 20);
+    line.label().resize(300, 20);
     std::string name = "начало";
     for (int i = 0; i < 40; ++i)
         name += "-середина";
@@ -142,24 +144,24 @@ TEST_F(ControlsTest, AStatusLineTooShortForItsTextShowsItsEndsAndTheWholeOnHover
         EXPECT_EQ(line.Text(), c.text);
         const QString whole = QString::fromStdString(c.text);
         const QString shown = line.ShownText();
-        const QFontMetrics metrics(line.font());
+        const QFontMetrics metrics(line.label().font());
         EXPECT_LE(metrics.horizontalAdvance(shown),
-                  line.contentsRect().width() - 2 * line.indent());
+                  line.label().contentsRect().width() - 2 * line.label().indent());
         if (c.text.size() < 60) {
             EXPECT_EQ(shown, whole);
-            EXPECT_TRUE(line.toolTip().isEmpty());
+            EXPECT_TRUE(line.label().toolTip().isEmpty());
         } else {
             EXPECT_TRUE(shown.contains(u'…'));
             EXPECT_EQ(shown.left(4), whole.left(4));
             EXPECT_EQ(shown.right(4), whole.right(4));
-            EXPECT_EQ(line.toolTip(), whole);
+            EXPECT_EQ(line.label().toolTip(), whole);
         }
         if (!c.link.empty()) {
             // The link stays where it is drawn, and a click on it opens its target.
             const QRect link = line.LinkRect();
             ASSERT_FALSE(link.isEmpty());
-            EXPECT_TRUE(line.contentsRect().contains(link));
-            QTest::mouseClick(&line, Qt::LeftButton, Qt::NoModifier, link.center());
+            EXPECT_TRUE(line.label().contentsRect().contains(link));
+            QTest::mouseClick(&line.widget(), Qt::LeftButton, Qt::NoModifier, link.center());
             EXPECT_EQ(opened, 1);
         }
     }

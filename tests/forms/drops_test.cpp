@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QMimeData>
 
 #include "platform/forms/label.h"
@@ -57,12 +58,12 @@ protected:
         (void)box.Place(10, 10, 200, 100);
         box.SetAcceptsDrops(true);
         box.on_drop = [this](const forms::DropNames& names) { box_drops.push_back(names); };
-        caption.setParent(&box.widget());
-        caption.setGeometry(5, 5, 60, 16);
+        caption.label().setParent(&box.widget());
+        caption.label().setGeometry(5, 5, 60, 16);
         caption.SetAcceptsDrops(true);
         caption.on_drop = [this](const forms::DropNames& names) { caption_drops.push_back(names); };
-        silent.setParent(&box.widget());
-        silent.setGeometry(5, 40, 60, 16);
+        silent.label().setParent(&box.widget());
+        silent.label().setGeometry(5, 40, 60, 16);
         silent.SetAcceptsDrops(true);
         top.show();
     }

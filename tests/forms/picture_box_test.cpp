@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
 #include <cmath>
@@ -146,7 +147,7 @@ TEST(PictureBoxMouse, AnyButtonOnTheBoxButNotOnItsLabel) {
     forms::PictureBox box(&top);
     (void)box.Place(0, 0, 200, 50);
     forms::Label caption(&box.widget());
-    caption.setGeometry(6, 4, 60, 16);
+    caption.label().setGeometry(6, 4, 60, 16);
     caption.SetCaption("80 х 60");
     int presses = 0;
     box.on_mouse_down = [&presses] { ++presses; };
@@ -155,7 +156,7 @@ TEST(PictureBoxMouse, AnyButtonOnTheBoxButNotOnItsLabel) {
     for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
         QTest::mousePress(&box.widget(), button, Qt::NoModifier, QPoint(150, 30));
     EXPECT_EQ(presses, 3);
-    QTest::mousePress(&caption, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mousePress(&caption.widget(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_EQ(presses, 3);
 }
 

@@ -111,7 +111,7 @@ protected:
         environment_.time += 1;
     }
     void TurnAutoSaveOff() {
-        QTest::mouseClick(&Form().Check1, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+        QTest::mouseClick(&Form().Check1.widget(), Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
         ASSERT_EQ(Form().Check1.Value(), 0);
     }
     void PressOn(int i) {
@@ -165,19 +165,19 @@ TEST_F(DiskFaultTest, EveryWritePathOnAFullDiskShowsTheSaveFailureAndChangesNoFi
         {"button on 4", "button",
          [this] {
              form_->SizeIndex = 4;
-             QTest::mouseClick(&form_->Command1, Qt::LeftButton);
+             QTest::mouseClick(&form_->Command1.widget(), Qt::LeftButton);
          },
          true},
         {"button on 0", "button",
          [this] {
              form_->SizeIndex = 0;
-             QTest::mouseClick(&form_->Command1, Qt::LeftButton);
+             QTest::mouseClick(&form_->Command1.widget(), Qt::LeftButton);
          },
          true},
         {"button on 1", "button",
          [this] {
              form_->SizeIndex = 1;
-             QTest::mouseClick(&form_->Command1, Qt::LeftButton);
+             QTest::mouseClick(&form_->Command1.widget(), Qt::LeftButton);
          },
          true},
         {"press on 0", "manual", [this] { PressOn(0); }, false},
@@ -308,7 +308,7 @@ TEST_F(PublishRaceTest, ATargetThatAppearsIsKeptAndAVanishedFolderFilesNothing) 
             boxes_.clear();
             if (by_button) {
                 Form().Text1.SetText(name);
-                QTest::mouseClick(&Form().Command1, Qt::LeftButton);
+                QTest::mouseClick(&Form().Command1.widget(), Qt::LeftButton);
             } else {
                 ASSERT_TRUE(DropOnTarget(4, {photo_}));
             }
@@ -357,7 +357,8 @@ TEST_F(DiskFaultTest, AProgramFolderThatTurnsReadOnlyShowsTheSaveFailureOnEveryP
     Form().Text1.SetText("manual");
     for (const int i : {4, 0}) {
         Form().SizeIndex = std::uint8_t(i);
-        ExpectNothingChanged([&] { QTest::mouseClick(&Form().Command1, Qt::LeftButton); }, filed);
+        ExpectNothingChanged([&] { QTest::mouseClick(&Form().Command1.widget(), Qt::LeftButton); },
+                             filed);
     }
     for (const int i : {0, 1, 4})
         ExpectNothingChanged([&] { PressOn(i); }, [&] { return std::vector{kNameTaken}; });

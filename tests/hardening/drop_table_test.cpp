@@ -75,7 +75,7 @@ TEST_F(DropChild, DISABLED_OneDrop) {
         std::getline(in, *field, '\0');
     ChooseFormat(std::stoi(format));
     if (hold == "hold") {
-        QTest::mouseClick(&Form().Check1, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+        QTest::mouseClick(&Form().Check1.widget(), Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
         ASSERT_EQ(Form().Check1.Value(), 0);
     }
     if (!box_width.empty()) {

@@ -101,11 +101,11 @@ TEST_F(BatchTest, AClosingMidBatchStopsAfterTheFileInHandWithNothingPartialLeft)
     int loaded = 0;
     Form().on_drop_phase = [&](window::Form1::DropPhase phase) {
         if (phase == window::Form1::DropPhase::Loaded && ++loaded == 3)
-            QTimer::singleShot(0, &Form(), [&] { Form().close(); });
+            QTimer::singleShot(0, &Form().widget(), [&] { Form().widget().close(); });
     };
     Form().QueueDrop(1, names);
     Form().WaitUntilIdle();
-    QTRY_VERIFY(!Form().isVisible());
+    QTRY_VERIFY(!Form().widget().isVisible());
     EXPECT_EQ(loaded, 3);
     // The three files in hand or done, whole, and not a byte of the others anywhere.
     const Listing left = ListFiles(program_);

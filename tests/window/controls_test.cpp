@@ -37,7 +37,8 @@ TEST_F(WindowControlsTest, ClickingAFormatPictureChoosesItsFormat) {
     const char* expected[] = {".BMP", ".GIF", ".JPG", ".PNG", ".TIF"};
     for (int round = 0; round < 2; ++round) {  // a second click on the chosen one is the same
         for (std::size_t i : {4u, 0u, 3u, 1u, 2u}) {
-            QTest::mouseClick(&form.Image2[i], Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+            QTest::mouseClick(&form.Image2[i].widget(), Qt::LeftButton, Qt::NoModifier,
+                              QPoint(20, 20));
             EXPECT_EQ(form.FileExt, expected[i]) << i;
             for (std::size_t j = 0; j < 5; ++j)
                 EXPECT_EQ(form.Shape9[j].BorderColor(),
@@ -56,7 +57,7 @@ TEST_F(WindowControlsTest, TheSwitchShowsAndHidesTheManualSavePanel) {
     EXPECT_EQ(form.Check1.Value(), 0);
     EXPECT_TRUE(form.Picture2.widget().isVisible());
     EXPECT_EQ(form.Text1.Text(), "50600");
-    QTest::mouseClick(&form.Check1, Qt::LeftButton, Qt::NoModifier, QPoint(150, 25));
+    QTest::mouseClick(&form.Check1.widget(), Qt::LeftButton, Qt::NoModifier, QPoint(150, 25));
     EXPECT_EQ(form.Check1.Value(), 1);
     EXPECT_FALSE(form.Picture2.widget().isVisible());
     EXPECT_EQ(form.Text1.Text(), "50600");
@@ -96,8 +97,8 @@ TEST_F(WindowControlsTest, MenuCommandsChangeNoState) {
 TEST_F(WindowControlsTest, StartUpStartsImagingAndClosingStopsIt) {
     window::Form1& form = Form();
     EXPECT_TRUE(gdiplus::Started());
-    EXPECT_TRUE(form.close());
-    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(form.widget().close());
+    EXPECT_FALSE(form.widget().isVisible());
     EXPECT_FALSE(gdiplus::Started());
 }
 

@@ -50,12 +50,13 @@ TEST_F(DenseScreenTest, TheFormatPicturesAndTheIconHaveTheirOwnPixelsAtTwiceTheD
                                      qsizetype(window::FormatPictureFile(i, 2).size())))
                 .convertToFormat(QImage::Format_RGB32);
         const QImage shown =
-            Form().Image2[std::size_t(i)].grab().toImage().convertToFormat(QImage::Format_RGB32);
+            Form().Image2[std::size_t(i)].widget().grab().toImage().convertToFormat(
+                QImage::Format_RGB32);
         ASSERT_EQ(shown.size(), twice.size()) << i;
         EXPECT_EQ(shown, twice) << i;
-        EXPECT_EQ(Form().Image2[std::size_t(i)].size(), twice.size() / 2) << i;
+        EXPECT_EQ(Form().Image2[std::size_t(i)].widget().size(), twice.size() / 2) << i;
     }
-    EXPECT_TRUE(Form().windowIcon().availableSizes().contains(QSize(64, 64)));
+    EXPECT_TRUE(Form().widget().windowIcon().availableSizes().contains(QSize(64, 64)));
 }
 
 }  // namespace

@@ -78,9 +78,9 @@ TEST_F(WindowDropsTest, DropsWhereNoHandlerIsAttachedDoNothing) {
 
 TEST_F(WindowDropsTest, PressesOnATargetButNotOnWhatItHolds) {
     QTest::mousePress(&form.PicRaz[4].widget(), Qt::RightButton, Qt::NoModifier, QPoint(160, 20));
-    QTest::mousePress(&form.Label4[4], Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
-    QTest::mousePress(&form.Label7[0], Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
-    QTest::mousePress(&form.Text2[1], Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    QTest::mousePress(&form.Label4[4].widget(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    QTest::mousePress(&form.Label7[0].widget(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    QTest::mousePress(&form.Text2[1].widget(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
     QTest::mousePress(&form.PicRaz[0].widget(), Qt::MiddleButton, Qt::NoModifier, QPoint(150, 45));
     const std::vector<Event> expected = {{"PicRaz_MouseDown", 4, {}}, {"PicRaz_MouseDown", 0, {}}};
     form.WaitUntilIdle();
@@ -90,7 +90,7 @@ TEST_F(WindowDropsTest, PressesOnATargetButNotOnWhatItHolds) {
 TEST_F(WindowDropsTest, TheSaveButtonIsWired) {
     form.Check1.SetValue(0);
     form.Check1_Click();
-    QTest::mouseClick(&form.Command1, Qt::LeftButton);
+    QTest::mouseClick(&form.Command1.widget(), Qt::LeftButton);
     ASSERT_EQ(form.events.size(), 1u);
     EXPECT_EQ(form.events[0].handler, "Command1_Click");
 }

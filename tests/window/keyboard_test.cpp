@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QDragEnterEvent>
+#include <QLineEdit>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QTest>
 #include <filesystem>
@@ -14,8 +16,8 @@ class KeyboardTest : public FormTest {
 protected:
     void SetUp() override {
         Form().Form_Load();
-        Form().activateWindow();
-        QApplication::setActiveWindow(&Form());
+        Form().widget().activateWindow();
+        QApplication::setActiveWindow(&Form().widget());
     }
     std::vector<std::string> Captions() {
         std::vector<std::string> captions;
@@ -27,7 +29,7 @@ protected:
 
 TEST_F(KeyboardTest, F10AndAltWithTheUnderlinedLetterRunTheMenuCommands) {
     window::Form1& form = Form();
-    QTest::keyClick(&form, Qt::Key_F10);
+    QTest::keyClick(&form.widget(), Qt::Key_F10);
     EXPECT_EQ(form.menu_bar().activeAction(), form.help);
     QTest::keyClick(&form.menu_bar(), Qt::Key_Right);
     EXPECT_EQ(form.menu_bar().activeAction(), form.proga);
@@ -40,8 +42,8 @@ TEST_F(KeyboardTest, F10AndAltWithTheUnderlinedLetterRunTheMenuCommands) {
     };
     for (const Letter& l : {Letter{U'С', "Справочка"}, Letter{U'О', "О проге"}}) {
         boxes_.clear();
-        QTest::sendKeyEvent(QTest::Click, &form, Qt::Key(l.letter), QString::fromUcs4(&l.letter, 1),
-                            Qt::AltModifier);
+        QTest::sendKeyEvent(QTest::Click, &form.widget(), Qt::Key(l.letter),
+                            QString::fromUcs4(&l.letter, 1), Qt::AltModifier);
         EXPECT_EQ(Captions(), std::vector<std::string>{l.caption}) << l.caption;
     }
 }
@@ -50,19 +52,19 @@ TEST_F(KeyboardTest, TabReachesTheFormatPicturesAndSpaceEnterOrArrowsChoose) {
     window::Form1& form = Form();
     form.PicRaz[11].widget().setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), &form.Image2[0]);
-    QTest::keyClick(&form.Image2[0], Qt::Key_Space);
+    EXPECT_EQ(QApplication::focusWidget(), &form.Image2[0].widget());
+    QTest::keyClick(&form.Image2[0].widget(), Qt::Key_Space);
     EXPECT_EQ(form.FileExt, ".BMP");
-    QTest::keyClick(&form.Image2[0], Qt::Key_Right);
-    EXPECT_EQ(QApplication::focusWidget(), &form.Image2[1]);
+    QTest::keyClick(&form.Image2[0].widget(), Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), &form.Image2[1].widget());
     EXPECT_EQ(form.FileExt, ".GIF");
-    QTest::keyClick(&form.Image2[1], Qt::Key_Left);
+    QTest::keyClick(&form.Image2[1].widget(), Qt::Key_Left);
     EXPECT_EQ(form.FileExt, ".BMP");
-    QTest::keyClick(&form.Image2[0], Qt::Key_Up);  // round to the last
-    EXPECT_EQ(QApplication::focusWidget(), &form.Image2[4]);
+    QTest::keyClick(&form.Image2[0].widget(), Qt::Key_Up);  // round to the last
+    EXPECT_EQ(QApplication::focusWidget(), &form.Image2[4].widget());
     EXPECT_EQ(form.FileExt, ".TIF");
-    form.Image2[3].setFocus();
-    QTest::keyClick(&form.Image2[3], Qt::Key_Return);
+    form.Image2[3].widget().setFocus();
+    QTest::keyClick(&form.Image2[3].widget(), Qt::Key_Return);
     EXPECT_EQ(form.FileExt, ".PNG");
     EXPECT_EQ(form.Shape9[3].BorderColor(), window::colours::kRed);
     EXPECT_EQ(form.Shape9[4].BorderColor(), window::colours::kCyan);
@@ -79,8 +81,8 @@ TEST_F(KeyboardTest, EnterInTheNameFieldRunsTheSaveCommand) {
     form.QueueDrop(4, {file.string()});
     form.WaitUntilIdle();
     form.Text1.SetText("имя");
-    form.Text1.setFocus();
-    QTest::keyClick(&form.Text1, Qt::Key_Return);
+    form.Text1.edit().setFocus();
+    QTest::keyClick(&form.Text1.widget(), Qt::Key_Return);
     form.WaitUntilIdle();
     EXPECT_TRUE(std::filesystem::is_regular_file(folder_ / "Pic04.05.2008" / "имя.JPG"));
     EXPECT_EQ(form.status_line().Text(), "Сохранено: Pic04.05.2008/имя.JPG — 800 × 600");
@@ -145,7 +147,7 @@ TEST_F(KeyboardTest, AtRestNothingIsDrawnOverTheLayoutAndTabShowsTheFocus) {
     EXPECT_TRUE(all_navy);
     // A control that has the focus without a key pressed draws no frame either.
     for (QWidget* control :
-         std::initializer_list<QWidget*>{&form.PicRaz[4].widget(), &form.Image2[1]}) {
+         std::initializer_list<QWidget*>{&form.PicRaz[4].widget(), &form.Image2[1].widget()}) {
         const QImage before = control->grab().toImage();
         control->setFocus();
         ASSERT_TRUE(control->hasFocus());
@@ -155,10 +157,10 @@ TEST_F(KeyboardTest, AtRestNothingIsDrawnOverTheLayoutAndTabShowsTheFocus) {
     // the focus moves on.
     form.Check1.box().setFocus();
     for (QWidget* control :
-         std::initializer_list<QWidget*>{&form.PicRaz[3].widget(), &form.Image2[1]}) {
+         std::initializer_list<QWidget*>{&form.PicRaz[3].widget(), &form.Image2[1].widget()}) {
         const QImage before = control->grab().toImage();
-        if (control == &form.Image2[1])
-            form.Image2[0].setFocus();
+        if (control == &form.Image2[1].widget())
+            form.Image2[0].widget().setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         ASSERT_EQ(QApplication::focusWidget(), control);
         EXPECT_NE(control->grab().toImage(), before);

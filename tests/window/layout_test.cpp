@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
 #include <QPalette>
+#include <QPushButton>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -35,9 +39,9 @@ TEST_F(LayoutTest, ClientAreaIsFixedBelowTheMenuBar) {
     form.Show();
     EXPECT_EQ(form.client().size(), QSize(613, 449));
     EXPECT_EQ(form.client().y(), form.menu_bar().geometry().bottom() + 1);
-    EXPECT_EQ(form.minimumSize(), form.maximumSize());
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("Ужимчик"));
-    EXPECT_FALSE(form.windowIcon().isNull());
+    EXPECT_EQ(form.widget().minimumSize(), form.widget().maximumSize());
+    EXPECT_EQ(form.widget().windowTitle(), QStringLiteral("Ужимчик"));
+    EXPECT_FALSE(form.widget().windowIcon().isNull());
     EXPECT_EQ(Background(form.client()), Colour(kNavy));
     ASSERT_EQ(form.menu_bar().actions().size(), 5);
     // The captions as shown, their access letters aside, and the shortcuts.
@@ -96,18 +100,19 @@ void ExpectInsideAndApart(const Named& controls) {
 // Every word of a label's text is shown: laid out at the label's font, alignment and
 // wrapping, the text lies within the part of the label that its parent does not cut off.
 void ExpectTextShown(const forms::Label& label, const char* name) {
-    QString text = label.text();
+    QString text = label.label().text();
     while (text.endsWith('\n'))
         text.chop(1);
-    const int flags = int(label.alignment()) | (label.wordWrap() ? Qt::TextWordWrap : 0);
+    const int flags =
+        int(label.label().alignment()) | (label.label().wordWrap() ? Qt::TextWordWrap : 0);
     const QRect place = InClientArea(label);
-    const QRect laid_out = QFontMetrics(label.font())
+    const QRect laid_out = QFontMetrics(label.label().font())
                                .boundingRect(QRect(QPoint(0, 0), place.size()), flags, text)
                                .translated(place.topLeft());
     // The layout's box ends with the last glyph's side bearing and the last line's
     // descent, a pixel or two that hold no ink; a cut word costs far more.
     constexpr int kInkless = 2;
-    const QRect shown = place.intersected(ClientRect(*label.parentWidget()))
+    const QRect shown = place.intersected(ClientRect(*label.label().parentWidget()))
                             .adjusted(-kInkless, -kInkless, kInkless, kInkless);
     EXPECT_TRUE(shown.contains(laid_out))
         << name << ": the text takes " << laid_out.width() << " × " << laid_out.height() << " at ("
@@ -128,9 +133,9 @@ TEST_F(LayoutTest, TheDropTargetsFormAStaircaseInsideTheOutline) {
         EXPECT_GT(lower.width(), upper.width());
     }
     for (const forms::PictureBox& box : form.PicRaz)
-        EXPECT_TRUE(form.Shape1.geometry().contains(box.widget().geometry()));
+        EXPECT_TRUE(form.Shape1.widget().geometry().contains(box.widget().geometry()));
     for (const forms::Label& instruction : form.Label1) {
-        EXPECT_TRUE(form.Shape1.geometry().contains(instruction.geometry()));
+        EXPECT_TRUE(form.Shape1.widget().geometry().contains(instruction.label().geometry()));
         ExpectTextShown(instruction, "Label1");
     }
 }
@@ -142,7 +147,7 @@ TEST_F(LayoutTest, EachCaptionSitsInItsBoxAndNamesTheBoxItWrites) {
     for (std::size_t i = 0; i < core::kTargetCount; ++i) {
         SCOPED_TRACE(i);
         const forms::Label& caption = form.Label4[i];
-        ASSERT_EQ(caption.parentWidget(), &form.PicRaz[i].widget());
+        ASSERT_EQ(caption.label().parentWidget(), &form.PicRaz[i].widget());
         ExpectTextShown(caption, "Label4");
         const core::DropTarget& target = core::DropTargets[i];
         const std::optional<core::Box> named = test_support::BoxNamedBy(caption.Caption());
@@ -158,14 +163,14 @@ TEST_F(LayoutTest, EachCaptionSitsInItsBoxAndNamesTheBoxItWrites) {
     const QRect custom = ClientRect(form.PicRaz[0]);
     const QRect title = InClientArea(form.Label4[0]);
     EXPECT_LE(std::abs(title.left() - (custom.right() - title.right())), 1);
-    ExpectInsideAndApart({{"Label4(0)", &form.Label4[0]},
-                          {"Label7(0)", &form.Label7[0]},
-                          {"Text2(0)", &form.Text2[0]},
-                          {"Label7(1)", &form.Label7[1]},
-                          {"Text2(1)", &form.Text2[1]}});
-    EXPECT_LT(form.Label7[0].geometry().right(), form.Text2[0].geometry().left());
-    EXPECT_LT(form.Text2[0].geometry().right(), form.Label7[1].geometry().left());
-    EXPECT_LT(form.Label7[1].geometry().right(), form.Text2[1].geometry().left());
+    ExpectInsideAndApart({{"Label4(0)", &form.Label4[0].widget()},
+                          {"Label7(0)", &form.Label7[0].widget()},
+                          {"Text2(0)", &form.Text2[0].widget()},
+                          {"Label7(1)", &form.Label7[1].widget()},
+                          {"Text2(1)", &form.Text2[1].widget()}});
+    EXPECT_LT(form.Label7[0].label().geometry().right(), form.Text2[0].edit().geometry().left());
+    EXPECT_LT(form.Text2[0].edit().geometry().right(), form.Label7[1].label().geometry().left());
+    EXPECT_LT(form.Label7[1].label().geometry().right(), form.Text2[1].edit().geometry().left());
 }
 
 // Whatever is shown lies inside the window and apart from the rest; the panels' controls
@@ -173,28 +178,27 @@ TEST_F(LayoutTest, EachCaptionSitsInItsBoxAndNamesTheBoxItWrites) {
 TEST_F(LayoutTest, NoControlHidesAnotherOrLeavesTheWindow) {
     window::Form1& form = Form();
     const Named window = {
-        {"Shape1", &form.Shape1},
-        {"picMove", &form.picMove.widget()},
-        {"Picture2", &form.Picture2.widget()},
-        {"Check1", &form.Check1},
-        {"Frame1", &form.Frame1},
+        {"Shape1", &form.Shape1.widget()},     {"picMove", &form.picMove.widget()},
+        {"Picture2", &form.Picture2.widget()}, {"Check1", &form.Check1.widget()},
+        {"Frame1", &form.Frame1.widget()},
     };
     ExpectInsideAndApart(window);
-    ExpectInsideAndApart(
-        {{"Label2", &form.Label2}, {"Command1", &form.Command1}, {"Text1", &form.Text1}});
+    ExpectInsideAndApart({{"Label2", &form.Label2.widget()},
+                          {"Command1", &form.Command1.widget()},
+                          {"Text1", &form.Text1.widget()}});
     ExpectTextShown(form.Label2, "Label2");
     Named frames;
     for (std::size_t i = 0; i < core::kFormatCount; ++i) {
         SCOPED_TRACE(i);
-        frames.push_back({"Shape9", &form.Shape9[i]});
+        frames.push_back({"Shape9", &form.Shape9[i].widget()});
         // The frame lies over the edges of its own picture and of no other.
-        const QRect picture = form.Image2[i].geometry();
-        EXPECT_TRUE(form.Shape9[i].geometry().contains(picture.center()));
+        const QRect picture = form.Image2[i].widget().geometry();
+        EXPECT_TRUE(form.Shape9[i].widget().geometry().contains(picture.center()));
         for (std::size_t j = 0; j < core::kFormatCount; ++j)
-            EXPECT_EQ(form.Shape9[j].geometry().intersects(picture), i == j) << j;
+            EXPECT_EQ(form.Shape9[j].widget().geometry().intersects(picture), i == j) << j;
     }
     ExpectInsideAndApart(frames);
-    frames.push_back({"Label8", &form.Label8});
+    frames.push_back({"Label8", &form.Label8.widget()});
     ExpectApart(frames);
     ExpectTextShown(form.Label8, "Label8");
 
@@ -228,7 +232,7 @@ TEST_F(LayoutTest, ControlsHaveTheirColoursTextsAndStartingValues) {
     EXPECT_EQ(form.Picture2.BackColor(), kLightRed);
     EXPECT_EQ(TextColour(form.Label2), Colour(kWhite));
     EXPECT_EQ(form.Label2.Caption(), "Сохранить под именем.");
-    EXPECT_EQ(form.Command1.text(), QStringLiteral("Сохранить-->"));
+    EXPECT_EQ(form.Command1.button().text(), QStringLiteral("Сохранить-->"));
     EXPECT_EQ(form.Text1.Text(), "Я");
     EXPECT_EQ(form.Text2[0].Text(), "100");
     EXPECT_EQ(form.Text2[1].Text(), "100");
@@ -260,24 +264,24 @@ TEST_F(LayoutTest, ControlsHaveTheirColoursTextsAndStartingValues) {
     EXPECT_EQ(canvas.height, 26);
     EXPECT_EQ(form.Picture1.Picture(), nullptr);
 
-    EXPECT_EQ(form.Text2[0].font().pixelSize(), 11);
-    EXPECT_TRUE(form.Text2[0].font().bold());
-    EXPECT_EQ(form.Label4[3].font().pixelSize(), 13);
-    EXPECT_TRUE(form.Label4[3].font().bold());
-    EXPECT_FALSE(form.Label1[0].font().bold());
+    EXPECT_EQ(form.Text2[0].edit().font().pixelSize(), 11);
+    EXPECT_TRUE(form.Text2[0].edit().font().bold());
+    EXPECT_EQ(form.Label4[3].label().font().pixelSize(), 13);
+    EXPECT_TRUE(form.Label4[3].label().font().bold());
+    EXPECT_FALSE(form.Label1[0].label().font().bold());
 }
 
 TEST_F(LayoutTest, FramesLieOverTheirImagesAndTheHintOnTop) {
     window::Form1& form = Form();
-    const QObjectList& strip = form.Frame1.children();
+    const QObjectList& strip = form.Frame1.widget().children();
     const auto place = [&strip](const QObject* o) { return strip.indexOf(o); };
     for (std::size_t i = 0; i < 5; ++i)
-        EXPECT_GT(place(&form.Shape9[i]), place(&form.Image2[i])) << i;
-    EXPECT_GT(place(&form.Label8), place(&form.Shape9[4]));
+        EXPECT_GT(place(&form.Shape9[i].widget()), place(&form.Image2[i].widget())) << i;
+    EXPECT_GT(place(&form.Label8.widget()), place(&form.Shape9[4].widget()));
     // Labels and the outline lie beneath the drop targets.
     const QObjectList& window = form.client().children();
-    EXPECT_LT(window.indexOf(&form.Shape1), window.indexOf(&form.Label1[0]));
-    EXPECT_LT(window.indexOf(&form.Label1[2]), window.indexOf(&form.PicRaz[4].widget()));
+    EXPECT_LT(window.indexOf(&form.Shape1.widget()), window.indexOf(&form.Label1[0].widget()));
+    EXPECT_LT(window.indexOf(&form.Label1[2].widget()), window.indexOf(&form.PicRaz[4].widget()));
 }
 
 TEST_F(LayoutTest, TabGoesThroughTheControlsThatTakeKeysInTheirOrder) {
@@ -288,28 +292,14 @@ TEST_F(LayoutTest, TabGoesThroughTheControlsThatTakeKeysInTheirOrder) {
     // The preview, the panel around the save button and the work surfaces out of sight take
     // no keys and are no stops; the format pictures follow the targets.
     const std::vector<const QWidget*> expected = {
-        &form.Check1.box(),
-        &form.Command1,
-        &form.Text1,
-        &form.PicRaz[3].widget(),
-        &form.PicRaz[4].widget(),
-        &form.PicRaz[5].widget(),
-        &form.PicRaz[6].widget(),
-        &form.PicRaz[7].widget(),
-        &form.PicRaz[8].widget(),
-        &form.PicRaz[9].widget(),
-        &form.PicRaz[10].widget(),
-        &form.PicRaz[2].widget(),
-        &form.PicRaz[1].widget(),
-        &form.PicRaz[0].widget(),
-        &form.Text2[0],
-        &form.Text2[1],
-        &form.PicRaz[11].widget(),
-        &form.Image2[0],
-        &form.Image2[1],
-        &form.Image2[2],
-        &form.Image2[3],
-        &form.Image2[4],
+        &form.Check1.box(),       &form.Command1.widget(),   &form.Text1.widget(),
+        &form.PicRaz[3].widget(), &form.PicRaz[4].widget(),  &form.PicRaz[5].widget(),
+        &form.PicRaz[6].widget(), &form.PicRaz[7].widget(),  &form.PicRaz[8].widget(),
+        &form.PicRaz[9].widget(), &form.PicRaz[10].widget(), &form.PicRaz[2].widget(),
+        &form.PicRaz[1].widget(), &form.PicRaz[0].widget(),  &form.Text2[0].widget(),
+        &form.Text2[1].widget(),  &form.PicRaz[11].widget(), &form.Image2[0].widget(),
+        &form.Image2[1].widget(), &form.Image2[2].widget(),  &form.Image2[3].widget(),
+        &form.Image2[4].widget(),
     };
     std::vector<const QWidget*> chain;
     const QWidget* w = &form.Check1.box();

@@ -24,7 +24,7 @@ TEST_F(StartupTest, ChoosesJpgAndShowsTheWindow) {
     window::Form1& form = Form();
     form.SizeIndex = 7;
     form.Form_Load();
-    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.widget().isVisible());
     EXPECT_EQ(form.SizeIndex, 0);
     EXPECT_EQ(form.FileExt, ".JPG");
     EXPECT_EQ(RedFrames(form), 1);
@@ -110,7 +110,7 @@ TEST_F(StartupTest, AFolderForThePicturesThatCannotBeMadeIsReportedOnceAndThePro
     EXPECT_EQ(call.text, "Не удалось создать папку «" + unwritable.string() +
                              "»: часть пути не является папкой.\nПока этой папки нет, рисунки "
                              "не сохраняются.");
-    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.widget().isVisible());
     EXPECT_EQ(form.FileExt, ".JPG");
     form.Image2_Click(3);
     EXPECT_EQ(form.FileExt, ".PNG");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDesktopServices>
+#include <QLabel>
 #include <QTest>
 #include <QUrl>
 #include <cstdlib>
@@ -48,7 +49,7 @@ TEST_F(StatusLineTest, SaysWhatEachSaveReSaveAndRefusalDid) {
 
     // A typed name that cannot be a file name.
     Form().Text1.SetText("a/b");
-    QTest::mouseClick(&Form().Command1, Qt::LeftButton);
+    QTest::mouseClick(&Form().Command1.widget(), Qt::LeftButton);
     EXPECT_EQ(Status().rfind("Не сохранено: ", 0), 0u) << Status();
     EXPECT_EQ(Form().status_line().Target(), "");
 
@@ -63,14 +64,14 @@ TEST_F(StatusLineTest, AClickOnTheWrittenFileOpensItsFolderAndTheTextCanBeSelect
     FileManager file_manager;
     ASSERT_TRUE(DropOnTarget(4, {MakePicture("photo.jpg", 1024, 768)}));
     forms::StatusLine& line = Form().status_line();
-    EXPECT_TRUE(line.textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_TRUE(line.label().textInteractionFlags() & Qt::TextSelectableByMouse);
     const QRect link = line.LinkRect();
     ASSERT_FALSE(link.isEmpty());
-    QTest::mouseClick(&line, Qt::LeftButton, Qt::NoModifier, link.center());
+    QTest::mouseClick(&line.widget(), Qt::LeftButton, Qt::NoModifier, link.center());
     ASSERT_EQ(file_manager.opened.size(), 1);
     EXPECT_EQ(file_manager.opened[0].toLocalFile().toStdString(), Dated().string());
     // A click on the text beside the link opens nothing.
-    QTest::mouseClick(&line, Qt::LeftButton, Qt::NoModifier, QPoint(link.right() + 40, 5));
+    QTest::mouseClick(&line.widget(), Qt::LeftButton, Qt::NoModifier, QPoint(link.right() + 40, 5));
     EXPECT_EQ(file_manager.opened.size(), 1);
 }
 
@@ -96,7 +97,7 @@ TEST_F(StatusLineTest, AtStartUpItSaysWhereThePicturesGoAndTheFolderOpensOnAClic
         EXPECT_EQ(Status(), "Рисунки сохраняются в " + dated.string()) << copy.what;
         forms::StatusLine& line = Form().status_line();
         EXPECT_EQ(line.Target(), dated.string()) << copy.what;
-        QTest::mouseClick(&line, Qt::LeftButton, Qt::NoModifier, line.LinkRect().center());
+        QTest::mouseClick(&line.widget(), Qt::LeftButton, Qt::NoModifier, line.LinkRect().center());
         ASSERT_EQ(file_manager.opened.size(), 1) << copy.what;
         EXPECT_EQ(file_manager.opened[0].toLocalFile().toStdString(), dated.string()) << copy.what;
         EXPECT_TRUE(Boxes().empty()) << copy.what;
@@ -152,7 +153,7 @@ TEST_F(StatusLineTest, AHandOffThatFailsSaysSoWithTheReason) {
     Form().status_line().Show("Рисунки сохраняются в " + Dated().string(), Dated().string(),
                               Dated().string());
     forms::StatusLine& line = Form().status_line();
-    QTest::mouseClick(&line, Qt::LeftButton, Qt::NoModifier, line.LinkRect().center());
+    QTest::mouseClick(&line.widget(), Qt::LeftButton, Qt::NoModifier, line.LinkRect().center());
     EXPECT_EQ(Status(), "Не удалось открыть папку " + Dated().string() + ": " + no_opener);
 
     EXPECT_TRUE(Boxes().empty());
@@ -161,12 +162,12 @@ TEST_F(StatusLineTest, AHandOffThatFailsSaysSoWithTheReason) {
 TEST_F(StatusLineTest, TheStatusBarLiesBelowTheClientAreaAndGrowsTheWindow) {
     Form().Show();
     const QRect client = Form().client().geometry();
-    const QRect status = Form().status_line().geometry();
+    const QRect status = Form().status_line().label().geometry();
     EXPECT_EQ(client.size(), QSize(613, 449));
     EXPECT_EQ(status.top(), client.bottom() + 1);
     EXPECT_EQ(status.width(), 613);
-    EXPECT_GE(status.height(), Form().status_line().fontMetrics().height());
-    EXPECT_EQ(Form().height(), status.bottom() + 1);
+    EXPECT_GE(status.height(), Form().status_line().label().fontMetrics().height());
+    EXPECT_EQ(Form().widget().height(), status.bottom() + 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QLabel>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
@@ -73,10 +74,10 @@ TEST_F(WorkTest, ADropDuringAConversionIsQueuedAndRunsAfterItWhileTheWindowPaint
         if (phase != window::Form1::DropPhase::Previewed || saved > 0)
             return;
         paints_at_preview = status_paints.paints;
-        Form().status_line().update();
+        Form().status_line().label().update();
         // Runs while the large picture is written, from the events the window keeps handling.
-        QTimer::singleShot(0, &Form(), [&] {
-            cursor_during_work = Form().cursor().shape();
+        QTimer::singleShot(0, &Form().widget(), [&] {
+            cursor_during_work = Form().widget().cursor().shape();
             nested_drop_taken = DropOnTarget(6, {small});
             filed_when_dropped = Filed();
         });
@@ -87,7 +88,7 @@ TEST_F(WorkTest, ADropDuringAConversionIsQueuedAndRunsAfterItWhileTheWindowPaint
     EXPECT_EQ(cursor_during_work, Qt::BusyCursor);
     EXPECT_GT(paints_at_save, paints_at_preview);
     EXPECT_EQ(saved, 2);
-    EXPECT_EQ(Form().cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(Form().widget().cursor().shape(), Qt::ArrowCursor);
     // In the order of the drops: the same second's second name is numbered.
     EXPECT_EQ(ReadWithQt(Dated() / "50600.GIF").image.size(), QSize(1600, 1200));
     EXPECT_EQ(ReadWithQt(Dated() / "50600-2.GIF").image.size(), QSize(400, 300));
@@ -107,8 +108,8 @@ TEST_F(WorkTest, ABatchShowsItsProgressAndAClosingFinishesTheFileInHand) {
             return;
         progress.push_back(Form().status_line().Text());
         if (progress.size() == 2)
-            QTimer::singleShot(0, &Form(), [&] {
-                closed_at_once = Form().close();
+            QTimer::singleShot(0, &Form().widget(), [&] {
+                closed_at_once = Form().widget().close();
                 // A drop that comes while the window closes is not taken.
                 EXPECT_TRUE(DropOnTarget(5, {files[0]}));
             });
@@ -127,7 +128,7 @@ TEST_F(WorkTest, ABatchShowsItsProgressAndAClosingFinishesTheFileInHand) {
     EXPECT_EQ(Boxes(), asked);
     EXPECT_FALSE(closed_at_once);
     EXPECT_EQ(Filed(), 2);
-    QTRY_VERIFY(!Form().isVisible());
+    QTRY_VERIFY(!Form().widget().isVisible());
     EXPECT_FALSE(gdiplus::Started());
 }
 
@@ -141,7 +142,7 @@ TEST_F(WorkTest, AClosingAnsweredNoGoesOnAndOneWithNothingWaitingClosesAtOnce) {
     bool closed = true;
     Form().on_drop_phase = [&](window::Form1::DropPhase phase) {
         if (phase == window::Form1::DropPhase::Loaded && ++loaded == 1)
-            QTimer::singleShot(0, &Form(), [&] { closed = Form().close(); });
+            QTimer::singleShot(0, &Form().widget(), [&] { closed = Form().widget().close(); });
     };
     forms::DropNames names;
     for (const fs::path& file : files)
@@ -154,7 +155,7 @@ TEST_F(WorkTest, AClosingAnsweredNoGoesOnAndOneWithNothingWaitingClosesAtOnce) {
          true}};
     EXPECT_EQ(Boxes(), asked);
     EXPECT_EQ(Filed(), 6);
-    EXPECT_TRUE(Form().isVisible());
+    EXPECT_TRUE(Form().widget().isVisible());
     EXPECT_FALSE(Form().CloseRequested());
 
     // One file left, then none: the question's noun follows the number, and with nothing
@@ -163,16 +164,16 @@ TEST_F(WorkTest, AClosingAnsweredNoGoesOnAndOneWithNothingWaitingClosesAtOnce) {
     loaded = 0;
     Form().on_drop_phase = [&](window::Form1::DropPhase phase) {
         if (phase == window::Form1::DropPhase::Loaded && ++loaded == 1)
-            QTimer::singleShot(0, &Form(), [&] { closed = Form().close(); });
+            QTimer::singleShot(0, &Form().widget(), [&] { closed = Form().widget().close(); });
     };
     Form().QueueDrop(4, {names[0], names[1]});
     Form().WaitUntilIdle();
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].text, "Обработка не закончена: осталось 1 файл. Прервать?");
     boxes_.clear();
-    EXPECT_TRUE(Form().close());
+    EXPECT_TRUE(Form().widget().close());
     EXPECT_TRUE(Boxes().empty());
-    EXPECT_FALSE(Form().isVisible());
+    EXPECT_FALSE(Form().widget().isVisible());
 }
 
 TEST_F(WorkTest, TermIntAndHupEndTheWindowAsAClosingAnsweredYes) {
@@ -206,7 +207,7 @@ TEST_F(WorkTest, TermIntAndHupEndTheWindowAsAClosingAnsweredYes) {
         // second file was not told.
         EXPECT_EQ(Filed(), 2);
         EXPECT_TRUE(Boxes().empty());
-        QTRY_VERIFY(!Form().isVisible());
+        QTRY_VERIFY(!Form().widget().isVisible());
         EXPECT_FALSE(gdiplus::Started());
     }
     // A signal while a box is shown closes the box, and the window with it.
@@ -219,7 +220,7 @@ TEST_F(WorkTest, TermIntAndHupEndTheWindowAsAClosingAnsweredYes) {
         Form().WaitUntilIdle();
         EXPECT_EQ(Boxes().size(), 1u);
         EXPECT_FALSE(forms::MessageBoxShown());
-        QTRY_VERIFY(!Form().isVisible());
+        QTRY_VERIFY(!Form().widget().isVisible());
     }
     // Once it is gone, each signal has its handler as before; one that was ignored (nohup)
     // stays ignored meanwhile.
@@ -275,7 +276,7 @@ TEST_F(WorkTest, DropsWhileABoxIsShownAreTakenAndRunInOrderOnceItIsClosed) {
 
     // The "Занято" warning of the save button: a drop made while it is shown is held once
     // it is closed.
-    QTest::mouseClick(&Form().Check1, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+    QTest::mouseClick(&Form().Check1.widget(), Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
     ASSERT_EQ(Form().Check1.Value(), 0);
     ASSERT_TRUE(DropOnTarget(4, {a}));
     Form().Text1.SetText("50600");
@@ -287,7 +288,7 @@ TEST_F(WorkTest, DropsWhileABoxIsShownAreTakenAndRunInOrderOnceItIsClosed) {
         status_while_shown = Form().status_line().Text();
         box.accept();
     });
-    QTest::mouseClick(&Form().Command1, Qt::LeftButton);
+    QTest::mouseClick(&Form().Command1.widget(), Qt::LeftButton);
     Form().WaitUntilIdle();
     EXPECT_TRUE(taken_b);
     const std::vector<forms::MessageBoxCall> taken = {
@@ -346,7 +347,7 @@ TEST_F(WorkTest, AJobThatThrowsIsToldInABoxAndTheStatusLineAndTheNextDropIsDone)
         EXPECT_EQ(Form().status_line().Text().rfind("Сохранено: Pic04.05.2008/", 0), 0u)
             << Form().status_line().Text();
         EXPECT_EQ(TargetColours(), ColoursMarking(3));
-        EXPECT_EQ(Form().cursor().shape(), Qt::ArrowCursor);
+        EXPECT_EQ(Form().widget().cursor().shape(), Qt::ArrowCursor);
     }
 }
 
