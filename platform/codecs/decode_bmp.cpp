@@ -140,7 +140,7 @@ void ReadRow(const std::uint8_t* in, gdi::Pixel* out, const Layout& l,
         const unsigned mask = (1u << l.bits) - 1;
         for (int x = 0; x < width; ++x) {
             const int shift = 8 - l.bits * (x % per_byte + 1);
-            out[x] = palette[(in[x / per_byte] >> shift) & mask];
+            out[x] = palette[(unsigned(in[x / per_byte]) >> shift) & mask];
         }
     } else if (l.bits == 24) {
         for (int x = 0; x < width; ++x, in += 3)
