@@ -96,9 +96,9 @@ int Convert(const ConvertRequest& request, const forms::Environment& environment
             told.on_file(i + 1, told.total);
     };
     int status = folder_gave_nothing ? kExitNotConverted : kExitConverted;
-    // The files are decoded ahead, on every core the memory allows, while each drop
-    // converts, names and reports its own in turn.
-    form.DecodeAheadFor(std::int16_t(request.target), names);
+    // The files are converted ahead, on every core the memory allows, while each drop
+    // names, writes and reports its own in turn.
+    form.ConvertAheadFor(std::int16_t(request.target), names);
     for (std::size_t i = 0; i < names.size(); ++i) {
         saved.reset();
         // One drop for each file, so that each save's report and messages are its own.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/codecs/codecs.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdiplus/types.h"
 #include "platform/kernel/file_write.h"
@@ -34,6 +35,15 @@ bool SaveBitmapFile(gdi::HBITMAP hBitmap, const std::string& fileName);
 // unknown ending, a bitmap that cannot be read, the encoder's or the system's reason).
 kernel::FileWrite WriteBitmapFile(gdi::HBITMAP hBitmap, const std::string& fileName,
                                   const kernel::Publish& publish);
+
+// WriteBitmapFile's encoding alone, before the file's name is chosen: the file complete in
+// the folder of `fileName`, in the format its ending names; PublishBitmapFile names it.
+// Not ready on any failure, which WriteBitmapFile would tell.
+codecs::EncodedFile EncodeBitmapFile(gdi::HBITMAP hBitmap, const std::string& fileName);
+// Gives the file EncodeBitmapFile wrote the name `fileName` in its folder, answering as
+// WriteBitmapFile does.
+kernel::FileWrite PublishBitmapFile(codecs::EncodedFile& file, const std::string& fileName,
+                                    const kernel::Publish& publish);
 
 }  // namespace SaveBitmapAs
 

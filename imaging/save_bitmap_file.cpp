@@ -81,6 +81,25 @@ kernel::FileWrite WriteBitmapFile(gdi::HBITMAP hBitmap, const std::string& fileN
     return gdiplus::SaveImageToFile(image.get(), wideName->c_str(), &clsid, publish);
 }
 
+codecs::EncodedFile EncodeBitmapFile(gdi::HBITMAP hBitmap, const std::string& fileName) {
+    const EndingRow* row = RowOf(LastFourLowerCased(fileName));
+    gdiplus::CLSID clsid{};
+    gdiplus::GpBitmap* made = nullptr;
+    if (!row || !FindEncoder(std::string(row->mimeType), clsid) ||
+        gdiplus::GdipCreateBitmapFromHBITMAP(hBitmap, nullptr, &made) != gdiplus::Ok)
+        return {};
+    const ImageOwner image(made);
+    const std::optional<std::u16string> wideName = kernel::Utf8ToUtf16(fileName);
+    if (!wideName)
+        return {};
+    return gdiplus::EncodeImageUnnamed(image.get(), wideName->c_str(), &clsid);
+}
+
+kernel::FileWrite PublishBitmapFile(codecs::EncodedFile& file, const std::string& fileName,
+                                    const kernel::Publish& publish) {
+    return file.Publish(fileName, publish);
+}
+
 bool SaveBitmapFile(gdi::HBITMAP hBitmap, const std::string& fileName) {
     return WriteBitmapFile(hBitmap, fileName, kernel::Publish::Replacing()).written();
 }

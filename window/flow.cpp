@@ -20,9 +20,13 @@
 namespace window::flow {
 
 core::Result<core::Box> CanvasFit(const HeldPicture& held, std::int32_t W, std::int32_t H) {
-    const core::Box source = held.Source();
+    return CanvasFit(held.Source(), W, H, forms::DecimalSeparator());
+}
+
+core::Result<core::Box> CanvasFit(core::Box source, std::int32_t W, std::int32_t H,
+                                  char decimal_separator) {
     const core::Result<core::Ratio> ratio =
-        core::AspectRatio(float(source.width), float(source.height), forms::DecimalSeparator());
+        core::AspectRatio(float(source.width), float(source.height), decimal_separator);
     if (!ratio)
         return ratio.error();
     // RoundHalfEven is how the canvas makes a size whole, so these are the sizes the

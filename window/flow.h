@@ -21,6 +21,9 @@ namespace window::flow {
 // source rectangle), or the reason (for the user) why a canvas cannot take it: a side
 // below 1 or past core::limits.
 core::Result<core::Box> CanvasFit(const HeldPicture& held, std::int32_t W, std::int32_t H);
+// The same for a picture of the size `source`, in a locale of that decimal separator.
+core::Result<core::Box> CanvasFit(core::Box source, std::int32_t W, std::int32_t H,
+                                  char decimal_separator);
 
 // Sets HALFTONE on a context unless it has it already.
 void UseHalftone(gdi::HDC dc);

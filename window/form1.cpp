@@ -2,7 +2,7 @@
 
 #include "core/messages.h"
 #include "window/colours.h"
-#include "window/decode_ahead.h"
+#include "window/convert_ahead.h"
 #include "window/written_picture.h"
 
 namespace window {

@@ -27,11 +27,12 @@
 #include "platform/kernel/file_write.h"
 #include "window/dropped_file.h"
 #include "window/held_picture.h"
+#include "window/output_ahead.h"
 #include "window/save_report.h"
 
 namespace window {
 
-class DecodeAhead;
+class ConvertAhead;
 
 // The program's home page, shown by the about box and opened by the Home command.
 inline constexpr std::string_view kHomePageAddress = "https://example.org/uzhimchik/";
@@ -138,10 +139,10 @@ public:
     // Queues a drop on target `Index` as the drop event does, to run after the events
     // waiting now and the work in hand.
     void QueueDrop(std::int16_t Index, forms::DropNames names);
-    // Decodes `names` ahead for drops of one file each, in that order, on target `Index`,
-    // as the command line makes them: each such drop then finds its file decoded or being
-    // decoded. Another call forgets the files not yet taken.
-    void DecodeAheadFor(std::int16_t Index, const forms::DropNames& names);
+    // Converts `names` ahead for drops of one file each, in that order, on target `Index`,
+    // as the command line makes them: each such drop then finds its file decoded and
+    // written without a name, or being so. Another call forgets the files not yet taken.
+    void ConvertAheadFor(std::int16_t Index, const forms::DropNames& names);
     // Runs events until every queued drop, press and click has been handled. Returns at
     // once when called from inside such work.
     void WaitUntilIdle() { work().WaitUntilIdle(); }
@@ -225,6 +226,20 @@ private:
     // Writes `image` and shows what the user must be told: the name-taken warning, or the
     // save-failure message with its reason and path.
     [[nodiscard]] SaveReport WriteImage(gdi::HBITMAP image, const WriteTo& to);
+    // The same for `image` encoded ahead into `file`, which only takes its name.
+    [[nodiscard]] SaveReport WriteEncoded(codecs::EncodedFile& file, gdi::HBITMAP image,
+                                          const WriteTo& to);
+    // What WriteImage and WriteEncoded tell of the write's end.
+    [[nodiscard]] SaveReport Reported(const kernel::FileWrite& write, gdi::HBITMAP image,
+                                      const WriteTo& to);
+    // What the files of a drop on target `index` are written as, for their outputs made
+    // ahead; nothing when the drop's box does not read.
+    std::optional<ahead::OutputFor> OutputSettings(std::uint8_t index) const;
+    // The output made ahead for the holder's picture when it is what a write of it for
+    // `box` (none: its own size) under `path` would make now; nothing otherwise. Taken
+    // once: the next load, or this call, forgets it.
+    std::optional<ahead::MadeOutput> TakeMadeOutput(std::optional<core::Box> box,
+                                                    const std::string& path);
     // Start-up's choice of the folder that stands for the program folder; false when it
     // could not be made, which the user was told.
     bool ChooseFilingFolder();
@@ -294,8 +309,10 @@ private:
     std::optional<SaveReport> last_report_;
     // The file of a held picture that waits for its target (empty: one without a file).
     std::optional<std::string> waiting_for_target_;
-    // The files of the batch in hand, decoded ahead of their turn; null without a batch.
-    std::unique_ptr<DecodeAhead> ahead_;
+    // The files of the batch in hand, converted ahead of their turn; null without a batch.
+    std::unique_ptr<ConvertAhead> ahead_;
+    // The output made ahead for the picture in the holder, until it is written.
+    std::optional<ahead::MadeOutput> made_output_;
 };
 
 }  // namespace window

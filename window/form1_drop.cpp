@@ -2,11 +2,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/auto_name.h"
 #include "core/custom_size.h"
 #include "core/fitting.h"
+#include "core/paths.h"
 #include "core/rounding.h"
 #include "core/shrink_on_load.h"
 #include "platform/codecs/codecs.h"
@@ -14,7 +16,7 @@
 #include "platform/forms/off_thread.h"
 #include "platform/forms/services.h"
 #include "window/colours.h"
-#include "window/decode_ahead.h"
+#include "window/convert_ahead.h"
 #include "window/drop_report.h"
 #include "window/flow.h"
 #include "window/flow_messages.h"
@@ -24,23 +26,29 @@ namespace window {
 
 namespace {
 
-// The decodes ahead of a batch for as long as it lives. Those still running when the batch
-// ends early are waited for off the window's thread, and forgotten.
+// The conversions ahead of a batch for as long as it lives. Those still running when the
+// batch ends early are waited for off the window's thread, and forgotten with what they
+// wrote.
 class AheadOfBatch {
 public:
-    AheadOfBatch(std::unique_ptr<DecodeAhead>& ahead, const forms::DropNames& names,
-                 const dropped::DecodeFor& settings)
-        : ahead_(ahead) {
-        ahead_ = std::make_unique<DecodeAhead>(names, settings);
+    AheadOfBatch(std::unique_ptr<ConvertAhead>& ahead,
+                 std::optional<ahead::MadeOutput>& made_output, const forms::DropNames& names,
+                 const dropped::DecodeFor& settings, std::optional<ahead::OutputFor> output)
+        : ahead_(ahead), made_output_(made_output) {
+        ahead_ = std::make_unique<ConvertAhead>(names, settings, std::move(output));
     }
     ~AheadOfBatch() {
-        forms::RunOffThread([this] { ahead_.reset(); });
+        forms::RunOffThread([this] {
+            ahead_.reset();
+            made_output_.reset();
+        });
     }
     AheadOfBatch(const AheadOfBatch&) = delete;
     AheadOfBatch& operator=(const AheadOfBatch&) = delete;
 
 private:
-    std::unique_ptr<DecodeAhead>& ahead_;
+    std::unique_ptr<ConvertAhead>& ahead_;
+    std::optional<ahead::MadeOutput>& made_output_;
 };
 
 }  // namespace
@@ -73,11 +81,12 @@ void Form1::PicRaz_OLEDragDrop(std::int16_t Index, const forms::DropNames& dropp
             OfferFreeName("");
     } else if (auto_save) {
         // Several files tell what went wrong with each in one box at the end, and are
-        // decoded ahead of their turn while the one in hand is converted.
+        // converted ahead of their turn while the one in hand is named and written.
         const bool several = names.size() > 1;
         std::optional<AheadOfBatch> ahead;
         if (several)
-            ahead.emplace(ahead_, names, DecodeSettings(output));
+            ahead.emplace(ahead_, made_output_, names, DecodeSettings(output),
+                          OutputSettings(SizeIndex));
         for (std::size_t i = 0; i < names.size() && !CloseRequested(); ++i) {
             batch_left_ = names.size() - i - 1;
             ShowProgress(drop_report::Progress(i, names.size(), flow::DropLabel(names[i])));
@@ -204,12 +213,64 @@ dropped::DecodeFor Form1::DecodeSettings(std::optional<core::Box> output, bool r
     return settings;
 }
 
-void Form1::DecodeAheadFor(std::int16_t Index, const forms::DropNames& names) {
+void Form1::ConvertAheadFor(std::int16_t Index, const forms::DropNames& names) {
     ahead_.reset();
+    made_output_.reset();
     if (Index < 0 || Index >= core::kTargetCount || names.empty())
         return;
     ahead_ =
-        std::make_unique<DecodeAhead>(names, DecodeSettings(PendingOutputBox(std::uint8_t(Index))));
+        std::make_unique<ConvertAhead>(names, DecodeSettings(PendingOutputBox(std::uint8_t(Index))),
+                                       OutputSettings(std::uint8_t(Index)));
+}
+
+std::optional<ahead::OutputFor> Form1::OutputSettings(std::uint8_t index) const {
+    if (index >= core::kTargetCount)
+        return std::nullopt;
+    const core::DropTarget& row = core::DropTargets[index];
+    ahead::OutputFor output;
+    switch (row.kind) {
+        case core::TargetKind::FixedBox:
+            output.box = row.box;
+            break;
+        case core::TargetKind::Custom: {
+            const core::Result<core::Box> box =
+                core::ReadCustomSize(Text2[0].Text(), Text2[1].Text());
+            if (!box)
+                return std::nullopt;
+            output.box = box.value();
+            break;
+        }
+        case core::TargetKind::KeepSize:
+            break;
+    }
+    output.ending = std::string(FileExt);
+    output.folder = core::DatedFolder(FilingFolder(), environment_.DateText());
+    output.margin = core::shrink::OutputMargin(FileExt);
+    output.canvas = picBack.BackColor();
+    output.decimal_separator = forms::DecimalSeparator();
+    return output;
+}
+
+std::optional<ahead::MadeOutput> Form1::TakeMadeOutput(std::optional<core::Box> box,
+                                                       const std::string& path) {
+    std::optional<ahead::MadeOutput> made = std::exchange(made_output_, std::nullopt);
+    if (!made)
+        return std::nullopt;
+    const ahead::OutputFor& output = made->output;
+    gdi::ConstBitmapView held;
+    // Only while the holder has the pixels it was drawn from: a preview that needed more
+    // has decoded the full size since.
+    if (!gdi::LookupBitmap(Picture1.Picture(), &held) || held.width != made->source.width ||
+        held.height != made->source.height)
+        return std::nullopt;
+    const std::size_t slash = path.rfind('/');
+    if (output.box != box || output.ending != FileExt || slash == std::string::npos ||
+        path.compare(0, slash, output.folder) != 0 || slash != output.folder.size() ||
+        output.margin != core::shrink::OutputMargin(FileExt) ||
+        output.canvas != picBack.BackColor() ||
+        output.decimal_separator != forms::DecimalSeparator())
+        return std::nullopt;
+    return made;
 }
 
 core::Status Form1::LookAt(const std::string& name) {
@@ -231,9 +292,15 @@ core::Status Form1::LoadIntoHolder(const std::string& name, std::optional<core::
     // is taken, so that the two are not in memory together; a load that fails decodes them
     // back, and the holder has its picture as it was.
     const bool released = held_picture.ReleaseReducedPixels();
+    made_output_.reset();
     std::optional<core::Result<dropped::Decoded>> decoded;
-    if (ahead_)
-        decoded = ahead_->Take(name, settings);
+    std::optional<ahead::MadeOutput> made;
+    if (ahead_) {
+        if (std::optional<ConvertAhead::Taken> converted = ahead_->Take(name, settings)) {
+            decoded.emplace(std::move(converted->decoded));
+            made = std::move(converted->output);
+        }
+    }
     if (!decoded)
         decoded.emplace(forms::OffThread([&] { return dropped::Read(name, settings); }));
     if (!*decoded) {
@@ -251,6 +318,13 @@ core::Status Form1::LoadIntoHolder(const std::string& name, std::optional<core::
         ahead_->HeldOnlyLatest();
     if (!taken)
         return core::Fail(taken.code(), messages::CannotOpen(label, taken.reason()));
+    if (made && made->file.ready()) {
+        made_output_ = std::move(made);
+    } else if (made) {
+        // An output that could not be written ahead (a full disk) is written at its turn,
+        // and the rest after it too, each onto the disk as the files before left it.
+        forms::RunOffThread([this] { ahead_->StopOutputs(); });
+    }
     // The picture that waited for its target, if any, is no longer the one held.
     waiting_for_target_.reset();
     return core::Status::Ok();
@@ -320,6 +394,7 @@ core::Status Form1::LoadDataIntoHolder(std::vector<std::uint8_t> bytes, const st
     // As a dropped file is held: the reduced pixels of the picture before go first, and
     // come back when this one fails.
     const bool released = held_picture.ReleaseReducedPixels();
+    made_output_.reset();
     core::Result<dropped::Decoded> decoded =
         forms::OffThread([&] { return dropped::DecodeData(std::move(bytes), label, settings); });
     if (!decoded) {

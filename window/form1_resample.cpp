@@ -1,4 +1,6 @@
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "core/rounding.h"
 #include "core/shrink_on_load.h"
@@ -21,6 +23,12 @@ SaveReport Form1::FormatFoto(const std::int32_t& W, const std::int32_t& H, const
     // The canvas takes its size in one step: setting each side in turn, as the fit reads,
     // would allocate a bitmap for every intermediate size, and one of those may be past
     // the limits where the final size is not.
+    // The canvas as drawn ahead, and its file, which only takes its name.
+    if (std::optional<ahead::MadeOutput> made = TakeMadeOutput(core::Box{W, H}, to.path);
+        made && made->drawing && picBack.TakeDrawing(std::move(*made->drawing))) {
+        picBack.Refresh();
+        return WriteEncoded(made->file, picBack.Image(), to);
+    }
     const core::Result<core::Box> fit = flow::CanvasFit(held_picture, W, H);
     if (!fit)
         return failed(fit.reason());

@@ -123,6 +123,8 @@ SaveReport Form1::WriteForSizeIndex(const WriteTo& to) {
             return FormatFoto(box->width, box->height, to);
         }
         case core::TargetKind::KeepSize:
+            if (std::optional<ahead::MadeOutput> made = TakeMadeOutput(std::nullopt, to.path))
+                return WriteEncoded(made->file, Picture1.Picture(), to);
             if (core::Status full = HolderAtFullSize(); !full) {
                 forms::MsgBox(messages::SaveFailed(to.path, full.reason()));
                 SaveReport report = Refusal(SaveReport::Outcome::Failed, full.reason());
@@ -141,6 +143,16 @@ SaveReport Form1::WriteImage(gdi::HBITMAP image, const WriteTo& to) {
     const kernel::FileWrite write =
         forms::OffThread([&] { return SaveBitmapAs::WriteBitmapFile(image, to.path, to.publish); },
                          {&Picture1, &picBack});
+    return Reported(write, image, to);
+}
+
+SaveReport Form1::WriteEncoded(codecs::EncodedFile& file, gdi::HBITMAP image, const WriteTo& to) {
+    const kernel::FileWrite write = forms::OffThread(
+        [&] { return SaveBitmapAs::PublishBitmapFile(file, to.path, to.publish); });
+    return Reported(write, image, to);
+}
+
+SaveReport Form1::Reported(const kernel::FileWrite& write, gdi::HBITMAP image, const WriteTo& to) {
     SaveReport report;
     report.path = write.path;
     switch (write.end) {

@@ -9,7 +9,7 @@
 #include "platform/kernel/atomic_file.h"
 #include "platform/kernel/folders.h"
 #include "platform/kernel/name_taken.h"
-#include "window/decode_ahead.h"
+#include "window/convert_ahead.h"
 #include "window/flow_messages.h"
 #include "window/form1.h"
 
@@ -92,8 +92,10 @@ std::size_t Form1::FilesWaiting() const {
 }
 
 void Form1::Form_Unload() {
-    // Decodes still running ahead end before the codecs they use.
+    // Conversions still running ahead end before the codecs they use, and what they wrote
+    // without a name goes.
     ahead_.reset();
+    made_output_.reset();
     if (!loaded_)
         return;
     loaded_ = false;

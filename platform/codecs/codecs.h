@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "core/result.h"
 #include "platform/gdi/bitmap.h"
+#include "platform/kernel/atomic_file.h"
 #include "platform/kernel/file_write.h"
 
 // Encoders and decoders of picture files, one per format over a real library. Failures
@@ -26,6 +28,31 @@ core::Result<std::vector<std::uint8_t>> EncodeToMemory(Format format, gdi::Const
 // EncodeToMemory, then kernel::WriteFile; an encoder's failure is a Failed write of `path`.
 kernel::FileWrite EncodeToFile(Format format, gdi::ConstBitmapView pixels, const std::string& path,
                                const kernel::Publish& publish);
+
+// A picture encoded into a file before its name is chosen: complete and synced in its
+// folder, bearing no name (or a hidden temporary's, where the file system needs one) until
+// Publish gives it one; removed when it goes unpublished.
+class EncodedFile {
+public:
+    EncodedFile();
+    explicit EncodedFile(kernel::AtomicFile file);
+    EncodedFile(EncodedFile&&) noexcept;
+    EncodedFile& operator=(EncodedFile&&) noexcept;
+    ~EncodedFile();
+
+    // Whether the file is complete and synced, waiting for its name.
+    bool ready() const noexcept;
+    // Gives the file the name `path` in its folder by the rule of `publish`, as
+    // EncodeToFile's end does; only once.
+    kernel::FileWrite Publish(const std::string& path, const kernel::Publish& publish);
+
+private:
+    std::unique_ptr<kernel::AtomicFile> file_;
+};
+
+// Encodes the pixels as EncodeToFile does into a file of the folder of `path`, which does
+// not take that name: Publish names it. Not ready when the encoder or the file failed.
+EncodedFile EncodeUnnamed(Format format, gdi::ConstBitmapView pixels, const std::string& path);
 
 struct DecodeOptions {
     // What transparent parts are composited over, unless `keep_alpha` (below).

@@ -1,4 +1,6 @@
+#include <memory>
 #include <new>
+#include <utility>
 
 #include "core/limits.h"
 #include "platform/codecs/codecs.h"
@@ -98,6 +100,35 @@ kernel::FileWrite EncodeToFile(Format format, gdi::ConstBitmapView pixels, const
         return kernel::FileWrite::Fail(path, encoded.code(), encoded.reason());
     }
     return file.Commit(publish);
+}
+
+EncodedFile::EncodedFile() = default;
+EncodedFile::EncodedFile(kernel::AtomicFile file)
+    : file_(std::make_unique<kernel::AtomicFile>(std::move(file))) {}
+EncodedFile::EncodedFile(EncodedFile&&) noexcept = default;
+EncodedFile& EncodedFile::operator=(EncodedFile&&) noexcept = default;
+EncodedFile::~EncodedFile() = default;
+
+bool EncodedFile::ready() const noexcept {
+    return file_ && !file_->failed();
+}
+
+kernel::FileWrite EncodedFile::Publish(const std::string& path, const kernel::Publish& publish) {
+    if (!file_)
+        return kernel::FileWrite::Fail(path, core::Failure::Empty, "нет рисунка для записи");
+    return file_->CommitAs(path, publish);
+}
+
+EncodedFile EncodeUnnamed(Format format, gdi::ConstBitmapView pixels, const std::string& path) {
+    if (!CheckPixels(pixels))
+        return {};
+    kernel::AtomicFile file = kernel::AtomicFile::Open(path);
+    if (file.failed())
+        return {};
+    FileSink sink(file);
+    if (!Encode(format, pixels, sink) || !file.Finish())
+        return {};
+    return EncodedFile(std::move(file));
 }
 
 }  // namespace codecs

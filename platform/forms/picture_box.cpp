@@ -238,6 +238,18 @@ void PictureBox::Cls() {
     widget().update();
 }
 
+core::Status PictureBox::TakeDrawing(gdi::Bitmap drawing) {
+    if (!auto_redraw_ || picture_)
+        return core::Fail(core::Failure::NotReady, "Рисунок на этой поверхности не сменить");
+    for_screen_.reset();
+    persistent_ = std::move(drawing);
+    SelectDrawingTarget();
+    const int border = 2 * BorderWidth();
+    widget().resize(persistent_->width() + border, persistent_->height() + border);
+    widget().update();
+    return core::Status::Ok();
+}
+
 void PictureBox::Refresh() {
     widget().repaint();
 }

@@ -81,6 +81,10 @@ public:
     // which the box then shows in place of its persistent bitmap; the persistent bitmap,
     // all that is read back, stays as it was drawn. Until the next Cls or change of size.
     void DrawForScreen(gdi::HDC source, int source_width, int source_height, double density);
+    // Makes `drawing` the persistent bitmap, the box taking its size: as if the box had
+    // been sized to it, cleared and drawn into. Refused without auto-redraw or while a
+    // picture is assigned, and the box stays as it was.
+    core::Status TakeDrawing(gdi::Bitmap drawing);
     // Repaints the box from its persistent bitmap or picture.
     void Refresh();
     // The handle of what the device context draws into: the persistent bitmap, or the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/codecs/codecs.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdiplus/types.h"
 #include "platform/kernel/file_write.h"
@@ -37,6 +38,10 @@ Status GdipSaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID* e
 // written.
 kernel::FileWrite SaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID* encoder,
                                   const kernel::Publish& publish);
+
+// SaveImageToFile's encoding alone, before the file's name is chosen: the file complete in
+// the folder of `filename`, which its Publish names; not ready on any failure.
+codecs::EncodedFile EncodeImageUnnamed(GpImage* image, const WCHAR* filename, const CLSID* encoder);
 
 Status GdipDisposeImage(GpImage* image);
 

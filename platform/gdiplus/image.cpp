@@ -91,6 +91,21 @@ kernel::FileWrite SaveImageToFile(GpImage* image, const WCHAR* filename, const C
     return codecs::EncodeToFile(entry->format, pixels, *path, publish);
 }
 
+codecs::EncodedFile EncodeImageUnnamed(GpImage* image, const WCHAR* filename,
+                                       const CLSID* encoder) {
+    if (!Started() || !filename || !encoder)
+        return {};
+    BitmapImage* bitmap = Find(image);
+    const EncoderEntry* entry = EncoderOf(*encoder);
+    const std::optional<std::string> path =
+        kernel::Utf16ToUtf8(std::u16string_view(filename, std::size_t(kernel::lstrlenW(filename))));
+    gdi::ConstBitmapView pixels;
+    if (!bitmap || !entry || !path || path->empty() ||
+        !gdi::LookupBitmap(bitmap->source(), &pixels))
+        return {};
+    return codecs::EncodeUnnamed(entry->format, pixels, *path);
+}
+
 Status GdipSaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID* encoder,
                            const void* params) {
     if (!Started())

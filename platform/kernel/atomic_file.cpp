@@ -93,7 +93,8 @@ struct AtomicFile::State {
     std::optional<HeldName> held;
     std::vector<std::uint8_t> buffer;
     std::uint64_t size = 0;
-    std::optional<FileWrite> end;  // the first failure, or how Commit ended
+    std::optional<FileWrite> end;          // the first failure, or how Commit ended
+    std::optional<FileIdentity> finished;  // synced, as it was then
 
     ~State() { RemoveTemporary(); }
 
@@ -331,7 +332,7 @@ AtomicFile AtomicFile::Open(const std::string& path) {
 
 bool AtomicFile::Write(std::span<const std::uint8_t> bytes) {
     State& s = *state_;
-    if (s.end)
+    if (s.end || s.finished)
         return false;
     if (s.buffer.size() + bytes.size() > kBufferBytes && !s.Flush())
         return false;
@@ -339,8 +340,8 @@ bool AtomicFile::Write(std::span<const std::uint8_t> bytes) {
         if (int error = WriteAll(s.file.get(), bytes); error != 0)
             return s.Fail("ошибка записи", error);
     } else {
-        if (s.buffer.capacity() < kBufferBytes)
-            s.buffer.reserve(kBufferBytes);
+        // Grown as it fills, so that the many small files of a batch written side by side
+        // hold no more than their bytes.
         s.buffer.insert(s.buffer.end(), bytes.begin(), bytes.end());
     }
     s.size += bytes.size();
@@ -349,7 +350,7 @@ bool AtomicFile::Write(std::span<const std::uint8_t> bytes) {
 
 bool AtomicFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
     State& s = *state_;
-    if (s.end || offset > s.size || bytes.size() > s.size - offset || !s.Flush())
+    if (s.end || s.finished || offset > s.size || bytes.size() > s.size - offset || !s.Flush())
         return false;
     while (!bytes.empty()) {
         const ssize_t wrote = ::pwrite(s.file.get(), bytes.data(), bytes.size(), off_t(offset));
@@ -371,6 +372,50 @@ bool AtomicFile::failed() const noexcept {
     return state_->end.has_value() && !state_->end->written();
 }
 
+bool AtomicFile::Finish() {
+    State& s = *state_;
+    if (s.finished)
+        return true;
+    if (s.end)
+        return false;
+    if (!s.Flush())
+        return false;
+    std::vector<std::uint8_t>().swap(s.buffer);
+    if (::fsync(s.file.get()) != 0)
+        return s.Fail("ошибка записи на диск", errno);
+    const std::optional<FileIdentity> written = IdentityOfOpen(s.file.get());
+    if (!written)
+        return s.Fail("ошибка записи на диск", errno);
+    // A network file system reports a failed write-back when a descriptor closes; a
+    // duplicate is closed, so that the lock stays with the file until it has its name.
+    {
+        UniqueFd duplicate(::fcntl(s.file.get(), F_DUPFD_CLOEXEC, 0));
+        if (!duplicate)
+            return s.Fail("ошибка записи на диск", errno);
+        if (const int error = duplicate.Close(); error != 0)
+            return s.Fail("ошибка записи на диск", error);
+    }
+    s.finished = *written;
+    return true;
+}
+
+FileWrite AtomicFile::CommitAs(const std::string& path, const Publish& publish) {
+    State& s = *state_;
+    if (!s.end) {
+        const SplitPath parts = Split(path);
+        if (parts.folder != s.parts.folder || parts.name.empty() || parts.name == "." ||
+            parts.name == "..") {
+            s.end = FileWrite::Fail(path, core::Failure::BadName,
+                                    "не указано имя файла в папке записи");
+            s.RemoveTemporary();
+            return *s.end;
+        }
+        s.path = path;
+        s.parts = parts;
+    }
+    return Commit(publish);
+}
+
 FileWrite AtomicFile::Commit(const Publish& publish) {
     State& s = *state_;
     if (s.end) {
@@ -378,24 +423,11 @@ FileWrite AtomicFile::Commit(const Publish& publish) {
             s.RemoveTemporary();
         return *s.end;
     }
-    if (!s.Flush()) {
+    if (!Finish()) {
         s.RemoveTemporary();
         return *s.end;
     }
-    if (::fsync(s.file.get()) != 0)
-        return s.Ended("ошибка записи на диск", errno);
-    const std::optional<FileIdentity> written = IdentityOfOpen(s.file.get());
-    if (!written)
-        return s.Ended("ошибка записи на диск", errno);
-    // A network file system reports a failed write-back when a descriptor closes; a
-    // duplicate is closed, so that the lock stays with the file until it has its name.
-    {
-        UniqueFd duplicate(::fcntl(s.file.get(), F_DUPFD_CLOEXEC, 0));
-        if (!duplicate)
-            return s.Ended("ошибка записи на диск", errno);
-        if (const int error = duplicate.Close(); error != 0)
-            return s.Ended("ошибка записи на диск", error);
-    }
+    const FileIdentity written = *s.finished;
 
     std::string path = s.path;
     int error = s.PublishAs(s.parts.name, publish);
@@ -423,7 +455,7 @@ FileWrite AtomicFile::Commit(const Publish& publish) {
         s.end = FileWrite::Fail(path, FailureOf(synced),
                                 "ошибка записи на диск: " + SystemReason(synced));
     else
-        s.end = {FileWrite::End::Written, path, core::Failure::SystemError, {}, *written};
+        s.end = {FileWrite::End::Written, path, core::Failure::SystemError, {}, written};
     (void)s.file.Close();  // its data was synced and its close checked above
     return *s.end;
 }

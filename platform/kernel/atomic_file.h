@@ -42,9 +42,15 @@ public:
     std::uint64_t size() const noexcept;
     bool failed() const noexcept;
 
+    // Syncs the file, so that a later Commit only gives it its name; false when that
+    // failed, which Commit then answers. Writes after it are not allowed.
+    bool Finish();
     // Syncs the file and publishes it under its name; the end of the write, Written only
     // when the complete file bears the name. Only the first call does anything.
     FileWrite Commit(const Publish& publish);
+    // The same under the name `path`, which must lie in the folder it was opened in: a
+    // file written before its name was chosen.
+    FileWrite CommitAs(const std::string& path, const Publish& publish);
 
 private:
     struct State;

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/kernel/worker_pool.h"
+
 namespace kernel {
 
 // The bytes that work run ahead may hold at once: a quarter of the machine's memory, and
@@ -38,7 +40,9 @@ private:
 // but the result in hand is held, so that a job larger than the cap still runs, alone.
 // The taker releases a result once it no longer holds it. Jobs run no further ahead of the
 // taker than twice the threads, which keeps every thread busy while the taker converts the
-// result in hand: further would hold memory for no speed.
+// result in hand: further would hold memory for no speed. With at least as many jobs as
+// threads, each thread has a core of its own, and the work of its jobs is not spread over
+// the worker pool (kernel::ScopedAloneOnThisThread); with fewer, the jobs share the pool.
 template <class T>
 class RunAhead {
 public:
@@ -50,6 +54,7 @@ public:
         : count_(count),
           cap_(cap),
           most_ahead_(2 * std::size_t(std::max(1, threads))),
+          alone_(count >= std::size_t(std::max(1, threads))),
           cost_(std::move(cost)),
           job_(std::move(job)),
           slots_(count) {
@@ -120,6 +125,7 @@ private:
     };
 
     void Loop() {
+        const ScopedAloneOnThisThread alone(alone_);
         std::unique_lock guard(lock_);
         while (!stop_ && claimed_ < count_) {
             const std::size_t index = claimed_++;
@@ -153,6 +159,7 @@ private:
     const std::size_t count_;
     const std::size_t cap_;
     const std::size_t most_ahead_;
+    const bool alone_;  // each thread on a core of its own
     const std::function<std::optional<std::size_t>(std::size_t)> cost_;
     const std::function<T(std::size_t)> job_;
     mutable std::mutex lock_;

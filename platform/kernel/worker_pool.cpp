@@ -23,6 +23,9 @@ std::atomic<int> g_workers{0};
 // instead of waiting for the pool it is already part of.
 thread_local bool t_in_task = false;
 
+// Set on a thread that is one of a set doing whole jobs side by side.
+thread_local bool t_alone = false;
+
 int DefaultWorkers() {
     // The processors this process may run on (taskset, cgroups' cpusets), not all online.
     cpu_set_t set;
@@ -153,11 +156,21 @@ void SetWorkerCount(int count) noexcept {
 }
 
 int WorkerCount() noexcept {
+    if (t_alone)
+        return 1;
     const int count = g_workers.load();
     if (count > 0)
         return count;
     static const int fallback = DefaultWorkers();
     return fallback;
+}
+
+ScopedAloneOnThisThread::ScopedAloneOnThisThread(bool alone) noexcept : previous_(t_alone) {
+    t_alone = t_alone || alone;
+}
+
+ScopedAloneOnThisThread::~ScopedAloneOnThisThread() {
+    t_alone = previous_;
 }
 
 ScopedWorkerCount::ScopedWorkerCount(int count) noexcept : previous_(g_workers.load()) {

@@ -33,6 +33,21 @@ void RunTasks(int count, int workers, Body& body) noexcept {
 void SetWorkerCount(int count) noexcept;
 int WorkerCount() noexcept;
 
+// While it lives, WorkerCount answers 1 on the thread that made it (when `alone`): for a
+// thread that is one of as many as there are workers, each doing whole jobs of its own side
+// by side, so that no core is free for the pieces its jobs would be cut into, and cutting
+// them (a JPEG's scan searched for places to split) would only cost.
+class ScopedAloneOnThisThread {
+public:
+    explicit ScopedAloneOnThisThread(bool alone) noexcept;
+    ~ScopedAloneOnThisThread();
+    ScopedAloneOnThisThread(const ScopedAloneOnThisThread&) = delete;
+    ScopedAloneOnThisThread& operator=(const ScopedAloneOnThisThread&) = delete;
+
+private:
+    bool previous_;
+};
+
 // Sets the worker count for its own lifetime and puts the previous setting back after, so a
 // test or benchmark that stops half-way leaves no changed count to the next one.
 class ScopedWorkerCount {

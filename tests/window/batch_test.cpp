@@ -1,15 +1,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 
 #include <QImage>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/kernel/run_ahead.h"
@@ -36,13 +39,22 @@ struct Seen {
 
 class BatchTest : public FlowTest {
 protected:
-    Seen DropWith(int workers, int target, const std::vector<fs::path>& files) {
-        const kernel::ScopedWorkerCount count(workers);
+    // A window afresh, on an empty dated folder (or its contents removed where it is a
+    // mount), writing `format` (-1: the window's first choice).
+    void Afresh(int format) {
         form_.reset();
-        fs::remove_all(Dated());
+        if (fs::exists(Dated()))
+            for (const fs::directory_entry& entry : fs::directory_iterator(Dated()))
+                fs::remove_all(entry.path());
         boxes_.clear();
         environment_.time = kStartTime;
         environment_.tick = 1;
+        if (format >= 0)
+            ChooseFormat(format);
+    }
+    Seen DropWith(int workers, int target, const std::vector<fs::path>& files, int format = -1) {
+        const kernel::ScopedWorkerCount count(workers);
+        Afresh(format);
         Seen seen;
         Form().on_drop_phase = [&](window::Form1::DropPhase phase) {
             if (phase == window::Form1::DropPhase::Loaded)
@@ -57,6 +69,48 @@ protected:
         seen.preview = Form().picMove.widget().grab().toImage();
         return seen;
     }
+    // What the files leave when each is dropped alone, converted in its turn only.
+    Listing DropOneByOne(int target, const std::vector<fs::path>& files) {
+        Afresh(-1);
+        for (const fs::path& file : files)
+            EXPECT_TRUE(DropOnTarget(target, {file}));
+        return ListFiles(program_);
+    }
+};
+
+// A noisy picture, whose files are as large as its pixels.
+fs::path MakeNoise(const fs::path& path, int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    std::uint32_t state = 12345;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            image.setPixel(x, y, 0xFF000000u | (state >> 8));
+        }
+    EXPECT_TRUE(image.save(QString::fromStdString(path.string()), "PNG"));
+    return path;
+}
+
+// A small tmpfs over `at` for as long as it lives.
+class SmallDisk {
+public:
+    SmallDisk(fs::path at, std::size_t bytes) : at_(std::move(at)) {
+        const std::string size = "size=" + std::to_string(bytes);
+        std::error_code ignored;
+        fs::create_directories(at_, ignored);
+        mounted_ = ::mount("tmpfs", at_.c_str(), "tmpfs", 0, size.c_str()) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_)
+            ::umount2(at_.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return mounted_; }
+
+private:
+    fs::path at_;
+    bool mounted_ = false;
 };
 
 TEST_F(BatchTest, ABatchGivesTheSameNamesBytesAndMessagesOnOneTwoAndFifteenWorkers) {
@@ -78,6 +132,8 @@ TEST_F(BatchTest, ABatchGivesTheSameNamesBytesAndMessagesOnOneTwoAndFifteenWorke
     ASSERT_EQ(serial.boxes.size(), 1u);
     EXPECT_LT(serial.boxes[0].text.find("notes.txt"), serial.boxes[0].text.find("broken.jpg"));
     EXPECT_EQ(serial.held_width, 900);
+    // Drawn and encoded ahead, each file comes out as it does dropped alone.
+    EXPECT_EQ(DropOneByOne(6, files), serial.written);
 
     for (const int workers : {2, 15}) {
         SCOPED_TRACE(workers);
@@ -89,6 +145,41 @@ TEST_F(BatchTest, ABatchGivesTheSameNamesBytesAndMessagesOnOneTwoAndFifteenWorke
         EXPECT_EQ(parallel.name, serial.name);
         EXPECT_EQ(parallel.held_width, serial.held_width);
         EXPECT_EQ(parallel.preview, serial.preview);
+    }
+}
+
+TEST_F(BatchTest, AFileThatFillsTheDiskInTheMiddleIsRefusedInItsPlaceAsOneAfterTheOther) {
+    // Kept at their size as BMP: 300 x 300 takes 66 pages, 100 x 100 takes 8. The disk
+    // holds the large one and two small ones, as the files one after the other fill it;
+    // written ahead all at once, the small ones would leave the large one no room.
+    constexpr std::size_t kPage = 4096;
+    const SmallDisk disk(Dated(), (66 + 2 * 8 + 1) * kPage);
+    ASSERT_TRUE(disk.mounted()) << "no right to mount a tmpfs here";
+    std::vector<fs::path> files = {MakeNoise(input_ / "large.png", 300, 300)};
+    for (int i = 1; i <= 6; ++i)
+        files.push_back(MakeNoise(input_ / ("small" + std::to_string(i) + ".png"), 100, 100));
+    const std::string full = "ошибка записи: на диске нет места";
+    for (const int workers : {1, 15}) {
+        SCOPED_TRACE(workers);
+        const Seen seen = DropWith(workers, 1, files, 0);
+        std::vector<std::pair<std::string, QSize>> filed;
+        for (const auto& [name, bytes] : seen.written)
+            filed.emplace_back(name, ReadWithQt(program_ / name).image.size());
+        const std::vector<std::pair<std::string, QSize>> expected = {
+            {"Pic04.05.2008/50600.BMP", {300, 300}},
+            {"Pic04.05.2008/50601.BMP", {100, 100}},
+            {"Pic04.05.2008/50602.BMP", {100, 100}}};
+        EXPECT_EQ(filed, expected);
+        // Each of the four refused named in the summary, in the drop's order.
+        ASSERT_EQ(seen.boxes.size(), 1u);
+        std::size_t at = 0;
+        for (int i = 3; i <= 6; ++i) {
+            const std::string name = "small" + std::to_string(i) + ".png";
+            const std::size_t found = seen.boxes[0].text.find(name, at);
+            ASSERT_NE(found, std::string::npos) << name << " in " << seen.boxes[0].text;
+            EXPECT_NE(seen.boxes[0].text.find(full, found), std::string::npos);
+            at = found;
+        }
     }
 }
 
@@ -112,6 +203,12 @@ TEST_F(BatchTest, AClosingMidBatchStopsAfterTheFileInHandWithNothingPartialLeft)
     ASSERT_EQ(left.size(), 3u);
     for (const char* name : {"50600.JPG", "50601.JPG", "50602.JPG"})
         EXPECT_EQ(ReadWithQt(Dated() / name).image.size(), QSize(2400, 1800)) << name;
+    // Nor any of the files written ahead without a name, still open.
+    for (const fs::directory_entry& fd : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = fs::read_symlink(fd.path(), error).string();
+        EXPECT_FALSE(target.starts_with(Dated().string())) << target;
+    }
 }
 
 // The child's side of the memory test: drops every file of the folder it is given in one
