@@ -9,7 +9,10 @@ program=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
 
-# Noise pictures, which take a while to write as GIF.
+# Noise pictures, which take a while to write as GIF: 14, and four more for each core, as
+# the batch is written on every core at once and must still have files waiting once its
+# first is filed.
+count=$((14 + 4 * $(nproc)))
 mkdir -p "$work/in"
 files=()
 for i in $(seq -w 1 14); do files+=("$work/in/шум $i.png"); done
@@ -25,6 +28,10 @@ for path in sys.argv[1:]:
     GdkPixbuf.Pixbuf.new_from_bytes(noise, GdkPixbuf.Colorspace.RGB, False, 8, width, height,
                                     width * 3).savev(path, "png", ["compression"], ["1"])
 PY
+for ((i = 15; i <= count; i++)); do
+    cp "${files[$(((i - 1) % 14))]}" "$work/in/шум $i.png"
+    files+=("$work/in/шум $i.png")
+done
 
 find_box() {
     BOX=$(xdotool search --name '^Ужимчик$' | grep -vx "$window" | head -1)
@@ -36,7 +43,7 @@ no_partial_files() {
     left=$(find "$work/app" -name '.*' -type f)
     [[ -z $left ]] || { echo "left behind: $left"; return 1; }
 }
-# run_batch: starts the program, chooses GIF and drops the 14 files onto "keep the size"
+# run_batch: starts the program, chooses GIF and drops the files onto "keep the size"
 # (12, 270, 262 x 38); returns once the first is filed.
 run_batch() {
     rm -rf "$work/app"
@@ -58,12 +65,13 @@ run_batch
 "$here/window_probe.py" close "$window"
 wait_for 10 find_box || { echo "no question was asked"; exit 1; }
 xdotool windowfocus --sync "$BOX" key Escape
-wait_for 90 filed_at_least 14 || { echo "after Нет only $(filed) of 14 were filed"; exit 1; }
+wait_for 90 filed_at_least "$count" ||
+    { echo "after Нет only $(filed) of $count were filed"; exit 1; }
 ! ended || { echo "the program ended after Нет"; exit 1; }
 sleep 0.3
 "$here/window_probe.py" close "$window"
 await_end
-echo "Нет: all 14 filed; the close with nothing waiting ended the program with $status"
+echo "Нет: all $count filed; the close with nothing waiting ended the program with $status"
 [[ $status == 0 ]] || exit 1
 
 # "Да": the file in hand is finished, the rest forgotten.
@@ -73,17 +81,17 @@ wait_for 10 find_box || { echo "no question was asked"; exit 1; }
 echo "asked: $(xdotool getwindowname "$BOX")"
 xdotool windowfocus --sync "$BOX" key Return
 await_end
-echo "Да: $(filed) of 14 filed, exit status $status"
+echo "Да: $(filed) of $count filed, exit status $status"
 [[ $status == 0 ]] || exit 1
-(($(filed) < 14)) || { echo "the batch went on after Да"; exit 1; }
+(($(filed) < count)) || { echo "the batch went on after Да"; exit 1; }
 no_partial_files
 
 # SIGTERM: as a close answered "Да", with no question.
 run_batch
 kill -TERM "$program_pid"
 await_end
-echo "SIGTERM: $(filed) of 14 filed, exit status $status"
+echo "SIGTERM: $(filed) of $count filed, exit status $status"
 [[ $status == 0 ]] || exit 1
-(($(filed) < 14)) || { echo "the batch went on after SIGTERM"; exit 1; }
+(($(filed) < count)) || { echo "the batch went on after SIGTERM"; exit 1; }
 no_partial_files
 echo "a close asks while files wait, and SIGTERM ends the batch after its file"
