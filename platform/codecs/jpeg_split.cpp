@@ -240,14 +240,36 @@ public:
                 out_.push_back(0);
         }
     }
-    // Bits [from, to) of unstuffed data.
+    // Bits [from, to) of unstuffed data: 32 at a time, written four bytes at once where
+    // none of them is an FF to stuff, into room made beforehand for the worst case (every
+    // byte an FF).
     void Copy(const std::uint8_t* data, std::uint64_t from, std::uint64_t to) {
         BitReader reader(data, from);
-        for (; to - from >= 32; from += 32) {
+        const std::size_t words = std::size_t((to - from) / 32);
+        const std::size_t before = out_.size();
+        out_.resize(before + 8 * words);
+        std::uint8_t* at = out_.data() + before;
+        for (std::size_t w = 0; w < words; ++w) {
             reader.Refill();
-            Put(std::uint32_t(reader.Peek() >> 32), 32);
+            pending_ = pending_ << 32 | (reader.Peek() >> 32);
             reader.Consume(32);
+            const auto four = std::uint32_t(pending_ >> count_);
+            const std::uint32_t inverse = ~four;
+            if (((inverse - 0x01010101u) & ~inverse & 0x80808080u) == 0) {
+                const std::uint32_t big_endian = __builtin_bswap32(four);
+                std::memcpy(at, &big_endian, 4);
+                at += 4;
+                continue;
+            }
+            for (int shift = 24; shift >= 0; shift -= 8) {
+                const auto byte = std::uint8_t(four >> shift);
+                *at++ = byte;
+                if (byte == 0xFF)
+                    *at++ = 0;
+            }
         }
+        out_.resize(std::size_t(at - out_.data()));
+        from += 32 * std::uint64_t(words);
         if (from < to) {
             reader.Refill();
             const int count = int(to - from);
