@@ -222,6 +222,9 @@ struct Segment {
     Sums dc{};
 };
 
+// How many 32-bit words of a copy are written into the room made for them at once.
+constexpr std::size_t kCopyBlockWords = 4096;
+
 // Writes bits most significant first, stuffing a zero after each FF byte.
 class BitWriter {
 public:
@@ -242,34 +245,37 @@ public:
     }
     // Bits [from, to) of unstuffed data: 32 at a time, written four bytes at once where
     // none of them is an FF to stuff, into room made beforehand for the worst case (every
-    // byte an FF).
+    // byte an FF) of a block at a time.
     void Copy(const std::uint8_t* data, std::uint64_t from, std::uint64_t to) {
         BitReader reader(data, from);
-        const std::size_t words = std::size_t((to - from) / 32);
-        const std::size_t before = out_.size();
-        out_.resize(before + 8 * words);
-        std::uint8_t* at = out_.data() + before;
-        for (std::size_t w = 0; w < words; ++w) {
-            reader.Refill();
-            pending_ = pending_ << 32 | (reader.Peek() >> 32);
-            reader.Consume(32);
-            const auto four = std::uint32_t(pending_ >> count_);
-            const std::uint32_t inverse = ~four;
-            if (((inverse - 0x01010101u) & ~inverse & 0x80808080u) == 0) {
-                const std::uint32_t big_endian = __builtin_bswap32(four);
-                std::memcpy(at, &big_endian, 4);
-                at += 4;
-                continue;
+        for (std::size_t words = std::size_t((to - from) / 32); words > 0;) {
+            const std::size_t block = std::min(words, kCopyBlockWords);
+            const std::size_t before = out_.size();
+            out_.resize(before + 8 * block);
+            std::uint8_t* at = out_.data() + before;
+            for (std::size_t w = 0; w < block; ++w) {
+                reader.Refill();
+                pending_ = pending_ << 32 | (reader.Peek() >> 32);
+                reader.Consume(32);
+                const auto four = std::uint32_t(pending_ >> count_);
+                const std::uint32_t inverse = ~four;
+                if (((inverse - 0x01010101u) & ~inverse & 0x80808080u) == 0) {
+                    const std::uint32_t big_endian = __builtin_bswap32(four);
+                    std::memcpy(at, &big_endian, 4);
+                    at += 4;
+                    continue;
+                }
+                for (int shift = 24; shift >= 0; shift -= 8) {
+                    const auto byte = std::uint8_t(four >> shift);
+                    *at++ = byte;
+                    if (byte == 0xFF)
+                        *at++ = 0;
+                }
             }
-            for (int shift = 24; shift >= 0; shift -= 8) {
-                const auto byte = std::uint8_t(four >> shift);
-                *at++ = byte;
-                if (byte == 0xFF)
-                    *at++ = 0;
-            }
+            out_.resize(std::size_t(at - out_.data()));
+            from += 32 * std::uint64_t(block);
+            words -= block;
         }
-        out_.resize(std::size_t(at - out_.data()));
-        from += 32 * std::uint64_t(words);
         if (from < to) {
             reader.Refill();
             const int count = int(to - from);
@@ -645,7 +651,9 @@ std::vector<std::uint8_t> ScanSplit::Stream(std::span<const std::uint8_t> bytes,
             return {};
 
     std::vector<std::uint8_t> out;
-    out.reserve(s.header_end + std::size_t((end - position) / 8 * 102 / 100) + 64);
+    // With room for the worst case of one block of the copy.
+    out.reserve(s.header_end + std::size_t((end - position) / 8 * 102 / 100) + 8 * kCopyBlockWords +
+                64);
     out.insert(out.end(), bytes.begin(), bytes.begin() + std::ptrdiff_t(s.header_end));
     const int height = std::min(s.height - first_row * s.mcu_height, rows * s.mcu_height);
     out[s.frame_begin + 5] = std::uint8_t(height >> 8);
