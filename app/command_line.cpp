@@ -17,29 +17,10 @@ namespace {
 
 constexpr std::string_view kProgram = "uzhimchik";
 
-// The usual longer spellings of two format names.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kFormatAliases = {{
-    {"jpeg", "jpg"},
-    {"tiff", "tif"},
-}};
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return lower;
-}
-
-// A format's name on the command line: its ending without the dot, in lower case.
-std::string FormatName(int index) {
-    return Lower(core::OutputFormats[std::size_t(index)].substr(1));
-}
-
 std::string FormatNames() {
     std::string names;
-    for (int f = 0; f < core::kFormatCount; ++f)
-        names += (f ? ", " : "") + FormatName(f);
+    for (const core::OutputFormat& row : core::OutputFormats)
+        names += (names.empty() ? "" : ", ") + std::string(row.name);
     return names;
 }
 
@@ -54,14 +35,10 @@ std::string LastTarget() {
 }  // namespace
 
 std::optional<int> FormatIndex(std::string_view text) {
-    std::string name = Lower(text);
-    for (const auto& [alias, canonical] : kFormatAliases)
-        if (name == alias)
-            name = canonical;
-    for (int f = 0; f < core::kFormatCount; ++f)
-        if (name == FormatName(f))
-            return f;
-    return std::nullopt;
+    const core::OutputFormat* row = core::FormatOfName(text);
+    if (!row)
+        return std::nullopt;
+    return int(row - core::OutputFormats.data());
 }
 
 std::optional<int> TargetIndex(std::string_view text) {
@@ -163,7 +140,7 @@ std::string HelpText() {
         }
     }
     text += "  --format ФОРМАТ   формат записи: " + FormatNames() + " (по умолчанию " +
-            FormatName(core::kStartFormatIndex) +
+            std::string(core::OutputFormats[core::kStartFormatIndex].name) +
             ")\n"
             "  -h, --help        показать эту справку и выйти\n"
             "      --version     показать версию и выйти\n"

@@ -5,27 +5,21 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/output_formats.h"
+
 namespace core::shrink {
 
 namespace {
 
 constexpr std::int64_t kRoundingSlack = 2;
-
-bool IsExt(std::string_view ext, std::string_view want) {
-    if (ext.size() != want.size())
-        return false;
-    for (std::size_t i = 0; i < ext.size(); ++i) {
-        const char c = ext[i] >= 'a' && ext[i] <= 'z' ? char(ext[i] - 'a' + 'A') : ext[i];
-        if (c != want[i])
-            return false;
-    }
-    return true;
-}
+// What an ending that is no output format gets: the larger margin, which serves any.
+constexpr int kExactMargin = 2;
 
 }  // namespace
 
 int OutputMargin(std::string_view file_ext) {
-    return IsExt(file_ext, ".JPG") || IsExt(file_ext, ".GIF") ? 1 : 2;
+    const OutputFormat* row = FormatOfEnding(file_ext);
+    return row ? row->output_margin : kExactMargin;
 }
 
 Minimum DecodeMinimum(std::optional<Box> output, int output_margin, std::optional<Box> upright,

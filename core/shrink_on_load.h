@@ -20,6 +20,8 @@ namespace core::shrink {
 // 0.67 dB after a JPEG encode at quality 75), so they take one: the drawing's own size,
 // which halves the decoding's memory.
 inline constexpr int kPreviewMargin = 1;
+// The margin of the output format `file_ext` ends with (its row's), in any case; two for
+// an ending that is none.
 int OutputMargin(std::string_view file_ext);
 
 // The smallest size a decode for the holder may give, in the picture's upright

@@ -18,8 +18,4 @@ const std::array<DropTarget, kTargetCount> DropTargets = {{
     {"80 х 60", TargetKind::FixedBox, {80, 60}},
 }};
 
-const std::array<std::string_view, kFormatCount> OutputFormats = {
-    ".BMP", ".GIF", ".JPG", ".PNG", ".TIF",
-};
-
 }  // namespace core

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/output_formats.h"
+
 namespace core {
 
 // What a drop target writes.
@@ -23,21 +25,14 @@ struct DropTarget {
 };
 
 inline constexpr int kTargetCount = 12;
-inline constexpr int kFormatCount = 5;
 
 // The twelve drop targets, by index; row i is the box PicRaz(i) with its caption Label4(i).
 extern const std::array<DropTarget, kTargetCount> DropTargets;
 
-// Extension texts by format index: ".BMP", ".GIF", ".JPG", ".PNG", ".TIF".
-extern const std::array<std::string_view, kFormatCount> OutputFormats;
-
-// The format chosen at start-up.
-inline constexpr int kStartFormatIndex = 2;
-
 // The conversion state that the window owns.
 struct ConverterState {
     std::uint8_t SizeIndex = 0;  // target of the last drop
-    std::string_view FileExt;    // one of OutputFormats once start-up has run
+    std::string_view FileExt;    // an ending of OutputFormats once start-up has run
 };
 
 }  // namespace core

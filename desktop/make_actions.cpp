@@ -37,7 +37,7 @@ std::string Replace(std::string text, std::string_view from, std::string_view to
 
 std::vector<Action> Actions() {
     // The actions write the format the window starts with.
-    const std::string format(core::OutputFormats[core::kStartFormatIndex].substr(1));
+    const std::string format(core::OutputFormats[core::kStartFormatIndex].ending.substr(1));
     std::vector<Action> actions;
     for (int i = 0; i < core::kTargetCount; ++i) {
         const core::DropTarget& row = core::DropTargets[std::size_t(i)];

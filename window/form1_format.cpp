@@ -13,7 +13,7 @@ void Form1::Image2_Click(std::int16_t Index) {
     for (std::uint8_t j = 0; j < core::kFormatCount; ++j)
         Shape9[j].SetBorderColor(colours::kCyan);
     Shape9[std::size_t(Index)].SetBorderColor(colours::kRed);
-    FileExt = core::OutputFormats[std::size_t(Index)];
+    FileExt = core::OutputFormats[std::size_t(Index)].ending;
 }
 
 void Form1::Check1_Click() {

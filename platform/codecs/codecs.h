@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/output_formats.h"
 #include "core/result.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/kernel/atomic_file.h"
@@ -16,7 +17,7 @@
 // are values with a reason in Russian; no library error path ends the process.
 namespace codecs {
 
-enum class Format { Bmp, Jpeg, Gif, Tiff, Png };
+using Format = core::PictureFormat;
 
 // Encodes the pixels with the format's default settings: BMP 24-bit; JPEG quality 75,
 // 4:2:0, baseline; GIF with a 256-colour dithered palette; TIFF 24-bit RGB with LZW; PNG

@@ -1,9 +1,9 @@
 #include "platform/forms/picture_file_data.h"
 
 #include <QVariant>
-#include <algorithm>
-#include <cctype>
 #include <string_view>
+
+#include "core/output_formats.h"
 
 namespace forms {
 
@@ -13,25 +13,15 @@ const QString kUriList = QStringLiteral("text/uri-list");
 const QString kGnomeFiles = QStringLiteral("x-special/gnome-copied-files");
 const QString kPng = QStringLiteral("image/png");
 
-// The picture types of the endings the program writes.
+// The picture type of the format a path's ending names, as the command line spells it.
 QString TypeOfEnding(const std::string& path) {
     const std::size_t dot = path.rfind('.');
     if (dot == std::string::npos)
         return {};
-    std::string ending = path.substr(dot + 1);
-    std::transform(ending.begin(), ending.end(), ending.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    if (ending == "jpg" || ending == "jpeg")
-        return QStringLiteral("image/jpeg");
-    if (ending == "png")
-        return kPng;
-    if (ending == "gif")
-        return QStringLiteral("image/gif");
-    if (ending == "bmp")
-        return QStringLiteral("image/bmp");
-    if (ending == "tif" || ending == "tiff")
-        return QStringLiteral("image/tiff");
-    return {};
+    const core::OutputFormat* row = core::FormatOfName(std::string_view(path).substr(dot + 1));
+    if (!row)
+        return {};
+    return QString::fromLatin1(row->mime_type.data(), qsizetype(row->mime_type.size()));
 }
 
 QByteArray AsBytes(const std::vector<std::uint8_t>& bytes) {

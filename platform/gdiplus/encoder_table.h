@@ -3,24 +3,24 @@
 #include <span>
 #include <string_view>
 
-#include "platform/codecs/codecs.h"
+#include "core/output_formats.h"
 #include "platform/gdiplus/types.h"
 
 namespace gdiplus {
 
-// One encoder: everything its ImageCodecInfo record says, and the codec that writes it.
+// One encoder: everything its ImageCodecInfo record says but the MIME type, which is its
+// format's (core/output_formats.h), and the format it writes.
 struct EncoderEntry {
     CLSID clsid;  // our own
     GUID formatId;
     std::u16string_view codecName;
     std::u16string_view formatDescription;
     std::u16string_view filenameExtension;
-    std::u16string_view mimeType;
     // `sigCount` patterns of `sigSize` bytes each, one after the other.
     DWORD sigCount;
     DWORD sigSize;
     std::string_view sigPatterns;
-    codecs::Format format;
+    core::PictureFormat format;
 };
 
 // The encoders, in the order the list gives them: BMP, JPEG, GIF, TIFF, PNG.

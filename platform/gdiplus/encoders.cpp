@@ -1,6 +1,7 @@
 #include <climits>
 #include <cstring>
 
+#include "core/output_formats.h"
 #include "platform/gdiplus/encoder_table.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/gdiplus/started.h"
@@ -12,13 +13,20 @@ namespace {
 std::size_t TextBytes(std::u16string_view text) {
     return (text.size() + 1) * sizeof(WCHAR);
 }
+std::size_t TextBytes(std::string_view ascii) {
+    return (ascii.size() + 1) * sizeof(WCHAR);
+}
+
+std::string_view MimeTypeOf(const EncoderEntry& entry) {
+    return core::RowOf(entry.format).mime_type;
+}
 
 // Records first (their alignment is the block's), then texts, then signature bytes.
 std::size_t BlockBytes() {
     std::size_t bytes = EncoderTable().size() * sizeof(ImageCodecInfo);
     for (const EncoderEntry& entry : EncoderTable()) {
         bytes += TextBytes(entry.codecName) + TextBytes(entry.formatDescription) +
-                 TextBytes(entry.filenameExtension) + TextBytes(entry.mimeType);
+                 TextBytes(entry.filenameExtension) + TextBytes(MimeTypeOf(entry));
         bytes += 2 * entry.sigPatterns.size();  // patterns and masks
     }
     return bytes;
@@ -34,6 +42,15 @@ public:
         std::memcpy(place, text.data(), text.size() * sizeof(WCHAR));
         place[text.size()] = 0;
         at_ += TextBytes(text);
+        return place;
+    }
+    // ASCII text, widened.
+    const WCHAR* Text(std::string_view ascii) {
+        WCHAR* place = reinterpret_cast<WCHAR*>(bytes_ + at_);
+        for (std::size_t i = 0; i < ascii.size(); ++i)
+            place[i] = WCHAR(static_cast<unsigned char>(ascii[i]));
+        place[ascii.size()] = 0;
+        at_ += TextBytes(ascii);
         return place;
     }
     const BYTE* Bytes(std::string_view data) {
@@ -85,7 +102,7 @@ Status GdipGetImageEncoders(UINT count, UINT size, ImageCodecInfo* block) {
         record.DllName = nullptr;  // built in
         record.FormatDescription = writer.Text(entry.formatDescription);
         record.FilenameExtension = writer.Text(entry.filenameExtension);
-        record.MimeType = writer.Text(entry.mimeType);
+        record.MimeType = writer.Text(MimeTypeOf(entry));
         record.Flags =
             ImageCodecFlagsEncoder | ImageCodecFlagsSupportBitmap | ImageCodecFlagsBuiltin;
         record.Version = 1;

@@ -3,6 +3,7 @@
 #include <new>
 #include <unordered_set>
 
+#include "platform/codecs/codecs.h"
 #include "platform/gdiplus/encoder_table.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/gdiplus/started.h"

@@ -59,21 +59,5 @@ TEST(DropTargets, EveryCaptionIsDistinctAndTheTwoWordedOnesAreExact) {
     EXPECT_EQ(DropTargets[1].caption, "Размеры не менять, только преобразовать формат рисунка.");
 }
 
-// The endings name the files the program writes and are matched against what the user
-// types; JPG is chosen at start.
-TEST(OutputFormats, AreDistinctUpperCaseEndingsAndJpgIsChosenAtStart) {
-    std::set<std::string_view> endings;
-    for (std::string_view ending : OutputFormats) {
-        SCOPED_TRACE(ending);
-        ASSERT_EQ(ending.size(), 4u);
-        EXPECT_EQ(ending[0], '.');
-        for (char c : ending.substr(1))
-            EXPECT_TRUE(c >= 'A' && c <= 'Z');
-        EXPECT_TRUE(endings.insert(ending).second);
-    }
-    EXPECT_EQ(OutputFormats[kStartFormatIndex], ".JPG");
-    EXPECT_EQ(endings, (std::set<std::string_view>{".BMP", ".GIF", ".JPG", ".PNG", ".TIF"}));
-}
-
 }  // namespace
 }  // namespace core
