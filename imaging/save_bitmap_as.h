@@ -9,7 +9,7 @@
 #include "platform/kernel/file_write.h"
 
 // The imaging module: starts and stops GDI+ for the program, finds encoders by MIME type
-// and writes bitmaps to files whose ending picks the format. Shows nothing; answers only.
+// and writes bitmaps to files whose ending picks the output format. Shows nothing; answers only.
 namespace SaveBitmapAs {
 
 // Starts GDI+ with `version`; a failure is not reported, and every later save fails.
@@ -26,13 +26,10 @@ bool FindEncoder(const std::string& mimeType, gdiplus::CLSID& clsid);
 std::string WideToText(const gdiplus::WCHAR* textPointer);
 
 // Writes the bitmap under `fileName` (UTF-8, relative to the current folder when relative)
-// in the format its last four characters name, in any case: ".png", ".gif", ".jpg", ".tif"
-// or ".bmp". True exactly when the file was written.
-bool SaveBitmapFile(gdi::HBITMAP hBitmap, const std::string& fileName);
-
-// SaveBitmapFile with a say in what the new file does to a file of its name, answering
-// with the whole outcome: the file written, the name found taken, or why it failed (an
-// unknown ending, a bitmap that cannot be read, the encoder's or the system's reason).
+// in the output format its last four characters name, in any case (".png", ".gif", ".jpg",
+// ".tif" or ".bmp"), by the rule of `publish` for a file of that name. Answers with the
+// whole outcome: the file written, the name found taken, or why it failed (an unknown
+// ending, a bitmap that cannot be read, the encoder's or the system's reason).
 kernel::FileWrite WriteBitmapFile(gdi::HBITMAP hBitmap, const std::string& fileName,
                                   const kernel::Publish& publish);
 
@@ -46,5 +43,3 @@ kernel::FileWrite PublishBitmapFile(codecs::EncodedFile& file, const std::string
                                     const kernel::Publish& publish);
 
 }  // namespace SaveBitmapAs
-
-namespace imaging = SaveBitmapAs;

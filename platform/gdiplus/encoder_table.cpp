@@ -70,11 +70,4 @@ std::span<const EncoderEntry> EncoderTable() {
     return kEncoders;
 }
 
-const EncoderEntry* EncoderOf(const CLSID& clsid) {
-    for (const EncoderEntry& entry : kEncoders)
-        if (entry.clsid == clsid)
-            return &entry;
-    return nullptr;
-}
-
 }  // namespace gdiplus

@@ -26,7 +26,4 @@ struct EncoderEntry {
 // The encoders, in the order the list gives them: BMP, JPEG, GIF, TIFF, PNG.
 std::span<const EncoderEntry> EncoderTable();
 
-// The entry of a class id, or null.
-const EncoderEntry* EncoderOf(const CLSID& clsid);
-
 }  // namespace gdiplus

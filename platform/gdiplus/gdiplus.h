@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+
+#include "core/output_formats.h"
 #include "platform/codecs/codecs.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdiplus/types.h"
@@ -27,21 +30,16 @@ Status GdipGetImageEncoders(UINT count, UINT size, ImageCodecInfo* block);
 // every 32-bit bitmap. The caller owns the image until GdipDisposeImage.
 Status GdipCreateBitmapFromHBITMAP(gdi::HBITMAP bitmap, void* palette, GpBitmap** out);
 
-// Writes the image as a file through the encoder of `encoder` (a class id from the list),
-// with its default settings; `params` must be null. `filename` is UTF-16; the file is
-// written whole or not at all.
-Status GdipSaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID* encoder,
-                           const void* params);
-
-// GdipSaveImageToFile with a say in what the finished file does to a file of its name,
-// answering with the whole outcome: the reason of a failure, or the identity of the file
-// written.
-kernel::FileWrite SaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID* encoder,
-                                  const kernel::Publish& publish);
+// Writes the image under `path` (UTF-8) in `format`, with the format's default settings,
+// whole or not at all, by the rule of `publish` for a file of that name; answers with the
+// whole outcome: the reason of a failure, or the identity of the file written.
+kernel::FileWrite SaveImageToFile(GpImage* image, const std::string& path,
+                                  core::PictureFormat format, const kernel::Publish& publish);
 
 // SaveImageToFile's encoding alone, before the file's name is chosen: the file complete in
-// the folder of `filename`, which its Publish names; not ready on any failure.
-codecs::EncodedFile EncodeImageUnnamed(GpImage* image, const WCHAR* filename, const CLSID* encoder);
+// the folder of `path`, which its Publish names; not ready on any failure.
+codecs::EncodedFile EncodeImageUnnamed(GpImage* image, const std::string& path,
+                                       core::PictureFormat format);
 
 Status GdipDisposeImage(GpImage* image);
 

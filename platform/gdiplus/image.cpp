@@ -4,11 +4,8 @@
 #include <unordered_set>
 
 #include "platform/codecs/codecs.h"
-#include "platform/gdiplus/encoder_table.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/gdiplus/started.h"
-#include "platform/kernel/strings.h"
-#include "platform/kernel/utf.h"
 
 namespace gdiplus {
 
@@ -67,67 +64,31 @@ Status GdipCreateBitmapFromHBITMAP(gdi::HBITMAP bitmap, void*, GpBitmap** out) {
     return Ok;
 }
 
-kernel::FileWrite SaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID* encoder,
-                                  const kernel::Publish& publish) {
-    const std::optional<std::string> path =
-        filename ? kernel::Utf16ToUtf8(
-                       std::u16string_view(filename, std::size_t(kernel::lstrlenW(filename))))
-                 : std::nullopt;
-    const std::string shown = path.value_or(std::string());
+kernel::FileWrite SaveImageToFile(GpImage* image, const std::string& path,
+                                  core::PictureFormat format, const kernel::Publish& publish) {
     if (!Started())
-        return kernel::FileWrite::Fail(shown, core::Failure::NotReady,
+        return kernel::FileWrite::Fail(path, core::Failure::NotReady,
                                        "библиотека записи рисунков не запущена");
     BitmapImage* bitmap = Find(image);
-    if (!bitmap || !encoder)
-        return kernel::FileWrite::Fail(shown, core::Failure::Empty, "нет рисунка для записи");
-    if (!path || path->empty())
-        return kernel::FileWrite::Fail(shown, core::Failure::BadName, "не указано имя файла");
-    const EncoderEntry* entry = EncoderOf(*encoder);
-    if (!entry)
-        return kernel::FileWrite::Fail(shown, core::Failure::Unsupported,
-                                       "неизвестный формат файла");
+    if (!bitmap)
+        return kernel::FileWrite::Fail(path, core::Failure::Empty, "нет рисунка для записи");
+    if (path.empty())
+        return kernel::FileWrite::Fail(path, core::Failure::BadName, "не указано имя файла");
     gdi::ConstBitmapView pixels;
     if (!gdi::LookupBitmap(bitmap->source(), &pixels))
-        return kernel::FileWrite::Fail(shown, core::Failure::Empty, "рисунка для записи уже нет");
-    return codecs::EncodeToFile(entry->format, pixels, *path, publish);
+        return kernel::FileWrite::Fail(path, core::Failure::Empty, "рисунка для записи уже нет");
+    return codecs::EncodeToFile(format, pixels, path, publish);
 }
 
-codecs::EncodedFile EncodeImageUnnamed(GpImage* image, const WCHAR* filename,
-                                       const CLSID* encoder) {
-    if (!Started() || !filename || !encoder)
-        return {};
-    BitmapImage* bitmap = Find(image);
-    const EncoderEntry* entry = EncoderOf(*encoder);
-    const std::optional<std::string> path =
-        kernel::Utf16ToUtf8(std::u16string_view(filename, std::size_t(kernel::lstrlenW(filename))));
-    gdi::ConstBitmapView pixels;
-    if (!bitmap || !entry || !path || path->empty() ||
-        !gdi::LookupBitmap(bitmap->source(), &pixels))
-        return {};
-    return codecs::EncodeUnnamed(entry->format, pixels, *path);
-}
-
-Status GdipSaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID* encoder,
-                           const void* params) {
+codecs::EncodedFile EncodeImageUnnamed(GpImage* image, const std::string& path,
+                                       core::PictureFormat format) {
     if (!Started())
-        return GdiplusNotInitialized;
+        return {};
     BitmapImage* bitmap = Find(image);
-    if (!bitmap || !filename || !encoder)
-        return InvalidParameter;
-    if (params)
-        return NotImplemented;  // every format is written with its defaults
-    if (!EncoderOf(*encoder))
-        return UnknownImageFormat;
     gdi::ConstBitmapView pixels;
-    if (!gdi::LookupBitmap(bitmap->source(), &pixels))
-        return ObjectBusy;
-    const std::optional<std::string> path =
-        kernel::Utf16ToUtf8(std::u16string_view(filename, std::size_t(kernel::lstrlenW(filename))));
-    if (!path || path->empty())
-        return InvalidParameter;
-    if (!SaveImageToFile(image, filename, encoder, kernel::Publish::Replacing()).written())
-        return Win32Error;
-    return Ok;
+    if (!bitmap || path.empty() || !gdi::LookupBitmap(bitmap->source(), &pixels))
+        return {};
+    return codecs::EncodeUnnamed(format, pixels, path);
 }
 
 Status GdipDisposeImage(GpImage* image) {

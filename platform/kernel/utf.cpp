@@ -62,6 +62,13 @@ void AppendUtf8(std::string& out, char32_t point) {
 
 }  // namespace
 
+bool IsUtf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();)
+        if (!DecodeUtf8(text, at))
+            return false;
+    return true;
+}
+
 std::optional<std::u16string> Utf8ToUtf16(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());

@@ -2,10 +2,7 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
 
 #include "platform/gdi/bitmap.h"
 #include "platform/gdiplus/gdiplus.h"
@@ -23,15 +20,6 @@ gdi::Bitmap Gradient(int width, int height) {
         for (int x = 0; x < width; ++x)
             bitmap.row(y)[x] = gdi::Rgb(x * 255 / width, y * 255 / height, 128);
     return bitmap;
-}
-
-std::vector<ImageCodecInfo> EncoderRecords(std::vector<ImageCodecInfo>& storage) {
-    UINT count = 0;
-    UINT size = 0;
-    EXPECT_EQ(GdipGetImageEncodersSize(&count, &size), Ok);
-    storage.assign(size / sizeof(ImageCodecInfo) + 1, ImageCodecInfo{});
-    EXPECT_EQ(GdipGetImageEncoders(count, size, storage.data()), Ok);
-    return {storage.begin(), storage.begin() + count};
 }
 
 class GdipImage : public GdiplusStarted {
@@ -78,48 +66,47 @@ TEST(GdipImageUnstarted, IsNotMadeBeforeStartUp) {
     GpBitmap* image = nullptr;
     EXPECT_EQ(GdipCreateBitmapFromHBITMAP(living.handle(), nullptr, &image), GdiplusNotInitialized);
     EXPECT_EQ(image, nullptr);
+    const kernel::FileWrite write = SaveImageToFile(nullptr, "a.png", core::PictureFormat::Png,
+                                                    kernel::Publish::NeverReplacing());
+    EXPECT_EQ(write.failure, core::Failure::NotReady);
+    EXPECT_EQ(write.reason, "библиотека записи рисунков не запущена");
 }
 
-TEST_F(GdipImage, EachEncoderWritesItsFormat) {
-    std::vector<ImageCodecInfo> storage;
-    const std::vector<ImageCodecInfo> records = EncoderRecords(storage);
-    ASSERT_EQ(records.size(), 5u);
+TEST_F(GdipImage, EachFormatIsWrittenAsItself) {
     gdi::Bitmap bitmap = Gradient(37, 23);
     GpBitmap* image = nullptr;
     ASSERT_EQ(GdipCreateBitmapFromHBITMAP(bitmap.handle(), nullptr, &image), Ok);
-    const char* const names[] = {"Пик.BMP", "a.jpg", "a.gif", "a.tif", "a.png"};
-    const std::string magic[] = {"BM", "\xFF\xD8\xFF", "GIF8", "", "\x89PNG\r\n\x1A\n"};
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const fs::path path = dir_ / names[i];
-        const std::u16string wide = path.u16string();
-        EXPECT_EQ(GdipSaveImageToFile(image, wide.c_str(), &records[i].Clsid, nullptr), Ok);
+    const struct {
+        core::PictureFormat format;
+        std::string magic;
+    } cases[] = {
+        {core::PictureFormat::Bmp, "BM"},
+        {core::PictureFormat::Jpeg, "\xFF\xD8\xFF"},
+        {core::PictureFormat::Gif, "GIF8"},
+        {core::PictureFormat::Tiff, ""},
+        {core::PictureFormat::Png, "\x89PNG\r\n\x1A\n"},
+    };
+    for (const auto& c : cases) {
+        const fs::path path = dir_ / ("Пик" + std::string(core::RowOf(c.format).ending));
+        const kernel::FileWrite write =
+            SaveImageToFile(image, path.string(), c.format, kernel::Publish::NeverReplacing());
+        ASSERT_TRUE(write.written()) << path << ": " << write.reason;
+        EXPECT_EQ(write.path, path.string());
         const std::string head = test_support::FileHead(path, 8);
-        if (i == 3)
+        if (c.format == core::PictureFormat::Tiff)
             EXPECT_TRUE(head.starts_with(std::string("II*\0", 4)) ||
                         head.starts_with(std::string("MM\0*", 4)));
         else
-            EXPECT_TRUE(head.starts_with(magic[i])) << names[i];
+            EXPECT_TRUE(head.starts_with(c.magic)) << path;
     }
     EXPECT_EQ(GdipDisposeImage(image), Ok);
 }
 
-TEST_F(GdipImage, RefusesAnUnknownEncoderAndWritesNothing) {
-    gdi::Bitmap bitmap = Gradient(8, 8);
-    GpBitmap* image = nullptr;
-    ASSERT_EQ(GdipCreateBitmapFromHBITMAP(bitmap.handle(), nullptr, &image), Ok);
-    const std::u16string wide = (dir_ / "a.png").u16string();
-    const CLSID unknown{0x12345678, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
-    EXPECT_EQ(GdipSaveImageToFile(image, wide.c_str(), &unknown, nullptr), UnknownImageFormat);
-    EXPECT_EQ(GdipSaveImageToFile(image, wide.c_str(), nullptr, nullptr), InvalidParameter);
-    EXPECT_TRUE(fs::is_empty(dir_));
-    EXPECT_EQ(GdipDisposeImage(image), Ok);
-}
-
 TEST_F(GdipImage, AFailedOrRefusedWriteLeavesNothing) {
-    std::vector<ImageCodecInfo> storage;
-    const std::vector<ImageCodecInfo> records = EncoderRecords(storage);
-    ASSERT_EQ(records.size(), 5u);
-    const CLSID png = records[4].Clsid;
+    const auto save = [](GpImage* image, const fs::path& path) {
+        return SaveImageToFile(image, path.string(), core::PictureFormat::Png,
+                               kernel::Publish::NeverReplacing());
+    };
     gdi::HBITMAP freed = nullptr;
     GpBitmap* orphan = nullptr;
     {
@@ -128,18 +115,21 @@ TEST_F(GdipImage, AFailedOrRefusedWriteLeavesNothing) {
         ASSERT_EQ(GdipCreateBitmapFromHBITMAP(freed, nullptr, &orphan), Ok);
         GpBitmap* image = nullptr;
         ASSERT_EQ(GdipCreateBitmapFromHBITMAP(freed, nullptr, &image), Ok);
-        const std::u16string missingFolder = (dir_ / "none" / "a.png").u16string();
-        EXPECT_EQ(GdipSaveImageToFile(image, missingFolder.c_str(), &png, nullptr), Win32Error);
-        const int options = 0;
-        const std::u16string name = (dir_ / "a.png").u16string();
-        EXPECT_EQ(GdipSaveImageToFile(image, name.c_str(), &png, &options), NotImplemented);
-        EXPECT_EQ(GdipSaveImageToFile(image, u"", &png, nullptr), InvalidParameter);
-        EXPECT_EQ(GdipSaveImageToFile(image, u"a\xD800.png", &png, nullptr), InvalidParameter);
+        const kernel::FileWrite missingFolder = save(image, dir_ / "none" / "a.png");
+        EXPECT_EQ(missingFolder.end, kernel::FileWrite::End::Failed);
+        EXPECT_EQ(missingFolder.failure, core::Failure::NotFound);
+        const kernel::FileWrite unnamed = save(image, "");
+        EXPECT_EQ(unnamed.failure, core::Failure::BadName);
+        EXPECT_EQ(unnamed.reason, "не указано имя файла");
         EXPECT_EQ(GdipDisposeImage(image), Ok);
+        // Disposed, or never made: no image to write.
+        EXPECT_EQ(save(image, dir_ / "a.png").reason, "нет рисунка для записи");
+        EXPECT_EQ(save(nullptr, dir_ / "a.png").failure, core::Failure::Empty);
     }
     // The bitmap died while its image lived: the image must not read freed pixels.
-    const std::u16string name = (dir_ / "b.png").u16string();
-    EXPECT_NE(GdipSaveImageToFile(orphan, name.c_str(), &png, nullptr), Ok);
+    const kernel::FileWrite gone = save(orphan, dir_ / "b.png");
+    EXPECT_EQ(gone.failure, core::Failure::Empty);
+    EXPECT_EQ(gone.reason, "рисунка для записи уже нет");
     EXPECT_EQ(GdipDisposeImage(orphan), Ok);
     EXPECT_TRUE(fs::is_empty(dir_));
 }

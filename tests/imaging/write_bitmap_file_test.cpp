@@ -27,7 +27,7 @@ gdi::Bitmap Picture(int width, int height) {
 }
 
 // Runs each test inside a fresh current folder, as the window's relative write names need.
-class SaveBitmapFileTest : public ::testing::Test {
+class WriteBitmapFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         previous_ = fs::current_path();
@@ -43,12 +43,19 @@ protected:
         fs::remove_all(dir_);
     }
 
+    // Whether the picture was written under `name`, where no file bears that name.
+    bool Written(const std::string& name, gdi::HBITMAP bitmap) {
+        return SaveBitmapAs::WriteBitmapFile(bitmap, name, kernel::Publish::NeverReplacing())
+            .written();
+    }
+    bool Written(const std::string& name) { return Written(name, picture_.handle()); }
+
     fs::path previous_;
     fs::path dir_;
     gdi::Bitmap picture_ = Picture(40, 30);
 };
 
-TEST_F(SaveBitmapFileTest, WritesTheFormatTheEndingNames) {
+TEST_F(WriteBitmapFileTest, WritesTheFormatTheEndingNames) {
     const struct {
         const char* name;
         std::string magic;
@@ -61,7 +68,7 @@ TEST_F(SaveBitmapFileTest, WritesTheFormatTheEndingNames) {
         {"50600.Tif", std::string("II*\0", 4)},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(SaveBitmapAs::SaveBitmapFile(picture_.handle(), c.name)) << c.name;
+        ASSERT_TRUE(Written(c.name)) << c.name;
         const std::string head = test_support::FileHead(dir_ / c.name, c.magic.size());
         // TIFF may be written in either byte order.
         if (c.magic.starts_with("II"))
@@ -71,44 +78,44 @@ TEST_F(SaveBitmapFileTest, WritesTheFormatTheEndingNames) {
     }
 }
 
-TEST_F(SaveBitmapFileTest, ANameOfJustTheEndingIsAccepted) {
-    EXPECT_TRUE(SaveBitmapAs::SaveBitmapFile(picture_.handle(), ".gif"));
+TEST_F(WriteBitmapFileTest, ANameOfJustTheEndingIsAccepted) {
+    EXPECT_TRUE(Written(".gif"));
     EXPECT_EQ(test_support::FileHead(dir_ / ".gif", 4), "GIF8");
 }
 
-TEST_F(SaveBitmapFileTest, RefusesUnknownEndingsAndWritesNothing) {
+TEST_F(WriteBitmapFileTest, RefusesUnknownEndingsAndWritesNothing) {
     fs::create_directory(dir_ / "taken.png");
     for (const char* name : {"a.jpeg", "a.tiff", "a.txt", "ab", "", "png", "a.png.", "a.webp",
                              "none/a.png", "taken.png"})
-        EXPECT_FALSE(SaveBitmapAs::SaveBitmapFile(picture_.handle(), name)) << name;
+        EXPECT_FALSE(Written(name)) << name;
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
     EXPECT_TRUE(fs::is_directory(dir_ / "taken.png"));
     EXPECT_TRUE(fs::is_empty(dir_ / "taken.png"));
 }
 
-TEST_F(SaveBitmapFileTest, RefusesAMissingOrDeadBitmap) {
-    EXPECT_FALSE(SaveBitmapAs::SaveBitmapFile(nullptr, "a.png"));
+TEST_F(WriteBitmapFileTest, RefusesAMissingOrDeadBitmap) {
+    EXPECT_FALSE(Written("a.png", nullptr));
     gdi::HBITMAP stale = nullptr;
     {
         gdi::Bitmap gone = Picture(4, 4);
         stale = gone.handle();
     }
-    EXPECT_FALSE(SaveBitmapAs::SaveBitmapFile(stale, "a.png"));
+    EXPECT_FALSE(Written("a.png", stale));
     EXPECT_TRUE(fs::is_empty(dir_));
 }
 
-TEST_F(SaveBitmapFileTest, ARelativeNameLandsInTheCurrentFolder) {
+TEST_F(WriteBitmapFileTest, ARelativeNameLandsInTheCurrentFolder) {
     fs::create_directory(dir_ / "elsewhere");
     fs::current_path(dir_ / "elsewhere");
-    EXPECT_TRUE(SaveBitmapAs::SaveBitmapFile(picture_.handle(), "50600.JPG"));
+    EXPECT_TRUE(Written("50600.JPG"));
     EXPECT_TRUE(fs::exists(dir_ / "elsewhere" / "50600.JPG"));
     EXPECT_FALSE(fs::exists(dir_ / "50600.JPG"));
     fs::current_path(dir_);
 }
 
-TEST_F(SaveBitmapFileTest, WritesNothingBeforeStartUp) {
+TEST_F(WriteBitmapFileTest, WritesNothingBeforeStartUp) {
     SaveBitmapAs::StopImaging();
-    EXPECT_FALSE(SaveBitmapAs::SaveBitmapFile(picture_.handle(), "a.png"));
+    EXPECT_FALSE(Written("a.png"));
     EXPECT_TRUE(fs::is_empty(dir_));
 }
 
@@ -120,7 +127,7 @@ std::string Bytes(const fs::path& path) {
 using kernel::FileWrite;
 using kernel::Publish;
 
-TEST_F(SaveBitmapFileTest, EachPublishRuleTreatsAFileOfTheSameNameAsItSays) {
+TEST_F(WriteBitmapFileTest, EachPublishRuleTreatsAFileOfTheSameNameAsItSays) {
     const FileWrite first =
         SaveBitmapAs::WriteBitmapFile(picture_.handle(), "a.bmp", Publish::NeverReplacing());
     ASSERT_TRUE(first.written()) << first.reason;
@@ -156,19 +163,23 @@ TEST_F(SaveBitmapFileTest, EachPublishRuleTreatsAFileOfTheSameNameAsItSays) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
-TEST_F(SaveBitmapFileTest, AFailedWriteGivesTheReasonAndThePath) {
+TEST_F(WriteBitmapFileTest, AFailedWriteGivesTheReasonAndThePath) {
     const struct {
         const char* name;
+        core::Failure failure;
         const char* reason;
     } cases[] = {
-        {"a.webp", "имя файла не кончается на .bmp, .gif, .jpg, .png или .tif"},
-        {"missing/a.png", "папка недоступна: файл или папка не найдены"},
+        {"a.webp", core::Failure::Unsupported,
+         "имя файла не кончается на .bmp, .gif, .jpg, .png или .tif"},
+        {"missing/a.png", core::Failure::NotFound, "папка недоступна: файл или папка не найдены"},
+        {"\xFF.png", core::Failure::BadName, "имя файла не в UTF-8"},
     };
     for (const auto& c : cases) {
         const FileWrite write =
             SaveBitmapAs::WriteBitmapFile(picture_.handle(), c.name, Publish::NeverReplacing());
         EXPECT_EQ(write.end, FileWrite::End::Failed) << c.name;
         EXPECT_EQ(write.path, c.name);
+        EXPECT_EQ(write.failure, c.failure) << c.name;
         EXPECT_EQ(write.reason, c.reason);
     }
     EXPECT_EQ(SaveBitmapAs::WriteBitmapFile(nullptr, "a.png", Publish::NeverReplacing()).reason,
@@ -185,7 +196,7 @@ TEST_F(SaveBitmapFileTest, AFailedWriteGivesTheReasonAndThePath) {
 
 namespace {
 
-TEST_F(SaveBitmapFileTest, AFolderWithoutTheRightToWriteGivesThatReason) {
+TEST_F(WriteBitmapFileTest, AFolderWithoutTheRightToWriteGivesThatReason) {
     // A folder nobody may write into; root would write all the same, so the write runs in
     // a child process that has given up every capability.
     const fs::path folder = dir_ / "theirs";
