@@ -143,11 +143,19 @@ ratio "2 cores: window batch / serial batch" "$rate_window_batch_2" "$rate_windo
 ratio "2 cores: window batch / xargs -P2 vipsthumbnail" "$rate_window_batch_2" \
     "$rate_vipsthumbnail_xargs_2" 2.5
 
-# The batch's peak for 50 photos of 20 MP onto 800 x 600, on 8 cores.
+# The batch's peak for 50 photos of 20 MP onto 800 x 600, on 8 cores, beside the cap. Said
+# whatever the batch did: a run that stops here under `set -e` would print nothing at all.
 fresh
-taskset -c "$cores8" "$bench" --batch --program-folder "$scratch/out" "$scratch"/in20/*.jpg \
-    2>"$scratch/err" >/dev/null
 cap=$(awk '/MemTotal/ { q = $2 / 4 / 1024; print q < 1024 ? q : 1024 }' /proc/meminfo)
-awk -v cap="$cap" '/^VmHWM/ {
-    printf "\nbatch peak memory, 50 x 20 MP onto 800 x 600, 8 cores: %.0f MB (cap on what runs ahead %.0f MB)\n", $(NF - 4) / 1024, cap
-}' "$scratch/err"
+if taskset -c "$cores8" "$bench" --batch --program-folder "$scratch/out" "$scratch"/in20/*.jpg \
+    2>"$scratch/err" >/dev/null; then
+    awk -v cap="$cap" -v n="$(ls "$scratch"/out/Pic*/* 2>/dev/null | wc -l)" '/^VmHWM/ {
+        printf "\nbatch peak memory, 50 x 20 MP onto 800 x 600, 8 cores: %.0f MB (cap on what runs ahead %.0f MB; %d files written)\n", $(NF - 4) / 1024, cap, n
+    }' "$scratch/err"
+else
+    status=$?
+    echo
+    echo "batch peak memory, 50 x 20 MP onto 800 x 600, 8 cores: the batch failed ($status):"
+    tail -5 "$scratch/err"
+    exit 1
+fi
