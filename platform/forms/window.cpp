@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "platform/forms/busy_cursor.h"
 #include "platform/forms/message_box.h"
 #include "platform/forms/qt_convert.h"
 
@@ -159,7 +160,7 @@ bool Window::Widget::eventFilter(QObject* watched, QEvent* event) {
 
 void Window::WorkBusy(bool busy) {
     if (busy) {
-        widget().setCursor(Qt::BusyCursor);
+        widget().setCursor(BusyCursor(widget()));
         return;
     }
     widget().unsetCursor();

@@ -122,6 +122,16 @@ mapfile -t outputs < <(comm -13 <(echo "$before") <(filed))
 for output in "${outputs[@]}"; do check_size "$output" 400 267; done
 echo "every real drop on Wayland was filed"
 
+# The busy pointer the drops showed stands still. Qt's Wayland client animates a themed one
+# by frame callbacks on the pointer's surface, and one that comes after the animation's
+# timer frees the callback it runs in: under load the program died of it during a drop.
+surfaces=$(grep -o 'set_cursor([0-9]*, wl_surface@[0-9]*' "$work/protocol.log" | sed 's/.*@//' |
+    sort -u | paste -sd'|')
+[[ -n $surfaces ]] || { echo "the window never set the pointer"; exit 1; }
+cursor_frames=$(grep -cE "wl_surface@($surfaces)\.frame\(" "$work/protocol.log" || true)
+echo "the pointer's surface asked for $cursor_frames frames"
+((cursor_frames == 0)) || { echo "the busy pointer is animated by frame callbacks"; exit 1; }
+
 # The status line (client rows 449 to 468) now names the last file written: text, and not
 # the text it had at start-up.
 screenshot "$work/status.png"
