@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "core/result.h"
+
 namespace core {
 
 std::string_view NameOf(Failure failure) {
@@ -50,6 +52,36 @@ std::string_view NameOf(Failure failure) {
             return "LibraryError";
     }
     return "?";
+}
+
+std::string_view SentenceOf(Failure failure) {
+    switch (failure) {
+        case Failure::Empty:
+            return "Файл пустой";
+        case Failure::Damaged:
+            return "Файл обрезан или повреждён";
+        case Failure::NotAPicture:
+            return "Это не рисунок или формат не поддерживается";
+        case Failure::OutOfMemory:
+            return "Не хватает памяти, чтобы прочитать рисунок";
+        case Failure::NotAFile:
+            return "Это не файл";
+        case Failure::NotLocal:
+            return "Файл не на этом компьютере";
+        default:
+            return {};
+    }
+}
+
+std::string TextOf(const Error& error) {
+    if (!error.text.empty())
+        return error.text;
+    std::string text(SentenceOf(error.code));
+    if (text.empty())
+        return error.words;
+    if (!error.words.empty())
+        text.append(" (").append(error.words).append(")");
+    return text;
 }
 
 std::ostream& operator<<(std::ostream& out, Failure failure) {

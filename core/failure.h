@@ -31,6 +31,10 @@ enum class Failure : unsigned char {
     LibraryError,  // any other refusal of a library; its reason says which
 };
 
+// The sentence that tells a failure of this kind, when the code says it all; empty for a
+// kind whose sentence needs what only the failing operation knows.
+std::string_view SentenceOf(Failure failure);
+
 // The code's name as written above ("Damaged"), for logs and test output.
 std::string_view NameOf(Failure failure);
 std::ostream& operator<<(std::ostream& out, Failure failure);

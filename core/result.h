@@ -8,11 +8,17 @@
 
 namespace core {
 
-// Why an operation failed: its kind, and the words the user can be shown (Russian).
+// Why an operation failed: its kind, what the library or the system said, and, where the
+// code's own sentence would not say it all, the sentence the user reads (Russian).
 struct Error {
     Failure code = Failure::SystemError;
-    std::string reason;
+    std::string words;  // the library's or the system's own words, if it gave some
+    std::string text;   // empty when the code's sentence and `words` say it
 };
+
+// The sentence the user reads: `text`, or the code's sentence with the library's words in
+// brackets after it.
+std::string TextOf(const Error& error);
 
 // The value of an operation or the reason it failed; errors are values, not exceptions.
 template <class T>
@@ -32,7 +38,7 @@ public:
 
     const Error& error() const { return std::get<1>(state_); }
     Failure code() const { return error().code; }
-    const std::string& reason() const { return error().reason; }
+    std::string reason() const { return TextOf(error()); }
 
 private:
     std::variant<T, Error> state_;
@@ -49,15 +55,21 @@ public:
     explicit operator bool() const noexcept { return ok_; }
     const Error& error() const { return error_; }
     Failure code() const { return error_.code; }
-    const std::string& reason() const { return error_.reason; }
+    std::string reason() const { return TextOf(error_); }
 
 private:
     Error error_;
     bool ok_ = true;
 };
 
-inline Error Fail(Failure code, std::string reason) {
-    return Error{code, std::move(reason)};
+// A failure whose sentence is made here, from what only the caller knows.
+inline Error Fail(Failure code, std::string text) {
+    return Error{code, {}, std::move(text)};
+}
+
+// A failure told by its code's own sentence, with the library's or the system's words.
+inline Error Fault(Failure code, std::string words = {}) {
+    return Error{code, std::move(words), {}};
 }
 
 }  // namespace core

@@ -36,7 +36,7 @@ core::Result<Decoded> Read(const std::string& name, const DecodeFor& settings) {
     const std::string label = flow::DropLabel(name);
     if (!flow::IsLocalName(name))
         return core::Fail(core::Failure::NotLocal,
-                          messages::CannotOpen(label, messages::kNotOnThisComputer));
+                          messages::CannotOpen(label, core::SentenceOf(core::Failure::NotLocal)));
     core::Result<std::vector<std::uint8_t>> bytes = codecs::ReadPictureFile(name);
     if (!bytes)
         return core::Fail(bytes.code(), messages::CannotOpen(label, bytes.reason()));

@@ -10,9 +10,6 @@
 // that gives no picture. UTF-8.
 namespace window::messages {
 
-// The reason given for a dropped name that is not a file of this computer.
-inline constexpr std::string_view kNotOnThisComputer = "Файл не на этом компьютере";
-
 // The status line's hint while an opened picture waits for its target, and what the save
 // button says then.
 inline constexpr std::string_view kChooseSize =

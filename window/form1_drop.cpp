@@ -277,7 +277,7 @@ core::Status Form1::LookAt(const std::string& name) {
     const std::string label = flow::DropLabel(name);
     if (!flow::IsLocalName(name))
         return core::Fail(core::Failure::NotLocal,
-                          messages::CannotOpen(label, messages::kNotOnThisComputer));
+                          messages::CannotOpen(label, core::SentenceOf(core::Failure::NotLocal)));
     if (core::Status looked = forms::OffThread([&] { return codecs::CheckPictureHead(name); });
         !looked)
         return core::Fail(looked.code(), messages::CannotOpen(label, looked.reason()));

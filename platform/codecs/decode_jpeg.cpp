@@ -57,17 +57,17 @@ core::Error FailureReason(const Session& s, const std::optional<Layout>& layout)
                                   std::to_string(core::limits::kMaxJpegScans) + ")");
         case Failure::Precision:
             return core::Fail(core::Failure::Unsupported,
-                              Unsupported("JPEG").reason + ": " +
+                              Unsupported("JPEG").text + ": " +
                                   std::to_string(s.info.data_precision) + " бит на канал (" +
                                   s.errors.text + ")");
         case Failure::Process:
             return core::Fail(core::Failure::Unsupported,
-                              Unsupported("JPEG").reason + ": " +
+                              Unsupported("JPEG").text + ": " +
                                   (layout ? ProcessName(layout->frame_marker) : "другой процесс") +
                                   " (" + s.errors.text + ")");
         case Failure::HeightInDnl:
             return core::Fail(core::Failure::Unsupported,
-                              Unsupported("JPEG").reason +
+                              Unsupported("JPEG").text +
                                   ": высота рисунка задана после первого прохода, маркером DNL");
         case Failure::TooWide:
             return core::Fail(

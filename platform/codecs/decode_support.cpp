@@ -8,35 +8,26 @@
 namespace codecs::decode {
 
 core::Error Empty() {
-    return core::Fail(core::Failure::Empty, "Файл пустой");
+    return core::Fault(core::Failure::Empty);
 }
-
-namespace {
-
-core::Error WithReason(core::Failure code, std::string ours, std::string_view library_reason) {
-    if (!library_reason.empty())
-        ours.append(" (").append(library_reason).append(")");
-    return core::Fail(code, std::move(ours));
-}
-
-}  // namespace
 
 core::Error Corrupt(std::string_view library_reason) {
-    return WithReason(core::Failure::Damaged, "Файл обрезан или повреждён", library_reason);
+    return core::Fault(core::Failure::Damaged, std::string(library_reason));
 }
 
 core::Error NotAPicture(std::string_view library_reason) {
-    return WithReason(core::Failure::NotAPicture, "Это не рисунок или формат не поддерживается",
-                      library_reason);
+    return core::Fault(core::Failure::NotAPicture, std::string(library_reason));
 }
 
 core::Error Unsupported(const char* format, std::string_view library_reason) {
-    return WithReason(core::Failure::Unsupported,
-                      std::string("Этот вид ") + format + " не поддерживается", library_reason);
+    std::string text = std::string("Этот вид ") + format + " не поддерживается";
+    if (!library_reason.empty())
+        text.append(" (").append(library_reason).append(")");
+    return core::Error{core::Failure::Unsupported, std::string(library_reason), std::move(text)};
 }
 
 core::Error OutOfMemory() {
-    return core::Fail(core::Failure::OutOfMemory, "Не хватает памяти, чтобы прочитать рисунок");
+    return core::Fault(core::Failure::OutOfMemory);
 }
 
 core::Error TooLarge(std::int64_t width, std::int64_t height) {

@@ -100,7 +100,7 @@ struct TiffJob {
         sink.bytes.reserve(row_bytes * std::size_t(part.height) * 3 / 2 + 8192);
         TiffWriter scratch(OpenTiffSink(sink));
         if (!scratch || !SetTags(scratch.get(), part)) {
-            band.error = TiffFailure(sink).reason;
+            band.error = core::TextOf(TiffFailure(sink));
             return;
         }
         // libtiff may change the rows in place while it encodes, so each strip is
@@ -116,7 +116,7 @@ struct TiffJob {
             const auto size = tmsize_t(std::size_t(count) * row_bytes);
             if (TIFFWriteEncodedStrip(scratch.get(), std::uint32_t(strip), rows.data(), size) !=
                 size) {
-                band.error = TiffFailure(sink).reason;
+                band.error = core::TextOf(TiffFailure(sink));
                 return;
             }
         }

@@ -4,6 +4,7 @@
 
 #include "fixtures.h"
 #include "platform/codecs/codecs.h"
+#include "tests/support/refusal.h"
 #include "tests/support/sample_files.h"
 
 namespace {
@@ -148,7 +149,7 @@ TEST_P(DecodeBmp, ReadsTheVariant) {
     const Bytes cut(file.begin(), file.end() - 3);
     auto refused = codecs::DecodeMemory(cut, {});
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.reason(), "Файл обрезан или повреждён");
+    EXPECT_EQ(refused.code(), core::Failure::Damaged) << refused.reason();
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, DecodeBmp, testing::ValuesIn(kVariants),
@@ -192,9 +193,9 @@ struct CompressedCase {
     const char* name;
     int width, height, bits, compression;
     Bytes data;
-    // Decoded: the rows top-down; refused: the start of the reason.
+    // Decoded: the rows top-down; refused: how.
     std::vector<std::vector<gdi::Pixel>> rows;
-    const char* refusal = nullptr;
+    std::optional<support::Refusal> refusal = std::nullopt;
 };
 
 class CompressedBmpTest : public testing::TestWithParam<CompressedCase> {};
@@ -205,7 +206,7 @@ TEST_P(CompressedBmpTest, DecodesWhatTheRunsSetAndRefusesWhatTheyCannotFill) {
         codecs::DecodeMemory(CompressedBmp(c.width, c.height, c.bits, c.compression, c.data), {});
     if (c.refusal) {
         ASSERT_FALSE(picture);
-        EXPECT_EQ(picture.reason().rfind(c.refusal, 0), 0u) << picture.reason();
+        EXPECT_TRUE(support::IsRefusal(picture.error(), *c.refusal));
         return;
     }
     ASSERT_TRUE(picture) << picture.reason();
@@ -221,55 +222,73 @@ TEST_P(CompressedBmpTest, DecodesWhatTheRunsSetAndRefusesWhatTheyCannotFill) {
 // Rows are stored bottom-up: the first run is the picture's last row.
 INSTANTIATE_TEST_SUITE_P(
     Runs, CompressedBmpTest,
-    testing::Values(
-        CompressedCase{"rle8_runs_and_literal",
-                       4,
-                       2,
-                       8,
-                       1,
-                       {2, 0, 2, 1, 0, 0, 0, 4, 2, 3, 2, 3, 0, 1},
-                       {{kBlue, kWhite, kBlue, kWhite}, {kRed, kRed, kGreen, kGreen}}},
-        // A jump right 2 and down 1 skips pixels, which show the background.
-        CompressedCase{"rle8_jump",
-                       4,
-                       2,
-                       8,
-                       1,
-                       {1, 2, 0, 2, 2, 1, 2, 3, 0, 1},
-                       {{
-                            kHolder,
-                            kHolder,
-                            kHolder,
-                            kWhite,
-                        },
-                        {kBlue, kHolder, kHolder, kHolder}}},
-        CompressedCase{"rle4_nibbles", 3, 1, 4, 2, {3, 0x12, 0, 1}, {{kGreen, kBlue, kGreen}}},
-        // Writers may leave the end mark out once every row is given.
-        CompressedCase{"rle8_without_end_mark", 2, 1, 8, 1, {2, 3}, {{kWhite, kWhite}}},
-        CompressedCase{
-            "rle8_truncated", 4, 3, 8, 1, {4, 1, 0, 0, 4}, {}, "Файл обрезан или повреждён"},
-        CompressedCase{
-            "rle8_literal_cut_short", 4, 1, 8, 1, {0, 4, 1, 2}, {}, "Файл обрезан или повреждён"},
-        // 100 megapixels claimed by a few kilobytes that end the bitmap at once, or set a
-        // row and a half: refused before anything is allocated.
-        CompressedCase{"rle8_end_at_once_65535x1525",
-                       65535,
-                       1525,
-                       8,
-                       1,
-                       Repeat(1600, {0, 1}),
-                       {},
-                       "В файле точек намного меньше заявленного размера"},
-        CompressedCase{"rle8_few_runs_65535x1525",
-                       65535,
-                       1525,
-                       8,
-                       1,
-                       Repeat(400, {255, 1}, {0, 1}),
-                       {},
-                       "В файле точек намного меньше заявленного размера"},
-        CompressedCase{
-            "png_without_png", 2, 2, 0, 5, {1, 2, 3, 4}, {}, "Файл обрезан или повреждён"}),
+    testing::Values(CompressedCase{"rle8_runs_and_literal",
+                                   4,
+                                   2,
+                                   8,
+                                   1,
+                                   {2, 0, 2, 1, 0, 0, 0, 4, 2, 3, 2, 3, 0, 1},
+                                   {{kBlue, kWhite, kBlue, kWhite}, {kRed, kRed, kGreen, kGreen}}},
+                    // A jump right 2 and down 1 skips pixels, which show the background.
+                    CompressedCase{"rle8_jump",
+                                   4,
+                                   2,
+                                   8,
+                                   1,
+                                   {1, 2, 0, 2, 2, 1, 2, 3, 0, 1},
+                                   {{
+                                        kHolder,
+                                        kHolder,
+                                        kHolder,
+                                        kWhite,
+                                    },
+                                    {kBlue, kHolder, kHolder, kHolder}}},
+                    CompressedCase{
+                        "rle4_nibbles", 3, 1, 4, 2, {3, 0x12, 0, 1}, {{kGreen, kBlue, kGreen}}},
+                    // Writers may leave the end mark out once every row is given.
+                    CompressedCase{"rle8_without_end_mark", 2, 1, 8, 1, {2, 3}, {{kWhite, kWhite}}},
+                    CompressedCase{"rle8_truncated",
+                                   4,
+                                   3,
+                                   8,
+                                   1,
+                                   {4, 1, 0, 0, 4},
+                                   {},
+                                   support::Refusal{core::Failure::Damaged}},
+                    CompressedCase{"rle8_literal_cut_short",
+                                   4,
+                                   1,
+                                   8,
+                                   1,
+                                   {0, 4, 1, 2},
+                                   {},
+                                   support::Refusal{core::Failure::Damaged}},
+                    // 100 megapixels claimed by a few kilobytes that end the bitmap at once, or set
+                    // a row and a half: refused before anything is allocated.
+                    CompressedCase{"rle8_end_at_once_65535x1525",
+                                   65535,
+                                   1525,
+                                   8,
+                                   1,
+                                   Repeat(1600, {0, 1}),
+                                   {},
+                                   support::Refusal{core::Failure::TooLarge}},
+                    CompressedCase{"rle8_few_runs_65535x1525",
+                                   65535,
+                                   1525,
+                                   8,
+                                   1,
+                                   Repeat(400, {255, 1}, {0, 1}),
+                                   {},
+                                   support::Refusal{core::Failure::TooLarge}},
+                    CompressedCase{"png_without_png",
+                                   2,
+                                   2,
+                                   0,
+                                   5,
+                                   {1, 2, 3, 4},
+                                   {},
+                                   support::Refusal{core::Failure::Damaged}}),
     [](const testing::TestParamInfo<CompressedCase>& test) {
         return std::string(test.param.name);
     });

@@ -5,6 +5,7 @@
 
 #include "fixtures.h"
 #include "platform/codecs/codecs.h"
+#include "tests/support/refusal.h"
 #include "tests/support/sample_files.h"
 
 namespace {
@@ -61,7 +62,7 @@ struct GifCase {
     const char* name;
     std::uint16_t sw, sh, left, top, fw, fh;  // as the file holds them
     int width = 0, height = 0;                // decoded: the size; else refused with `refusal`
-    const char* refusal = nullptr;
+    std::optional<support::Refusal> refusal = std::nullopt;
 };
 
 class GifClaims : public testing::TestWithParam<GifCase> {};
@@ -71,7 +72,7 @@ TEST_P(GifClaims, AreJudgedByTheirFirstFrame) {
     const auto picture = codecs::DecodeMemory(Gif(c.sw, c.sh, c.left, c.top, c.fw, c.fh), {});
     if (c.refusal) {
         ASSERT_FALSE(picture);
-        EXPECT_EQ(picture.reason().rfind(c.refusal, 0), 0u) << picture.reason();
+        EXPECT_TRUE(support::IsRefusal(picture.error(), *c.refusal));
         return;
     }
     ASSERT_TRUE(picture) << picture.reason();
@@ -88,11 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
                     // No screen: the frame is the picture, not the frame plus its offset.
                     GifCase{"no_screen", 0, 0, 1000, 1000, 2, 1, 2, 1},
                     GifCase{"nothing_at_all", 0, 0, 1000, 1000, 0, 0, 0, 0,
-                            "В рисунке GIF нет ни одной точки"},
+                            support::Refusal{core::Failure::Empty}},
                     GifCase{"frame_off_the_screen", 10, 10, 20, 20, 2, 1, 0, 0,
-                            "Первый кадр GIF лежит вне рисунка"},
+                            support::Refusal{core::Failure::Damaged}},
                     GifCase{"one_pixel_on_100_mp", 10000, 10000, 0, 0, 1, 1, 0, 0,
-                            "В файле точек намного меньше заявленного размера 10000 × 10000"}),
+                            support::Refusal{core::Failure::TooLarge}}),
     [](const testing::TestParamInfo<GifCase>& test) { return std::string(test.param.name); });
 
 // A small PNG with `chunks` written right after its header.

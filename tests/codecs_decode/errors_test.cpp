@@ -196,19 +196,19 @@ struct BadCase {
     const char* name;
     std::optional<Bytes> (*make)();
     const char* file_name;
-    const char* reason;  // the start of the reason
+    core::Failure code;
 };
 
 void PrintTo(const BadCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-const char kDamaged[] = "Файл обрезан или повреждён";
-const char kTooLarge[] = "Рисунок слишком большой: 60000 × 60000 точек";
+constexpr auto kDamaged = core::Failure::Damaged;
+constexpr auto kTooLarge = core::Failure::TooLarge;
 
 const BadCase kBadFiles[] = {
-    {"empty", [] { return std::optional<Bytes>(Bytes{}); }, "empty.png", "Файл пустой"},
-    {"text_named_jpg", Text, "text.jpg", "Это не рисунок или формат не поддерживается"},
+    {"empty", [] { return std::optional<Bytes>(Bytes{}); }, "empty.png", core::Failure::Empty},
+    {"text_named_jpg", Text, "text.jpg", core::Failure::NotAPicture},
     {"truncated_jpeg", [] { return FirstHalf(Written(Noise(64, 48), "jpg", "t.jpg")); }, "t.jpg",
      kDamaged},
     {"truncated_png", [] { return FirstHalf(Written(Noise(64, 48), "png", "t.png")); }, "t.png",
@@ -232,8 +232,7 @@ const BadCase kBadFiles[] = {
      [] { return FirstHalf(Converted("cwebp", "cwebp -quiet -lossless {in} -o {out}", "t.webp")); },
      "t.webp", kDamaged},
     {"png_claiming_60000", [] { return PngClaiming(60000, 60000); }, "big.png", kTooLarge},
-    {"png_claiming_past_the_side", [] { return PngClaiming(70000, 10); }, "side.png",
-     "Рисунок слишком большой: 70000 × 10 точек"},
+    {"png_claiming_past_the_side", [] { return PngClaiming(70000, 10); }, "side.png", kTooLarge},
     {"jpeg_claiming_60000",
      [] { return JpegClaiming(Written(Noise(16, 16), "jpg", "big.jpg"), 60000, 60000); }, "big.jpg",
      kTooLarge},
@@ -247,11 +246,10 @@ const BadCase kBadFiles[] = {
              Converted("jpegtran", "jpegtran -progressive -outfile {out} {in}", "p.jpg", "jpg"),
              9000, 8000);
      },
-     "p72.jpg", "Прогрессивный JPEG слишком большой: 9000 × 8000 точек"},
-    {"jpeg_of_568_scans", JpegOfManyScans, "scans.jpg",
-     "Слишком много проходов в прогрессивном JPEG"},
+     "p72.jpg", kTooLarge},
+    {"jpeg_of_568_scans", JpegOfManyScans, "scans.jpg", core::Failure::TooComplex},
     // Legal but rare, and not damaged.
-    {"jpeg_height_in_dnl", JpegWithDnl, "dnl.jpg", "Этот вид JPEG не поддерживается: высота"},
+    {"jpeg_height_in_dnl", JpegWithDnl, "dnl.jpg", core::Failure::Unsupported},
 };
 
 class DecodeBadFile : public testing::TestWithParam<BadCase> {};
@@ -265,7 +263,7 @@ TEST_P(DecodeBadFile, IsRefusedWithAReason) {
     WriteAll(path, *bytes);
     auto decoded = codecs::DecodeFile(path.string(), {});
     ASSERT_FALSE(decoded.ok()) << "decoded as " << decoded->width << " × " << decoded->height;
-    EXPECT_EQ(decoded.reason().rfind(c.reason, 0), 0u) << decoded.reason();
+    EXPECT_EQ(decoded.code(), c.code) << decoded.reason();
 }
 
 INSTANTIATE_TEST_SUITE_P(BadFiles, DecodeBadFile, testing::ValuesIn(kBadFiles),
@@ -274,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(BadFiles, DecodeBadFile, testing::ValuesIn(kBadFiles),
 TEST(DecodeBadFile, MissingFileIsRefused) {
     auto decoded = codecs::DecodeFile(PathFor("no-such-file.png").string(), {});
     ASSERT_FALSE(decoded.ok());
-    EXPECT_EQ(decoded.reason().rfind("Не удалось открыть файл", 0), 0u) << decoded.reason();
+    EXPECT_EQ(decoded.code(), core::Failure::NotFound) << decoded.reason();
 }
 
 // The scan limit refuses only what passes it: an ordinary progressive file decodes.

@@ -8,6 +8,7 @@
 
 #include "fixtures.h"
 #include "platform/codecs/codecs.h"
+#include "tests/support/refusal.h"
 #include "tests/support/sample_files.h"
 
 namespace {
@@ -80,10 +81,10 @@ Bytes Cut(Bytes bytes, std::size_t keep) {
 struct QtCase {
     const char* name;
     std::function<Bytes()> make;
-    // Decoded: the size and the colour of pixel (0, 0); refused: the start of the reason.
+    // Decoded: the size and the colour of pixel (0, 0); refused: how.
     int width = 0, height = 0;
     gdi::Pixel colour = 0;
-    const char* refusal = nullptr;
+    std::optional<support::Refusal> refusal = std::nullopt;
 };
 
 class QtReadFormats : public testing::TestWithParam<QtCase> {};
@@ -93,7 +94,7 @@ TEST_P(QtReadFormats, DecodeWhatTheyHoldAndRefuseWhatTheyOnlyClaim) {
     const auto picture = codecs::DecodeMemory(c.make(), {});
     if (c.refusal) {
         ASSERT_FALSE(picture);
-        EXPECT_EQ(picture.reason().rfind(c.refusal, 0), 0u) << picture.reason();
+        EXPECT_TRUE(support::IsRefusal(picture.error(), *c.refusal));
         return;
     }
     ASSERT_TRUE(picture) << picture.reason();
@@ -106,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
     Files, QtReadFormats,
     testing::Values(
         QtCase{"mng_claiming_100_mp", [] { return samples::MngClaiming(65535, 1525); }, 0, 0, 0,
-               "Файл обрезан или повреждён"},
+               support::Refusal{core::Failure::Damaged}},
         QtCase{"ico_holding_png",
                [] {
                    return samples::IconHolding(
@@ -120,10 +121,10 @@ INSTANTIATE_TEST_SUITE_P(
                gdi::Rgb(20, 120, 220)},
         // Not damaged: of a kind Qt does not read.
         QtCase{"tga_1_without_footer", [] { return Tga(5, 3, gdi::Rgb(20, 120, 220), false); }, 0,
-               0, 0, "Этот вид TGA не поддерживается"},
+               0, 0, support::Refusal{core::Failure::Unsupported}},
         // A TGA 2.0 that says so, but run-length coded, which Qt does not read.
         QtCase{"tga_rle_with_footer", [] { return RleTga(5, 3, gdi::Rgb(20, 120, 220)); }, 0, 0, 0,
-               "Этот вид TGA не поддерживается (сжатие RLE)"},
+               support::Refusal{core::Failure::Unsupported, "сжатие RLE"}},
         // Netpbm's bitmaps, which Qt refused (digits without blanks, raw rows past 32,767).
         QtCase{"pbm_plain_digits_without_blanks", [] { return Text("P1\n3 2\n100\n011\n"); }, 3, 2,
                gdi::Rgb(0, 0, 0)},
@@ -139,11 +140,11 @@ INSTANTIATE_TEST_SUITE_P(
                },
                32768, 2, gdi::Rgb(255, 255, 255)},
         QtCase{"pbm_plain_cut_short", [] { return Text("P1\n3 2\n1 0 1\n0"); }, 0, 0, 0,
-               "Файл обрезан или повреждён (PBM)"},
+               support::Refusal{core::Failure::Damaged, "PBM"}},
         QtCase{"pbm_plain_with_a_stray_letter", [] { return Text("P1\n2 1\n1x0"); }, 0, 0, 0,
-               "Файл обрезан или повреждён (PBM)"},
+               support::Refusal{core::Failure::Damaged, "PBM"}},
         QtCase{"pbm_raw_cut_short", [] { return Text("P4\n16 4\n\xFF\xFF"); }, 0, 0, 0,
-               "Файл обрезан или повреждён (PBM)"},
+               support::Refusal{core::Failure::Damaged, "PBM"}},
         // Its first bytes 0, 0, 2 could start a TGA header: Qt's own sniffing comes first.
         QtCase{"wbmp",
                [] {
@@ -164,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                    const Bytes whole = WrittenByQt(mono, "xbm");
                    return Cut(whole, whole.size() / 3);
                },
-               0, 0, 0, "Файл обрезан или повреждён"}),
+               0, 0, 0, support::Refusal{core::Failure::Damaged}}),
     [](const testing::TestParamInfo<QtCase>& test) { return std::string(test.param.name); });
 
 }  // namespace

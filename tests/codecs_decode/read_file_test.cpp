@@ -44,6 +44,7 @@ TEST_P(ReadFileBytes, RefusesWhatIsNotARegularFileAtOnce) {
     const auto bytes = codecs::ReadFileBytes(GetParam().make());
     ::alarm(0);
     ASSERT_FALSE(bytes);
+    EXPECT_EQ(bytes.code(), core::Failure::NotAFile);
     EXPECT_EQ(bytes.reason(), GetParam().reason);
 }
 
@@ -173,11 +174,11 @@ TEST(ReadPictureFile, ReadsOtherFormatsWholeAndRefusesNoPictureAtOnce) {
     WriteAll(PathFor("text.jpg"), text);
     const auto refused = codecs::ReadPictureFile(PathFor("text.jpg").string());
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.reason().rfind("Это не рисунок", 0), 0u) << refused.reason();
+    EXPECT_EQ(refused.code(), core::Failure::NotAPicture) << refused.reason();
     EXPECT_EQ(codecs::DecodeMemory(text, {}).reason(), refused.reason());
 
     WriteAll(PathFor("empty.png"), {});
-    EXPECT_EQ(codecs::ReadPictureFile(PathFor("empty.png").string()).reason(), "Файл пустой");
+    EXPECT_EQ(codecs::ReadPictureFile(PathFor("empty.png").string()).code(), core::Failure::Empty);
 }
 
 // Bytes this process has had from read(2) so far.
@@ -199,9 +200,11 @@ TEST(CheckPictureHead, RefusesNoPictureFromItsFirstBytesAndReadsNoMore) {
         const std::string path = PathFor(name).string();
         const core::Status looked = codecs::CheckPictureHead(path);
         ASSERT_FALSE(looked) << name;
-        EXPECT_EQ(looked.reason(), codecs::ReadPictureFile(path).reason()) << name;
+        const auto read = codecs::ReadPictureFile(path);
+        EXPECT_EQ(looked.code(), read.code()) << name;
+        EXPECT_EQ(looked.reason(), read.reason()) << name;
     }
-    EXPECT_EQ(codecs::CheckPictureHead(PathFor("").string()).reason(), "Это папка, а не файл");
+    EXPECT_EQ(codecs::CheckPictureHead(PathFor("").string()).code(), core::Failure::NotAFile);
 
     const fs::path large = PathFor("large.png");
     WriteAll(large, samples::Png({9, 7, samples::PngKind::Rgb8, false, {1, 2, 3}}));

@@ -236,8 +236,7 @@ TEST_P(TiffJpegTiles, AreRefusedWhenTheirScansTogetherCostTooMuch) {
         EXPECT_NEAR(gdi::RedOf(At(picture.value(), 5, 5)), 90, 2);
     } else {
         ASSERT_FALSE(picture);
-        EXPECT_EQ(picture.reason().rfind("В TIFF слишком много проходов JPEG", 0), 0u)
-            << picture.reason();
+        EXPECT_EQ(picture.code(), core::Failure::TooComplex) << picture.reason();
     }
 }
 

@@ -151,12 +151,13 @@ TEST(WriteFile, FailedWriteLeavesEverythingAsItWas) {
         std::string path;
         std::size_t size;
         bool limit_size;
+        core::Failure code;
     } cases[] = {
-        {"folder missing", folder / "missing/x.png", 100, false},
-        {"path is a folder", folder / "folder.bmp", 100, false},
-        {"no name", folder.path() + "/", 100, false},
-        {"disk full over an old file", old_path, 200000, true},
-        {"disk full for a new file", folder / "new.png", 200000, true},
+        {"folder missing", folder / "missing/x.png", 100, false, core::Failure::NotFound},
+        {"path is a folder", folder / "folder.bmp", 100, false, core::Failure::NotAFile},
+        {"no name", folder.path() + "/", 100, false, core::Failure::BadName},
+        {"disk full over an old file", old_path, 200000, true, core::Failure::NoSpace},
+        {"disk full for a new file", folder / "new.png", 200000, true, core::Failure::NoSpace},
     };
     for (const auto& c : cases) {
         kernel::FileWrite written;
@@ -170,7 +171,7 @@ TEST(WriteFile, FailedWriteLeavesEverythingAsItWas) {
         }
         EXPECT_EQ(written.end, kernel::FileWrite::End::Failed) << c.what;
         EXPECT_EQ(written.path, c.path) << c.what;
-        EXPECT_FALSE(written.reason.empty()) << c.what;
+        EXPECT_EQ(written.failure, c.code) << c.what << ": " << written.reason;
         EXPECT_EQ(Listing(folder.path()), listing) << c.what;
         EXPECT_EQ(FileBytes(old_path), old_bytes) << c.what;
         EXPECT_EQ(Listing(folder / "folder.bmp"), std::vector<std::string>{"inside"}) << c.what;
@@ -190,6 +191,7 @@ TEST(WriteFile, AFileOverTheSizeLimitIsRefusedWithTheSystemsReason) {
             kernel::WriteFile(folder / "big.gif", Pattern(10000, 1), kernel::Publish::Replacing());
     }
     ASSERT_FALSE(written.written());
+    EXPECT_EQ(written.failure, core::Failure::NoSpace) << written.reason;
     EXPECT_NE(written.reason.find("файл слишком большой для этого диска"), std::string::npos)
         << written.reason;
     EXPECT_TRUE(Listing(folder.path()).empty());
@@ -216,8 +218,7 @@ TEST(EncodeToFile, FailedWriteOfAPictureLeavesTheOldFile) {
                 codecs::EncodeToFile(format, picture.view(), path, kernel::Publish::Replacing());
         }
         ASSERT_FALSE(written.written());
-        EXPECT_NE(written.reason.find("файл слишком большой для этого диска"), std::string::npos)
-            << written.reason;
+        EXPECT_EQ(written.failure, core::Failure::NoSpace) << written.reason;
         EXPECT_EQ(FileBytes(path), old_bytes);
         EXPECT_EQ(Listing(folder.path()), std::vector<std::string>{"50600.JPG"});
     }

@@ -45,31 +45,36 @@ TEST(JpegKinds, UnsupportedKindsSaySo) {
     struct Case {
         const char* name;
         Bytes bytes;
+        core::Failure code;
         const char* reason;
     };
     const Case cases[] = {
-        {"12-bit", WithPrecision(12), "Этот вид JPEG не поддерживается: 12 бит на канал"},
-        {"16-bit", WithPrecision(16), "Этот вид JPEG не поддерживается: 16 бит на канал"},
-        {"lossless", WithFrameMarker(0xC3), "Этот вид JPEG не поддерживается: JPEG без потерь"},
-        {"lossless arithmetic", WithFrameMarker(0xCB),
+        {"12-bit", WithPrecision(12), core::Failure::Unsupported,
+         "Этот вид JPEG не поддерживается: 12 бит на канал"},
+        {"16-bit", WithPrecision(16), core::Failure::Unsupported,
+         "Этот вид JPEG не поддерживается: 16 бит на канал"},
+        {"lossless", WithFrameMarker(0xC3), core::Failure::Unsupported,
          "Этот вид JPEG не поддерживается: JPEG без потерь"},
-        {"hierarchical", WithFrameMarker(0xC5),
+        {"lossless arithmetic", WithFrameMarker(0xCB), core::Failure::Unsupported,
+         "Этот вид JPEG не поддерживается: JPEG без потерь"},
+        {"hierarchical", WithFrameMarker(0xC5), core::Failure::Unsupported,
          "Этот вид JPEG не поддерживается: иерархический JPEG"},
-        {"65501 wide", Claiming(65501, 16),
+        {"65501 wide", Claiming(65501, 16), core::Failure::TooLarge,
          "JPEG слишком большой: 65501 × 16 точек (libjpeg читает не больше 65500 точек"},
-        {"65535 high", Claiming(16, 65535),
+        {"65535 high", Claiming(16, 65535), core::Failure::TooLarge,
          "JPEG слишком большой: 16 × 65535 точек (libjpeg читает не больше 65500 точек"},
     };
     for (const Case& c : cases) {
         ASSERT_GT(c.bytes.size(), 100u) << c.name;
         const auto decoded = codecs::DecodeMemory(c.bytes, {});
         ASSERT_FALSE(decoded.ok()) << c.name;
+        EXPECT_EQ(decoded.code(), c.code) << c.name << ": " << decoded.reason();
         EXPECT_EQ(decoded.reason().rfind(c.reason, 0), 0u) << c.name << ": " << decoded.reason();
     }
     // 65500 is within libjpeg's reach: that file fails only for its missing data.
     const auto at_the_limit = codecs::DecodeMemory(Claiming(65500, 16), {});
     ASSERT_FALSE(at_the_limit.ok());
-    EXPECT_EQ(at_the_limit.reason(), "Файл обрезан или повреждён");
+    EXPECT_EQ(at_the_limit.code(), core::Failure::Damaged) << at_the_limit.reason();
 }
 
 // An arithmetic-coded scan ends by hitting a marker, so its decoder fills in zeros where
@@ -110,7 +115,7 @@ TEST(JpegKinds, ArithmeticCodedFileCutShortIsRefused) {
                 const auto decoded = codecs::DecodeMemory(cut, options);
                 EXPECT_FALSE(decoded.ok()) << c.name << " cut at " << percent << " %";
                 if (!decoded.ok()) {
-                    EXPECT_EQ(decoded.reason(), "Файл обрезан или повреждён") << c.name;
+                    EXPECT_EQ(decoded.code(), core::Failure::Damaged) << c.name;
                 }
             }
         }

@@ -102,6 +102,7 @@ TEST(JpegScanLimits, ScanPassesAreBoundedFromTheMarkers) {
 
     const auto heavy = codecs::DecodeMemory(claim(many, 8000, 8000), {});
     ASSERT_FALSE(heavy.ok());
+    EXPECT_EQ(heavy.code(), core::Failure::TooComplex);
     EXPECT_EQ(heavy.reason().rfind(
                   "Прогрессивный JPEG слишком сложный: 66 проходов по 8000 × 8000 точек", 0),
               0u)
@@ -109,10 +110,10 @@ TEST(JpegScanLimits, ScanPassesAreBoundedFromTheMarkers) {
     // The bound scales with the picture: the same script over 20 MP is fine.
     const auto lighter = codecs::DecodeMemory(claim(many, 5000, 4000), {});
     ASSERT_FALSE(lighter.ok());
-    EXPECT_EQ(lighter.reason(), "Файл обрезан или повреждён");
+    EXPECT_EQ(lighter.code(), core::Failure::Damaged) << lighter.reason();
     const auto plain = codecs::DecodeMemory(claim(ordinary, 8000, 8000), {});
     ASSERT_FALSE(plain.ok());
-    EXPECT_EQ(plain.reason(), "Файл обрезан или повреждён");
+    EXPECT_EQ(plain.code(), core::Failure::Damaged) << plain.reason();
 }
 
 TEST(JpegScanLimits, ScansPastTheLimitAreCountedFromTheMarkers) {
@@ -137,8 +138,7 @@ TEST(JpegScanLimits, ScansPastTheLimitAreCountedFromTheMarkers) {
         const auto decoded = codecs::DecodeMemory(longer, {});
         if (total > 500) {
             ASSERT_FALSE(decoded.ok());
-            EXPECT_EQ(decoded.reason().rfind("Слишком много проходов в прогрессивном JPEG", 0), 0u)
-                << decoded.reason();
+            EXPECT_EQ(decoded.code(), core::Failure::TooComplex) << decoded.reason();
         }
     }
 }

@@ -63,8 +63,7 @@ TEST_P(WebpCanvas, IsJudgedByWhatItsFirstFrameHolds) {
         Animation(c.canvas_w, c.canvas_h, c.frame_w, c.frame_h, c.x, c.y, 0xFF2040C0u), {});
     if (!c.decodes) {
         ASSERT_FALSE(picture);
-        EXPECT_EQ(picture.reason().rfind("В файле точек намного меньше заявленного размера", 0), 0u)
-            << picture.reason();
+        EXPECT_EQ(picture.code(), core::Failure::TooLarge) << picture.reason();
         return;
     }
     ASSERT_TRUE(picture) << picture.reason();
@@ -105,8 +104,8 @@ TEST(WebpReasons, ACutShortStillGivesLibwebpsStatus) {
     WebPFree(coded);
     const auto picture = codecs::DecodeMemory(half, {});
     ASSERT_FALSE(picture);
-    EXPECT_EQ(picture.reason().rfind("Файл обрезан или повреждён (VP8_STATUS_", 0), 0u)
-        << picture.reason();
+    EXPECT_EQ(picture.code(), core::Failure::Damaged) << picture.reason();
+    EXPECT_EQ(picture.error().words.rfind("VP8_STATUS_", 0), 0u) << picture.reason();
 }
 
 }  // namespace

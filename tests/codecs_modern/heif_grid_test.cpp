@@ -199,8 +199,7 @@ TEST_P(HeifGrid, IsRefusedWhenItHasTooManyTiles) {
     const auto picture = codecs::DecodeMemory(Grid(tile, c.columns, c.rows), {});
     if (!c.decodes) {
         ASSERT_FALSE(picture);
-        EXPECT_EQ(picture.reason().rfind("В HEIF/AVIF слишком много частей", 0), 0u)
-            << picture.reason();
+        EXPECT_EQ(picture.code(), core::Failure::TooComplex) << picture.reason();
         return;
     }
     ASSERT_TRUE(picture) << picture.reason();
