@@ -56,8 +56,9 @@ TEST(HeifErrors, APictureTooLargeIsRefusedBeforeDecoding) {
     const std::uint32_t huge = 70000;
     for (int i = 0; i < 4; ++i)
         width[i] = std::uint8_t(huge >> (24 - 8 * i));
-    const std::string reason = ReasonFor(heic);
-    EXPECT_NE(reason.find("слишком большой"), std::string::npos) << reason;
+    const auto decoded = codecs::DecodeMemory(heic, {});
+    ASSERT_FALSE(decoded.ok());
+    EXPECT_EQ(decoded.code(), core::Failure::TooLarge) << decoded.reason();
 }
 
 // Other ISO-BMFF files (an MP4 video) are not taken for HEIF.
@@ -65,7 +66,9 @@ TEST(HeifErrors, AVideoIsNotAPicture) {
     const Bytes mp4 = {0,   0,   0, 24, 'f', 't', 'y', 'p', 'm', 'p', '4',
                        '2', 0,   0, 0,  0,   'i', 's', 'o', 'm', 'm', 'p',
                        '4', '2', 0, 0,  0,   8,   'f', 'r', 'e', 'e'};
-    EXPECT_EQ(ReasonFor(mp4), "Это не рисунок или формат не поддерживается");
+    const auto decoded = codecs::DecodeMemory(mp4, {});
+    ASSERT_FALSE(decoded.ok());
+    EXPECT_EQ(decoded.code(), core::Failure::NotAPicture) << decoded.reason();
 }
 
 }  // namespace

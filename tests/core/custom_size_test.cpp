@@ -56,6 +56,7 @@ TEST(ReadCustomSize, RefusesBadTextsNamingTheFieldAndTheRange) {
         SCOPED_TRACE(std::string("«") + c.text + "»");
         const Result<Box> as_width = ReadCustomSize(c.text, "100");
         ASSERT_FALSE(as_width.ok());
+        EXPECT_EQ(as_width.code(), core::Failure::BadNumber);
         EXPECT_NE(as_width.reason().find("Ширина"), std::string::npos) << as_width.reason();
         EXPECT_NE(as_width.reason().find(c.says), std::string::npos) << as_width.reason();
         EXPECT_NE(as_width.reason().find("Введите целое число от 1 до 16384."), std::string::npos);

@@ -412,7 +412,7 @@ TEST(AspectRatio, ZeroHeightAndNonFiniteQuotientsAreErrors) {
         const Result<Ratio> ratio = AspectRatio(c.width, c.height, '.');
         EXPECT_FALSE(ratio.ok()) << c.width << " / " << c.height;
         if (!ratio.ok()) {
-            EXPECT_NE(ratio.reason().find("Пропорции"), std::string::npos);
+            EXPECT_EQ(ratio.code(), core::Failure::OutOfRange) << ratio.reason();
         }
     }
 }
