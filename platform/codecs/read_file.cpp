@@ -17,8 +17,7 @@ namespace codecs {
 namespace {
 
 core::Error ReadFailure(int error) {
-    return core::Fail(kernel::FailureOf(error),
-                      "Не удалось прочитать файл: " + kernel::SystemReason(error));
+    return kernel::SystemFailure(error, "Не удалось прочитать файл");
 }
 
 // Reads into `bytes` from `done` up to its size; shorter when the file shrank while we

@@ -38,16 +38,13 @@ core::Result<FolderEntries> ListFolder(const std::string& path) {
     std::error_code error;
     fs::directory_iterator entry(path, error);
     if (error)
-        return core::Fail(
-            kernel::FailureOf(error.value()),
-            "Не удалось прочитать папку «" + path + "»: " + kernel::SystemReason(error.value()));
+        return kernel::SystemFailure(error.value(), "Не удалось прочитать папку «" + path + "»");
     std::vector<std::string> pictures;
     FolderEntries found;
     for (; entry != fs::directory_iterator(); entry.increment(error)) {
         if (error)
-            return core::Fail(kernel::FailureOf(error.value()),
-                              "Не удалось прочитать папку «" + path +
-                                  "»: " + kernel::SystemReason(error.value()));
+            return kernel::SystemFailure(error.value(),
+                                         "Не удалось прочитать папку «" + path + "»");
         const std::string name = entry->path().filename().string();
         if (name.starts_with('.'))
             continue;

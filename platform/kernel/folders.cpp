@@ -21,8 +21,7 @@ core::Status MakeFolder(const std::string& path) {
     const int error = errno;
     if (error == EEXIST && IsFolder(path))
         return core::Status::Ok();
-    return core::Fail(FailureOf(error),
-                      "Не удалось создать папку «" + path + "»: " + SystemReason(error));
+    return SystemFailure(error, "Не удалось создать папку «" + path + "»");
 }
 
 core::Status MakeFolders(const std::string& path) {
@@ -47,8 +46,7 @@ core::Status EnterFolder(const std::string& path) {
     if (::chdir(path.c_str()) == 0)
         return core::Status::Ok();
     const int error = errno;
-    return core::Fail(FailureOf(error),
-                      "Не удалось перейти в папку «" + path + "»: " + SystemReason(error));
+    return SystemFailure(error, "Не удалось перейти в папку «" + path + "»");
 }
 
 }  // namespace kernel

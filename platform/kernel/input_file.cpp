@@ -40,12 +40,12 @@ core::Result<InputFile> InputFile::Open(const std::string& path) {
         struct stat info {};
         if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
             return core::Fail(core::Failure::NotAFile, KindOf(info.st_mode));
-        return core::Fail(FailureOf(error), "Не удалось открыть файл: " + SystemReason(error));
+        return SystemFailure(error, "Не удалось открыть файл");
     }
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) {
         const int error = errno;
-        return core::Fail(FailureOf(error), "Не удалось прочитать файл: " + SystemReason(error));
+        return SystemFailure(error, "Не удалось прочитать файл");
     }
     if (!S_ISREG(info.st_mode))
         return core::Fail(core::Failure::NotAFile, KindOf(info.st_mode));

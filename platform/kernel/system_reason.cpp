@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace kernel {
 
@@ -31,6 +32,12 @@ core::Failure FailureOf(int error) {
         default:
             return core::Failure::SystemError;
     }
+}
+
+core::Error SystemFailure(int error, std::string lead) {
+    std::string reason = SystemReason(error);
+    lead.append(": ").append(reason);
+    return core::Error{FailureOf(error), std::move(reason), std::move(lead)};
 }
 
 std::string SystemReason(int error) {

@@ -85,15 +85,18 @@ TEST_P(GifClaims, AreJudgedByTheirFirstFrame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, GifClaims,
-    testing::Values(GifCase{"plain", 4, 3, 1, 1, 2, 1, 4, 3},
-                    // No screen: the frame is the picture, not the frame plus its offset.
-                    GifCase{"no_screen", 0, 0, 1000, 1000, 2, 1, 2, 1},
-                    GifCase{"nothing_at_all", 0, 0, 1000, 1000, 0, 0, 0, 0,
-                            support::Refusal{core::Failure::Empty}},
-                    GifCase{"frame_off_the_screen", 10, 10, 20, 20, 2, 1, 0, 0,
-                            support::Refusal{core::Failure::Damaged}},
-                    GifCase{"one_pixel_on_100_mp", 10000, 10000, 0, 0, 1, 1, 0, 0,
-                            support::Refusal{core::Failure::TooLarge}}),
+    testing::Values(
+        GifCase{"plain", 4, 3, 1, 1, 2, 1, 4, 3},
+        // No screen: the frame is the picture, not the frame plus its offset.
+        GifCase{"no_screen", 0, 0, 1000, 1000, 2, 1, 2, 1},
+        GifCase{"nothing_at_all", 0, 0, 1000, 1000, 0, 0, 0, 0,
+                support::Refusal{core::Failure::Empty, "", "В рисунке GIF нет ни одной точки"}},
+        GifCase{"frame_off_the_screen", 10, 10, 20, 20, 2, 1, 0, 0,
+                support::Refusal{core::Failure::Damaged, "", "Первый кадр GIF лежит вне рисунка"}},
+        GifCase{"one_pixel_on_100_mp", 10000, 10000, 0, 0, 1, 1, 0, 0,
+                support::Refusal{core::Failure::TooLarge, "",
+                                 "В файле точек намного меньше заявленного размера 10000 × 10000: "
+                                 "данных в нём на 1 точку"}}),
     [](const testing::TestParamInfo<GifCase>& test) { return std::string(test.param.name); });
 
 // A small PNG with `chunks` written right after its header.

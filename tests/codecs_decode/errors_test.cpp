@@ -197,6 +197,8 @@ struct BadCase {
     std::optional<Bytes> (*make)();
     const char* file_name;
     core::Failure code;
+    // For a refusal whose sentence is made where it fails: the start of what the user reads.
+    const char* text = nullptr;
 };
 
 void PrintTo(const BadCase& c, std::ostream* out) {
@@ -232,7 +234,8 @@ const BadCase kBadFiles[] = {
      [] { return FirstHalf(Converted("cwebp", "cwebp -quiet -lossless {in} -o {out}", "t.webp")); },
      "t.webp", kDamaged},
     {"png_claiming_60000", [] { return PngClaiming(60000, 60000); }, "big.png", kTooLarge},
-    {"png_claiming_past_the_side", [] { return PngClaiming(70000, 10); }, "side.png", kTooLarge},
+    {"png_claiming_past_the_side", [] { return PngClaiming(70000, 10); }, "side.png", kTooLarge,
+     "Рисунок слишком большой: 70000 × 10 точек (не больше 65535 по стороне"},
     {"jpeg_claiming_60000",
      [] { return JpegClaiming(Written(Noise(16, 16), "jpg", "big.jpg"), 60000, 60000); }, "big.jpg",
      kTooLarge},
@@ -246,10 +249,13 @@ const BadCase kBadFiles[] = {
              Converted("jpegtran", "jpegtran -progressive -outfile {out} {in}", "p.jpg", "jpg"),
              9000, 8000);
      },
-     "p72.jpg", kTooLarge},
-    {"jpeg_of_568_scans", JpegOfManyScans, "scans.jpg", core::Failure::TooComplex},
+     "p72.jpg", kTooLarge,
+     "Прогрессивный JPEG слишком большой: 9000 × 8000 точек (не больше 64 мегапикселей)"},
+    {"jpeg_of_568_scans", JpegOfManyScans, "scans.jpg", core::Failure::TooComplex,
+     "Слишком много проходов в прогрессивном JPEG (больше 500)"},
     // Legal but rare, and not damaged.
-    {"jpeg_height_in_dnl", JpegWithDnl, "dnl.jpg", core::Failure::Unsupported},
+    {"jpeg_height_in_dnl", JpegWithDnl, "dnl.jpg", core::Failure::Unsupported,
+     "Этот вид JPEG не поддерживается: высота рисунка задана после первого прохода, маркером DNL"},
 };
 
 class DecodeBadFile : public testing::TestWithParam<BadCase> {};
@@ -264,6 +270,9 @@ TEST_P(DecodeBadFile, IsRefusedWithAReason) {
     auto decoded = codecs::DecodeFile(path.string(), {});
     ASSERT_FALSE(decoded.ok()) << "decoded as " << decoded->width << " × " << decoded->height;
     EXPECT_EQ(decoded.code(), c.code) << decoded.reason();
+    if (c.text) {
+        EXPECT_EQ(decoded.reason().rfind(c.text, 0), 0u) << decoded.reason();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BadFiles, DecodeBadFile, testing::ValuesIn(kBadFiles),

@@ -121,10 +121,12 @@ INSTANTIATE_TEST_SUITE_P(
                gdi::Rgb(20, 120, 220)},
         // Not damaged: of a kind Qt does not read.
         QtCase{"tga_1_without_footer", [] { return Tga(5, 3, gdi::Rgb(20, 120, 220), false); }, 0,
-               0, 0, support::Refusal{core::Failure::Unsupported}},
+               0, 0,
+               support::Refusal{core::Failure::Unsupported, "", "Этот вид TGA не поддерживается"}},
         // A TGA 2.0 that says so, but run-length coded, which Qt does not read.
         QtCase{"tga_rle_with_footer", [] { return RleTga(5, 3, gdi::Rgb(20, 120, 220)); }, 0, 0, 0,
-               support::Refusal{core::Failure::Unsupported, "сжатие RLE"}},
+               support::Refusal{core::Failure::Unsupported, "сжатие RLE",
+                                "Этот вид TGA не поддерживается (сжатие RLE)"}},
         // Netpbm's bitmaps, which Qt refused (digits without blanks, raw rows past 32,767).
         QtCase{"pbm_plain_digits_without_blanks", [] { return Text("P1\n3 2\n100\n011\n"); }, 3, 2,
                gdi::Rgb(0, 0, 0)},

@@ -237,6 +237,8 @@ TEST_P(TiffJpegTiles, AreRefusedWhenTheirScansTogetherCostTooMuch) {
     } else {
         ASSERT_FALSE(picture);
         EXPECT_EQ(picture.code(), core::Failure::TooComplex) << picture.reason();
+        EXPECT_EQ(picture.reason().rfind("В TIFF слишком много проходов JPEG: больше ", 0), 0u)
+            << picture.reason();
     }
 }
 

@@ -200,6 +200,8 @@ TEST_P(HeifGrid, IsRefusedWhenItHasTooManyTiles) {
     if (!c.decodes) {
         ASSERT_FALSE(picture);
         EXPECT_EQ(picture.code(), core::Failure::TooComplex) << picture.reason();
+        EXPECT_EQ(picture.reason().rfind("В HEIF/AVIF слишком много частей: ", 0), 0u)
+            << picture.reason();
         return;
     }
     ASSERT_TRUE(picture) << picture.reason();

@@ -142,6 +142,7 @@ TEST_P(FuseStickTest, AFailedWriteLeavesNothingAndSaysWhy) {
     EXPECT_EQ(written.end, kernel::FileWrite::End::Failed);
     // fusefat answers a full stick with EPERM, which is no lack of rights; the others
     // ENOSPC.
+    EXPECT_EQ(written.failure, core::Failure::NoSpace);
     EXPECT_EQ(
         written.reason,
         GetParam() == Fuse::Fat

@@ -182,12 +182,15 @@ TEST_F(WriteBitmapFileTest, AFailedWriteGivesTheReasonAndThePath) {
         EXPECT_EQ(write.failure, c.failure) << c.name;
         EXPECT_EQ(write.reason, c.reason);
     }
-    EXPECT_EQ(SaveBitmapAs::WriteBitmapFile(nullptr, "a.png", Publish::NeverReplacing()).reason,
-              "нет рисунка для записи");
+    const FileWrite nothing =
+        SaveBitmapAs::WriteBitmapFile(nullptr, "a.png", Publish::NeverReplacing());
+    EXPECT_EQ(nothing.failure, core::Failure::Empty);
+    EXPECT_EQ(nothing.reason, "нет рисунка для записи");
     SaveBitmapAs::StopImaging();
-    EXPECT_EQ(
-        SaveBitmapAs::WriteBitmapFile(picture_.handle(), "a.png", Publish::NeverReplacing()).reason,
-        "библиотека записи рисунков не запущена");
+    const FileWrite stopped =
+        SaveBitmapAs::WriteBitmapFile(picture_.handle(), "a.png", Publish::NeverReplacing());
+    EXPECT_EQ(stopped.failure, core::Failure::NotReady);
+    EXPECT_EQ(stopped.reason, "библиотека записи рисунков не запущена");
     SaveBitmapAs::StartImaging(1);
     EXPECT_TRUE(fs::is_empty(dir_));
 }
@@ -215,7 +218,9 @@ TEST_F(WriteBitmapFileTest, AFolderWithoutTheRightToWriteGivesThatReason) {
             ::_exit(2);
         const FileWrite write = SaveBitmapAs::WriteBitmapFile(
             picture_.handle(), (folder / "a.bmp").string(), Publish::NeverReplacing());
-        const std::string said = write.written() ? std::string("written") : write.reason;
+        const std::string said =
+            write.written() ? std::string("written")
+                            : std::string(core::NameOf(write.failure)) + ": " + write.reason;
         const bool sent = ::write(pipe_ends[1], said.data(), said.size()) == ssize_t(said.size());
         ::_exit(sent ? 0 : 3);
     }
@@ -228,7 +233,7 @@ TEST_F(WriteBitmapFileTest, AFolderWithoutTheRightToWriteGivesThatReason) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(said, "не удалось создать файл: нет прав доступа");
+    EXPECT_EQ(said, "NoRight: не удалось создать файл: нет прав доступа");
     EXPECT_TRUE(fs::is_empty(folder));
     fs::permissions(folder, fs::perms::owner_all);
 }

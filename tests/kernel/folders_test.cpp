@@ -94,15 +94,18 @@ TEST_F(FoldersTest, MakeFoldersMakesEveryMissingLevel) {
 TEST_F(FoldersTest, MakeFolderNamesTheFolderAndTheReason) {
     struct Case {
         const char* name;
+        core::Failure code;
         const char* reason;
     };
-    for (const Case& c : {Case{"missing/Pic", "файл или папка не найдены"},
-                          Case{"file/Pic", "часть пути не является папкой"},
-                          Case{"file", "такое имя уже занято"}}) {
+    for (const Case& c :
+         {Case{"missing/Pic", core::Failure::NotFound, "файл или папка не найдены"},
+          Case{"file/Pic", core::Failure::NotFound, "часть пути не является папкой"},
+          Case{"file", core::Failure::NameTaken, "такое имя уже занято"}}) {
         const core::Status made = kernel::MakeFolder(At(c.name));
         ASSERT_FALSE(made) << c.name;
-        EXPECT_NE(made.reason().find(At(c.name)), std::string::npos) << made.reason();
-        EXPECT_NE(made.reason().find(c.reason), std::string::npos) << made.reason();
+        EXPECT_EQ(made.code(), c.code) << made.reason();
+        EXPECT_EQ(made.error().words, c.reason);
+        EXPECT_EQ(made.reason(), "Не удалось создать папку «" + At(c.name) + "»: " + c.reason);
     }
 }
 
