@@ -3,7 +3,6 @@
 #include "core/shrink_on_load.h"
 #include "window/colours.h"
 #include "window/flow.h"
-#include "window/flow_messages.h"
 
 namespace window::dropped {
 
@@ -33,26 +32,23 @@ codecs::DecodeOptions OptionsFor(std::span<const std::uint8_t> bytes, const Deco
 }  // namespace
 
 core::Result<Decoded> Read(const std::string& name, const DecodeFor& settings) {
-    const std::string label = flow::DropLabel(name);
     if (!flow::IsLocalName(name))
-        return core::Fail(core::Failure::NotLocal,
-                          messages::CannotOpen(label, core::SentenceOf(core::Failure::NotLocal)));
+        return core::Fault(core::Failure::NotLocal);
     core::Result<std::vector<std::uint8_t>> bytes = codecs::ReadPictureFile(name);
     if (!bytes)
-        return core::Fail(bytes.code(), messages::CannotOpen(label, bytes.reason()));
+        return bytes.error();
     const codecs::DecodeOptions options = OptionsFor(bytes.value(), settings);
     core::Result<codecs::Picture> picture = codecs::DecodeMemory(bytes.value(), options);
     if (!picture)
-        return core::Fail(picture.code(), messages::CannotOpen(label, picture.reason()));
+        return picture.error();
     return Decoded{std::move(picture.value()), std::move(bytes.value()), options};
 }
 
-core::Result<Decoded> DecodeData(std::vector<std::uint8_t> bytes, const std::string& label,
-                                 const DecodeFor& settings) {
+core::Result<Decoded> DecodeData(std::vector<std::uint8_t> bytes, const DecodeFor& settings) {
     const codecs::DecodeOptions options = OptionsFor(bytes, settings);
     core::Result<codecs::Picture> picture = codecs::DecodeMemory(bytes, options);
     if (!picture)
-        return core::Fail(picture.code(), messages::CannotOpen(label, picture.reason()));
+        return picture.error();
     return Decoded{std::move(picture.value()), std::move(bytes), options};
 }
 

@@ -30,12 +30,12 @@ struct Decoded {
     codecs::DecodeOptions options;
 };
 
-// Reads and decodes the dropped file `name`; the reason names the file for the user.
+// Reads and decodes the dropped file `name`; a failure is the reader's own, which the
+// window tells with the file's name.
 core::Result<Decoded> Read(const std::string& name, const DecodeFor& settings);
 
-// Decodes the bytes of a picture that came without a file; `label` names it for the user.
-core::Result<Decoded> DecodeData(std::vector<std::uint8_t> bytes, const std::string& label,
-                                 const DecodeFor& settings);
+// Decodes the bytes of a picture that came without a file.
+core::Result<Decoded> DecodeData(std::vector<std::uint8_t> bytes, const DecodeFor& settings);
 
 // The most memory Read takes for `name`, from its header alone; nothing when the header
 // does not tell.

@@ -201,14 +201,15 @@ private:
     void WireEvents();
     // Loads one dropped file into the holder, decoded for the preview and an output for
     // the box `output` (nothing: the full size), or at the smallest scale when it is only
-    // read through; the reason names the file for the user.
+    // read through. A failure is the reader's own: the caller names the file in what it
+    // shows.
     core::Status LoadIntoHolder(const std::string& name, std::optional<core::Box> output,
                                 bool read_through = false);
-    // The same for the bytes of a picture that came without a file; `label` names it.
-    core::Status LoadDataIntoHolder(std::vector<std::uint8_t> bytes, const std::string& label,
+    // The same for the bytes of a picture that came without a file.
+    core::Status LoadDataIntoHolder(std::vector<std::uint8_t> bytes,
                                     std::optional<core::Box> output);
-    // Looks at the first bytes of a dropped file that is not loaded: a refusal, naming the
-    // file, when it cannot be a picture.
+    // Looks at the first bytes of a dropped file that is not loaded: the reader's refusal
+    // when it cannot be a picture.
     core::Status LookAt(const std::string& name);
     // The box that the save of a drop fits the picture into: the box of the row
     // `index` names, the custom size as typed (none that reads: the preview's alone, as

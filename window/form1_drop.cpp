@@ -96,7 +96,8 @@ void Form1::PicRaz_OLEDragDrop(std::int16_t Index, const forms::DropNames& dropp
             last_report_.reset();
             bool goes_on = true;
             if (core::Status loaded = LoadIntoHolder(names[i], output); !loaded) {
-                refusals.push_back(loaded.reason());
+                refusals.push_back(
+                    messages::CannotOpen(flow::DropLabel(names[i]), loaded.reason()));
             } else {
                 Passed(DropPhase::Loaded);
                 goes_on = PreviewAndSave(true, flow::DropLabel(names[i]));
@@ -167,14 +168,15 @@ std::optional<std::string> Form1::HoldLastReadable(const forms::DropNames& names
     // first bytes, so that those that are no picture are named too.
     for (std::size_t i = names.size(); i-- > 0;) {
         if (core::Status loaded = LoadIntoHolder(names[i], output); !loaded) {
-            refusals.insert(refusals.begin(), loaded.reason());
+            refusals.insert(refusals.begin(),
+                            messages::CannotOpen(flow::DropLabel(names[i]), loaded.reason()));
             continue;
         }
         Passed(DropPhase::Loaded);
         std::vector<std::string> before;
         for (std::size_t j = 0; j < i; ++j)
             if (core::Status looked = LookAt(names[j]); !looked)
-                before.push_back(looked.reason());
+                before.push_back(messages::CannotOpen(flow::DropLabel(names[j]), looked.reason()));
         refusals.insert(refusals.begin(), before.begin(), before.end());
         // Nothing is saved yet: the status line says which picture waits, and how many of
         // the others were not taken.
@@ -274,19 +276,13 @@ std::optional<ahead::MadeOutput> Form1::TakeMadeOutput(std::optional<core::Box> 
 }
 
 core::Status Form1::LookAt(const std::string& name) {
-    const std::string label = flow::DropLabel(name);
     if (!flow::IsLocalName(name))
-        return core::Fail(core::Failure::NotLocal,
-                          messages::CannotOpen(label, core::SentenceOf(core::Failure::NotLocal)));
-    if (core::Status looked = forms::OffThread([&] { return codecs::CheckPictureHead(name); });
-        !looked)
-        return core::Fail(looked.code(), messages::CannotOpen(label, looked.reason()));
-    return core::Status::Ok();
+        return core::Fault(core::Failure::NotLocal);
+    return forms::OffThread([&] { return codecs::CheckPictureHead(name); });
 }
 
 core::Status Form1::LoadIntoHolder(const std::string& name, std::optional<core::Box> output,
                                    bool read_through) {
-    const std::string label = flow::DropLabel(name);
     const dropped::DecodeFor settings = DecodeSettings(output, read_through);
     // Pixels that the held picture's kept file gives again go before the next picture
     // is taken, so that the two are not in memory together; a load that fails decodes them
@@ -317,7 +313,7 @@ core::Status Form1::LoadIntoHolder(const std::string& name, std::optional<core::
     if (ahead_)
         ahead_->HeldOnlyLatest();
     if (!taken)
-        return core::Fail(taken.code(), messages::CannotOpen(label, taken.reason()));
+        return taken;
     if (made && made->file.ready()) {
         made_output_ = std::move(made);
     } else if (made) {
@@ -388,7 +384,7 @@ core::Status Form1::AutoSizeFoto(forms::PictureBox& f) {
     return core::Status::Ok();
 }
 
-core::Status Form1::LoadDataIntoHolder(std::vector<std::uint8_t> bytes, const std::string& label,
+core::Status Form1::LoadDataIntoHolder(std::vector<std::uint8_t> bytes,
                                        std::optional<core::Box> output) {
     const dropped::DecodeFor settings = DecodeSettings(output);
     // As a dropped file is held: the reduced pixels of the picture before go first, and
@@ -396,7 +392,7 @@ core::Status Form1::LoadDataIntoHolder(std::vector<std::uint8_t> bytes, const st
     const bool released = held_picture.ReleaseReducedPixels();
     made_output_.reset();
     core::Result<dropped::Decoded> decoded =
-        forms::OffThread([&] { return dropped::DecodeData(std::move(bytes), label, settings); });
+        forms::OffThread([&] { return dropped::DecodeData(std::move(bytes), settings); });
     if (!decoded) {
         if (released)
             (void)forms::OffThread([&] { return held_picture.RestorePixels(); }, {&Picture1});
@@ -405,7 +401,7 @@ core::Status Form1::LoadDataIntoHolder(std::vector<std::uint8_t> bytes, const st
     if (core::Status taken = held_picture.Hold(std::move(decoded->picture),
                                                std::move(decoded->bytes), decoded->options);
         !taken)
-        return core::Fail(taken.code(), messages::CannotOpen(label, taken.reason()));
+        return taken;
     waiting_for_target_.reset();
     return core::Status::Ok();
 }

@@ -4,6 +4,7 @@
 
 #include "platform/forms/clipboard.h"
 #include "platform/forms/message_box.h"
+#include "window/flow_messages.h"
 #include "window/form1.h"
 #include "window/transfer_report.h"
 
@@ -33,10 +34,11 @@ void Form1::TakePictureData(std::vector<std::uint8_t> bytes) {
         last_report_.reset();
         const std::string label(transfer_report::kPastedPicture);
         if (core::Status loaded =
-                LoadDataIntoHolder(std::move(picture), label, PendingOutputBox(SizeIndex));
+                LoadDataIntoHolder(std::move(picture), PendingOutputBox(SizeIndex));
             !loaded) {
-            status_line().Show(loaded.reason());
-            forms::MsgBox(loaded.reason(), forms::MsgIcon::Warning);
+            const std::string refusal = messages::CannotOpen(label, loaded.reason());
+            status_line().Show(refusal);
+            forms::MsgBox(refusal, forms::MsgIcon::Warning);
             return;
         }
         Passed(DropPhase::Loaded);
