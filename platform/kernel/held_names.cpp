@@ -27,12 +27,18 @@ struct Slot {
 // writes nowhere, and no descriptor number is freed for another file meanwhile.
 std::atomic<int> null_device{-1};
 
-// Writes at once: the window's one job and the converter's one file, with room to spare.
+// Writes at once: the window's one job and a file ahead for each core, with room to spare.
 std::array<Slot, 32> slots;
+
+// Set by the handler before it removes the names. Files are written on other threads too,
+// and those run on while the handler does: from then on a name is neither let go (its slot
+// keeps it for the handler to remove) nor newly taken (the thread waits for the end).
+std::atomic<bool> ending{false};
 
 static_assert(std::atomic<int>::is_always_lock_free, "read from signal handlers");
 
 extern "C" void RemoveAndEnd(int signal_number) {
+    ending.store(true);
     RemoveHeldNames();
     // SA_RESETHAND has put back the default action; it takes place once this returns.
     ::raise(signal_number);
@@ -41,6 +47,8 @@ extern "C" void RemoveAndEnd(int signal_number) {
 }  // namespace
 
 HeldName::HeldName(int folder, std::string_view name) noexcept {
+    while (ending.load())
+        ::pause();  // the handler's thread ends the process in a moment
     if (name.empty() || name.size() >= sizeof Slot::name)
         return;
     for (std::size_t i = 0; i < slots.size(); ++i) {
@@ -63,7 +71,7 @@ void HeldName::SetDescriptor(int fd) noexcept {
 }
 
 void HeldName::Release() noexcept {
-    if (slot_ >= 0)
+    if (slot_ >= 0 && !ending.load())
         slots[std::size_t(slot_)].state.store(kFree, std::memory_order_release);
     slot_ = -1;
 }
