@@ -1,8 +1,5 @@
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QImage>
@@ -19,9 +16,8 @@
 #include <vector>
 
 #include "tests/flow/flow_fixture.h"
+#include "tests/support/child_test.h"
 #include "tests/support/sample_files.h"
-
-extern char** environ;
 
 namespace hardening {
 namespace {
@@ -154,36 +150,13 @@ ChildEnd DropInAChild(const fs::path& work, const std::string& dropped, int targ
             out << setting.box->width() << '\0' << setting.box->height() << '\0';
     }
     fs::remove(case_file.string() + ".report");
-    std::vector<std::string> env_texts = {std::string(kCaseVariable) + "=" + case_file.string()};
-    for (char** e = environ; *e; ++e)
-        if (!std::string_view(*e).starts_with(kCaseVariable))
-            env_texts.emplace_back(*e);
-    std::vector<char*> env;
-    for (std::string& text : env_texts)
-        env.push_back(text.data());
-    env.push_back(nullptr);
-    std::string exe = fs::read_symlink("/proc/self/exe").string();
-    std::string all = "--gtest_also_run_disabled_tests";
-    std::string filter = "--gtest_filter=DropChild.DISABLED_OneDrop";
-    std::string quiet = "--gtest_brief=1";
-    char* argv[] = {exe.data(), all.data(), filter.data(), quiet.data(), nullptr};
-
     // The child's own test output would only repeat "PASSED" between the cases.
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    ::posix_spawn_file_actions_addopen(&actions, 2, (work / "child.log").c_str(),
-                                       O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ChildEnd end;
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, env.data());
-    ::posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    const std::optional<bool> ran = support::RunTestInChild(
+        kCaseVariable, case_file.string(), "DropChild.DISABLED_OneDrop", work / "child.log");
+    if (!ran)
         return end;
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid)
-        return end;
-    end.exited_cleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    end.exited_cleanly = *ran;
 
     std::ifstream in(case_file.string() + ".report", std::ios::binary);
     std::size_t count = 0;

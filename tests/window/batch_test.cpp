@@ -1,8 +1,5 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 
 #include <QImage>
 #include <QTest>
@@ -18,8 +15,7 @@
 #include "platform/kernel/run_ahead.h"
 #include "platform/kernel/worker_pool.h"
 #include "tests/flow/flow_fixture.h"
-
-extern char** environ;
+#include "tests/support/child_test.h"
 
 namespace flow_test {
 namespace {
@@ -258,27 +254,9 @@ TEST_F(BatchTest, ABatchOfLargePicturesStaysWithinTheCapOfWhatRunsAhead) {
         fs::copy_file(big, work / "in" / ("p" + std::to_string(i) + ".jpg"));
     std::ofstream(work / "cap") << kCapMb << '\n';
 
-    std::vector<std::string> env_texts = {std::string(kChildVariable) + "=" + work.string()};
-    for (char** e = environ; *e; ++e)
-        if (!std::string_view(*e).starts_with(kChildVariable))
-            env_texts.emplace_back(*e);
-    std::vector<char*> env;
-    for (std::string& text : env_texts)
-        env.push_back(text.data());
-    env.push_back(nullptr);
-    std::string exe = fs::read_symlink("/proc/self/exe").string();
-    std::string all = "--gtest_also_run_disabled_tests";
-    std::string filter = "--gtest_filter=BatchChild.DISABLED_LargePictures";
-    char* argv[] = {exe.data(), all.data(), filter.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    ASSERT_EQ(::posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, env.data()), 0);
-    ::posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(
+        support::RunTestInChild(kChildVariable, work.string(), "BatchChild.DISABLED_LargePictures"),
+        std::optional<bool>(true));
 
     long rise_kb = 0;
     std::size_t filed = 0;
