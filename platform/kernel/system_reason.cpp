@@ -69,6 +69,10 @@ std::string SystemReason(int error) {
             return "слишком много символических ссылок";
         case EIO:
             return "ошибка ввода-вывода";
+        // What every call on a FUSE stick (NTFS, exFAT) answers once it is pulled out or its
+        // driver has ended, and on a network share whose connection is gone.
+        case ENOTCONN:
+            return "диск отключён";
         case ENOMEM:
             return "не хватает памяти";
         case EBUSY:

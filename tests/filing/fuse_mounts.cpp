@@ -3,7 +3,11 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "tests/filing/processes.h"
 
@@ -68,6 +72,31 @@ testing::AssertionResult MountFuse(Fuse kind, const fs::path& image, const fs::p
     if (::statfs(point.c_str(), &info) != 0 || info.f_type != kFuseMagic)
         return testing::AssertionFailure() << point << " is not a FUSE mount";
     return testing::AssertionSuccess();
+}
+
+testing::AssertionResult PullFuse(const fs::path& point) {
+    // The daemon is the process that names the mount point on its command line.
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        std::string command{std::istreambuf_iterator<char>(in), {}};
+        std::string point_argument = point.string();
+        point_argument.push_back('\0');
+        if (command.find(std::string(1, '\0') + point_argument) == std::string::npos ||
+            ::kill(std::stoi(pid), SIGKILL) != 0)
+            continue;
+        for (int tries = 0; tries < 2000; ++tries) {
+            struct statfs info {};
+            if (::statfs(point.c_str(), &info) != 0 && errno == ENOTCONN)
+                return testing::AssertionSuccess();
+            ::usleep(5000);
+        }
+        return testing::AssertionFailure() << point << " still answers after its daemon died";
+    }
+    return testing::AssertionFailure() << "no FUSE daemon serves " << point;
 }
 
 testing::AssertionResult ForgetUnusedFiles() {

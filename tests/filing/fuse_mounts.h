@@ -19,6 +19,10 @@ const char* NameOf(Fuse kind);
 testing::AssertionResult MountFuse(Fuse kind, const std::filesystem::path& image,
                                    const std::filesystem::path& point, int megabytes = 64);
 
+// Pulls the stick mounted at `point` out: its FUSE daemon is killed, so that every call on
+// it fails as when the stick is gone.
+testing::AssertionResult PullFuse(const std::filesystem::path& point);
+
 // Makes the kernel let go of the files it holds no descriptor of, as it does under memory
 // pressure: a FUSE file system without inode numbers of its own then numbers them anew.
 testing::AssertionResult ForgetUnusedFiles();

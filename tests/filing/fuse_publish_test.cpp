@@ -151,6 +151,16 @@ TEST_P(FuseStickTest, AFailedWriteLeavesNothingAndSaysWhy) {
     EXPECT_EQ(Listing(stick_), Names{"full"});
 }
 
+// A stick pulled out while the program runs: the write fails, leaves nothing behind, and
+// says so in words, not in the system's English.
+TEST_P(FuseStickTest, APulledStickIsToldInWords) {
+    ASSERT_TRUE(filing_test::PullFuse(stick_));
+    const kernel::FileWrite written = kernel::WriteFile(
+        (stick_ / "50600.BMP").string(), Pattern(1000, 6), kernel::Publish::NeverReplacing());
+    EXPECT_EQ(written.end, kernel::FileWrite::End::Failed);
+    EXPECT_NE(written.reason.find("диск отключён"), std::string::npos) << written.reason;
+}
+
 // Start-up removes what a killed copy left: temporaries of our naming that no writer holds.
 TEST_P(FuseStickTest, StartUpRemovesOnlyTemporariesThatNoCopyIsWriting) {
     const Names others = {".50600.JPG.part", ".notes.txt.swp", "50600.JPG.abcdef.part",
