@@ -42,17 +42,33 @@ std::uint32_t Le32(Bytes b, std::size_t at) {
     return Le16(b, at) | std::uint32_t(Le16(b, at + 2)) << 16;
 }
 
-// The data of an ICO or CUR file's first image (the one Qt would read), when the
-// directory is whole and points inside the file.
-std::optional<Bytes> FirstIcon(Bytes bytes) {
+// An ICO or CUR file's largest image (the first of the largest), by its directory entry,
+// whose sides of 0 mean 256: the picture an icon of several sizes is drawn from. None when
+// the directory is not whole or no entry points inside the file.
+struct Icon {
+    int index = 0;
+    Bytes data;
+};
+std::optional<Icon> LargestIcon(Bytes bytes) {
     if (bytes.size() < 6 + 16 || Le16(bytes, 0) != 0 ||
         (Le16(bytes, 2) != 1 && Le16(bytes, 2) != 2) || Le16(bytes, 4) == 0 ||
         bytes.size() < 6 + 16 * std::size_t(Le16(bytes, 4)))
         return std::nullopt;
-    const std::uint32_t size = Le32(bytes, 6 + 8), offset = Le32(bytes, 6 + 12);
-    if (offset >= bytes.size() || size > bytes.size() - offset || size < 8)
-        return std::nullopt;
-    return bytes.subspan(offset, size);
+    std::optional<Icon> largest;
+    int largest_area = 0;
+    for (int i = 0; i < Le16(bytes, 4); ++i) {
+        const std::size_t entry = 6 + 16 * std::size_t(i);
+        const std::uint32_t size = Le32(bytes, entry + 8), offset = Le32(bytes, entry + 12);
+        if (offset >= bytes.size() || size > bytes.size() - offset || size < 8)
+            continue;
+        const int width = bytes[entry] == 0 ? 256 : bytes[entry];
+        const int height = bytes[entry + 1] == 0 ? 256 : bytes[entry + 1];
+        if (!largest || width * height > largest_area) {
+            largest = Icon{i, bytes.subspan(offset, size)};
+            largest_area = width * height;
+        }
+    }
+    return largest;
 }
 
 bool IsPng(Bytes bytes) {
@@ -135,10 +151,11 @@ core::Result<Picture> WithQt(Bytes bytes, const DecodeOptions& options) {
     buffer.setData(data);
     if (!buffer.open(QIODevice::ReadOnly))
         return NotAPicture();
-    // An icon holding a PNG (up to the largest picture) is the PNG: Qt would hold it
-    // twice over.
-    if (const std::optional<Bytes> icon = FirstIcon(bytes); icon && IsPng(*icon))
-        return Png(*icon, options);
+    // An icon whose largest image is a PNG (up to the largest picture) is that PNG: Qt
+    // would hold it twice over.
+    const std::optional<Icon> icon = LargestIcon(bytes);
+    if (icon && IsPng(icon->data))
+        return Png(icon->data, options);
     // No format name: Qt picks the reader from the content, but for a TGA that it takes
     // for a cursor or for nothing at all.
     QByteArray sniffed;
@@ -146,8 +163,8 @@ core::Result<Picture> WithQt(Bytes bytes, const DecodeOptions& options) {
         QImageReader probe(&buffer);
         sniffed = probe.canRead() ? probe.format() : QByteArray();
     }
-    const bool tga = (sniffed.isEmpty() || sniffed == "ico" || sniffed == "cur") &&
-                     !FirstIcon(bytes) && LooksLikeTga(bytes);
+    const bool tga =
+        (sniffed.isEmpty() || sniffed == "ico" || sniffed == "cur") && !icon && LooksLikeTga(bytes);
     if (!buffer.seek(0))
         return NotAPicture();
     QImageReader reader(&buffer, tga ? QByteArray("tga") : QByteArray());
@@ -157,6 +174,9 @@ core::Result<Picture> WithQt(Bytes bytes, const DecodeOptions& options) {
         return Unsupported("TGA", "сжатие RLE");
     if (!reader.canRead())
         return tga ? Unsupported("TGA", "TGA 1.0") : NotAPicture();
+    if (icon && (reader.format() == "ico" || reader.format() == "cur") &&
+        !reader.jumpToImage(icon->index))
+        return Corrupt();
     if (OursToRefuse(reader.format()))
         return Corrupt();
     if (reader.format() == "mng")

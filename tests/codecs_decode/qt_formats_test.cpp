@@ -73,6 +73,16 @@ QImage Solid(int width, int height, QColor colour) {
     return image;
 }
 
+// The one image of an icon Qt writes, as an entry of an icon of several sizes.
+samples::IconImage IconImageByQt(int side, QColor colour) {
+    const Bytes icon = WrittenByQt(Solid(side, side, colour), "ico");
+    return {Bytes(icon.begin() + 6 + 16, icon.end()), side};
+}
+
+samples::IconImage PngIconImage(int side, QColor colour) {
+    return {WrittenByQt(Solid(side, side, colour), "png"), side};
+}
+
 Bytes Cut(Bytes bytes, std::size_t keep) {
     bytes.resize(keep);
     return bytes;
@@ -117,6 +127,22 @@ INSTANTIATE_TEST_SUITE_P(
         QtCase{"ico_holding_bmp",
                [] { return WrittenByQt(Solid(16, 16, QColor(200, 10, 10)), "ico"); }, 16, 16,
                gdi::Rgb(200, 10, 10)},
+        // An icon of several sizes is its largest image, wherever it stands and whatever
+        // it holds.
+        QtCase{"ico_smallest_first_largest_a_bitmap",
+               [] {
+                   return samples::IconOf({IconImageByQt(16, QColor(200, 10, 10)),
+                                           IconImageByQt(48, QColor(10, 200, 10)),
+                                           PngIconImage(32, QColor(10, 10, 200))});
+               },
+               48, 48, gdi::Rgb(10, 200, 10)},
+        QtCase{"ico_largest_a_png_between_bitmaps",
+               [] {
+                   return samples::IconOf({IconImageByQt(16, QColor(200, 10, 10)),
+                                           PngIconImage(64, QColor(10, 10, 200)),
+                                           IconImageByQt(32, QColor(10, 200, 10))});
+               },
+               64, 64, gdi::Rgb(10, 10, 200)},
         QtCase{"tga_uncompressed", [] { return Tga(5, 3, gdi::Rgb(20, 120, 220), true); }, 5, 3,
                gdi::Rgb(20, 120, 220)},
         // Not damaged: of a kind Qt does not read.

@@ -552,16 +552,25 @@ Bytes MngClaiming(std::uint32_t width, std::uint32_t height) {
 }
 
 Bytes IconHolding(const Bytes& inside, int side) {
+    return IconOf({{inside, side}});
+}
+
+Bytes IconOf(const std::vector<IconImage>& images) {
     Bytes b;
     Le16(b, 0);
     Le16(b, 1);
-    Le16(b, 1);
-    b.insert(b.end(), {std::uint8_t(side), std::uint8_t(side), 0, 0});
-    Le16(b, 1);
-    Le16(b, 32);
-    Le32(b, std::uint32_t(inside.size()));
-    Le32(b, 22);
-    b.insert(b.end(), inside.begin(), inside.end());
+    Le16(b, std::uint32_t(images.size()));
+    std::uint32_t offset = 6 + 16 * std::uint32_t(images.size());
+    for (const IconImage& image : images) {
+        b.insert(b.end(), {std::uint8_t(image.side), std::uint8_t(image.side), 0, 0});
+        Le16(b, 1);
+        Le16(b, 32);
+        Le32(b, std::uint32_t(image.data.size()));
+        Le32(b, offset);
+        offset += std::uint32_t(image.data.size());
+    }
+    for (const IconImage& image : images)
+        b.insert(b.end(), image.data.begin(), image.data.end());
     return b;
 }
 

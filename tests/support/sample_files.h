@@ -92,6 +92,14 @@ Bytes MngClaiming(std::uint32_t width, std::uint32_t height);
 // An icon directory whose one entry holds `inside` (a PNG, say) of `side` (0 for 256 or
 // more).
 Bytes IconHolding(const Bytes& inside, int side);
+// One image of an icon of several sizes: its data (a PNG, or a DIB with its mask as an
+// icon keeps it) and its side in the directory.
+struct IconImage {
+    Bytes data;
+    int side;
+};
+// An icon directory with these entries, in this order.
+Bytes IconOf(const std::vector<IconImage>& images);
 // A grey TIFF, deflated, all its rows in one strip, every pixel `grey`.
 bool WriteGreyTiffOneStrip(const std::filesystem::path& path, int width, int height,
                            std::uint8_t grey);
