@@ -18,8 +18,8 @@ struct Diagnostics {
     std::string first_error;
 };
 
-// True when ReadRows reads this page: contiguous samples in strips, grey, palette or RGB
-// of unsigned integers, with or without alpha, not JPEG-compressed.
+// True when ReadRows reads this page: contiguous samples in strips, grey, palette, RGB or
+// CMYK of unsigned integers, with or without alpha, not JPEG-compressed.
 bool RowsReadable(TIFF* tiff);
 
 // Reads the page row by row into `pixels` (its size), as libtiff's RGBA image packs them:

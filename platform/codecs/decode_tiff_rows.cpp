@@ -16,7 +16,7 @@ struct Shape {
     std::uint16_t bits = 1;
     std::uint16_t samples = 1;
     std::uint16_t photometric = 0;
-    int colours = 1;         // samples that carry colour: 1 or 3
+    int colours = 1;         // samples that carry colour: 1, 3, or 4 for CMYK
     int alpha = -1;          // the sample that carries alpha, or -1
     bool associated = true;  // alpha already multiplied into the colour
 };
@@ -49,6 +49,15 @@ bool ReadShape(TIFF* tiff, Shape* out) {
                 return false;
             s.colours = 3;
             break;
+        case PHOTOMETRIC_SEPARATED: {
+            // libtiff's RGBA image reads 8-bit inks only; print work is often 16-bit.
+            std::uint16_t inks = INKSET_CMYK;
+            TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &inks);
+            if (inks != INKSET_CMYK || (s.bits != 8 && s.bits != 16) || s.samples < 4)
+                return false;
+            s.colours = 4;
+            break;
+        }
         default:
             return false;
     }
@@ -126,6 +135,18 @@ void ConvertRow(const std::uint8_t* in, std::uint32_t* out, int width, const Sha
         if (s.photometric == PHOTOMETRIC_PALETTE) {
             pixel = palette[SampleAt(in, first, s.bits)];
             a = 255;
+        } else if (s.colours == 4) {
+            // As libtiff's RGBA image turns inks into light: each colour by its ink and K.
+            const int k = 255 - To8(SampleAt(in, first + 3, s.bits), s.bits);
+            int r = k * (255 - To8(SampleAt(in, first, s.bits), s.bits)) / 255;
+            int g = k * (255 - To8(SampleAt(in, first + 1, s.bits), s.bits)) / 255;
+            int b = k * (255 - To8(SampleAt(in, first + 2, s.bits), s.bits)) / 255;
+            if (!s.associated) {
+                r = Premultiply(r, a);
+                g = Premultiply(g, a);
+                b = Premultiply(b, a);
+            }
+            pixel = Pack(r, g, b, a);
         } else if (s.colours == 1) {
             int v = To8(SampleAt(in, first, s.bits), s.bits);
             if (s.photometric == PHOTOMETRIC_MINISWHITE)

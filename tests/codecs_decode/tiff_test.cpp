@@ -161,6 +161,18 @@ INSTANTIATE_TEST_SUITE_P(
                   16,
                   {0, 65535, 0, 65535},
                   gdi::Rgb(0, 255, 0)},
+        // Inks: (0, 0, 255, 128) leaves half the light in red and green; 16-bit inks are
+        // scaled first (32896 is 128).
+        AlphaCase{"cmyk", PHOTOMETRIC_SEPARATED, 4, 0, 8, {0, 0, 255, 128}, gdi::Rgb(127, 127, 0)},
+        AlphaCase{
+            "cmyk16", PHOTOMETRIC_SEPARATED, 4, 0, 16, {0, 32896, 65535, 0}, gdi::Rgb(255, 127, 0)},
+        AlphaCase{"cmyk_straight",
+                  PHOTOMETRIC_SEPARATED,
+                  5,
+                  EXTRASAMPLE_UNASSALPHA,
+                  8,
+                  {0, 0, 0, 0, 128},
+                  gdi::Rgb(192, 255, 255)},
         AlphaCase{"min_is_white", PHOTOMETRIC_MINISWHITE, 1, 0, 8, {55}, gdi::Rgb(200, 200, 200)},
         AlphaCase{"grey4", PHOTOMETRIC_MINISBLACK, 1, 0, 4, {5}, gdi::Rgb(85, 85, 85)},
         AlphaCase{"bilevel", PHOTOMETRIC_MINISBLACK, 1, 0, 1, {1}, gdi::Rgb(255, 255, 255)}),
