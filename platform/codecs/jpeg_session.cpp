@@ -38,16 +38,32 @@ void OnError(j_common_ptr info) {
     }
 }
 
+// Whether the end of the file, met now, may be no more than a missing end marker: in the
+// one scan of a sequential, Huffman-coded file, whose data is all there unless its decoder
+// runs out of bits, which it tells by a warning of its own. Where the end comes between the
+// scans of a progressive or multi-scan file, later scans would be missing unseen.
+bool OnlyTheEndMarkerMayBeMissing(const Session& s) {
+    return !s.zero_padded && !s.info.progressive_mode && !s.info.arith_code &&
+           s.info.comps_in_scan > 0 && s.info.comps_in_scan == s.info.num_components;
+}
+
 // A warning means damaged data that libjpeg would paper over (a premature end is filled
 // with grey); a picture made of that is refused instead. Stray bytes between two segments
-// are the exception: some cameras write them, and they harm no pixel (damage inside the
-// coded data raises another warning first).
+// are an exception: some cameras write them, and they harm no pixel (damage inside the
+// coded data raises another warning first). So is a file that ends right after its data,
+// without its end marker, as some cameras and programs write them: libjpeg reads on as
+// if the marker were there.
 void OnMessage(j_common_ptr info, int level) {
     if (level >= 0)
         return;
-    if (info->err->msg_code != JWRN_EXTRANEOUS_DATA)
-        Abort(info, Failure::Damaged);
-    ++reinterpret_cast<Session*>(info)->skipped_runs;
+    Session* s = reinterpret_cast<Session*>(info);
+    if (info->err->msg_code == JWRN_EXTRANEOUS_DATA) {
+        ++s->skipped_runs;
+        return;
+    }
+    if (info->err->msg_code == JWRN_JPEG_EOF && OnlyTheEndMarkerMayBeMissing(*s))
+        return;
+    Abort(info, Failure::Damaged);
 }
 
 void Silent(j_common_ptr) {}

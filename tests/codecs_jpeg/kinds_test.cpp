@@ -2,6 +2,7 @@
 
 #include "jpeg_fixtures.h"
 #include "platform/codecs/jpeg_markers.h"
+#include "platform/kernel/worker_pool.h"
 
 namespace {
 
@@ -120,6 +121,64 @@ TEST(JpegKinds, ArithmeticCodedFileCutShortIsRefused) {
             }
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+Bytes Without(Bytes bytes, std::size_t last) {
+    bytes.resize(bytes.size() - last);
+    return bytes;
+}
+
+// Some cameras and programs end a file right after its data, without the end marker: every
+// pixel is there, and the picture is the whole file's. A file that ends anywhere in its data
+// is still refused, and so is a progressive one that ends between two scans, whose later
+// scans would be missing unseen.
+TEST(JpegKinds, AFileWithoutItsEndMarkerHasAllItsPixels) {
+    struct Case {
+        const char* name;
+        jpeg_fixtures::Recipe recipe;
+    };
+    const Case cases[] = {
+        {"baseline", {"noeoi_base", 320, 240, "-sample 2x2"}},
+        {"grey", {"noeoi_grey", 320, 240, "-grayscale"}},
+        {"restart markers", {"noeoi_rst", 320, 240, "-sample 2x1 -restart 1"}},
+    };
+    const kernel::ScopedWorkerCount workers(4);
+    codecs::jpeg::Ways every_way;
+    every_way.band_min_pixels = 0;
+    every_way.split_min_pixels = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes whole = jpeg_fixtures::Make(c.recipe);
+        ASSERT_GT(whole.size(), 1000u);
+        const auto want = codecs::DecodeMemory(whole, {});
+        ASSERT_TRUE(want.ok()) << want.reason();
+        const jpeg_fixtures::Pair pair =
+            jpeg_fixtures::DecodeBothWays(Without(whole, 2), 0, every_way);
+        ASSERT_TRUE(pair.whole.ok()) << pair.whole.reason();
+        EXPECT_EQ(jpeg_fixtures::Difference(pair.whole.value(), want.value()), "");
+        ASSERT_TRUE(pair.fast.ok()) << pair.fast.reason();
+        EXPECT_EQ(jpeg_fixtures::Difference(pair.fast.value(), want.value()), "");
+        for (const std::size_t cut : {whole.size() / 2, whole.size() / 10, std::size_t(40)}) {
+            const auto decoded = codecs::DecodeMemory(Without(whole, cut), {});
+            EXPECT_FALSE(decoded.ok()) << cut << " bytes cut off";
+            if (!decoded.ok()) {
+                EXPECT_EQ(decoded.code(), core::Failure::Damaged);
+            }
+        }
+    }
+    const Bytes progressive =
+        jpeg_fixtures::Make({"noeoi_prog", 320, 240, "-sample 2x2 -progressive"});
+    const auto layout = codecs::jpeg::Walk(progressive, 500);
+    ASSERT_TRUE(layout);
+    ASSERT_GT(layout->scans.size(), 2u);
+    EXPECT_TRUE(codecs::DecodeMemory(progressive, {}).ok());
+    const std::size_t last_scan = layout->scans[layout->scans.size() - 2].end;
+    const auto cut = codecs::DecodeMemory(Without(progressive, progressive.size() - last_scan), {});
+    EXPECT_FALSE(cut.ok()) << "a progressive file without its last scan";
 }
 
 }  // namespace
