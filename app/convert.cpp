@@ -1,6 +1,7 @@
 #include "app/convert.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QWidget>
 #include <QtGlobal>
 #include <filesystem>
@@ -41,6 +42,34 @@ void DropQtDiagnostics(QtMsgType type, const QMessageLogContext&, const QString&
         std::cerr << text.toStdString() << '\n';
 }
 
+// A variable of the environment set while Qt starts, and put back as it was after.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), previous_(qgetenv(name)) {
+        qputenv(name, value);
+    }
+    ~ScopedEnvironment() { Restore(); }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+    void Restore() {
+        if (restored_)
+            return;
+        restored_ = true;
+        if (had_)
+            qputenv(name_, previous_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray previous_;
+    bool restored_ = false;
+};
+
 }  // namespace
 
 int Convert(const ConvertRequest& request, const forms::Environment& environment, std::ostream& out,
@@ -72,8 +101,10 @@ int Convert(const ConvertRequest& request, const forms::Environment& environment
     forms::PluginSearchPause pause;
     window::Form1 form(environment);
     pause.Resume();
-    // Start-up shows the window; this one is never put on any screen.
+    // Start-up shows the window; this one is never put on any screen, and nothing of it
+    // is painted.
     form.widget().setAttribute(Qt::WA_DontShowOnScreen);
+    form.widget().setUpdatesEnabled(false);
     form.Form_Load();
     form.Image2_Click(std::int16_t(request.format_index));
     if (const std::string startup = TakeMessages(boxes); !startup.empty())
@@ -130,11 +161,17 @@ int RunConverter(const ConvertRequest& request, int& argc, char** argv) {
     // Nothing is shown, so no display is needed: the converter runs from a file manager,
     // a terminal or a script alike. Qt's minimal platform also sets up no fonts, which
     // nothing the converter draws needs and which would cost it a tenth of its run.
-    qputenv("QT_QPA_PLATFORM", "minimal");
+    // Qt's own event loop without GLib's under it: nothing the converter waits for (its
+    // threads, D-Bus) needs GLib, and setting its loop up costs a millisecond.
+    ScopedEnvironment platform("QT_QPA_PLATFORM", "minimal");
+    ScopedEnvironment no_glib("QT_NO_GLIB", "1");
     // Ended by a signal, the converter leaves no part of the file in hand behind.
     kernel::RemoveHeldNamesOnEndingSignals();
     qInstallMessageHandler(DropQtDiagnostics);
     QApplication application(argc, argv);
+    // Read by Qt at start only: a file manager the desktop notice opens gets the caller's.
+    platform.Restore();
+    no_glib.Restore();
     const forms::SystemEnvironment environment;
     // Started by a file manager, nobody reads the lines: the desktop is told at the end.
     if (kernel::ErrorsGoToATerminal())

@@ -1,6 +1,7 @@
 #include "platform/forms/image.h"
 
 #include <QImage>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,8 +17,22 @@ class Image::Widget final : public QWidget {
 public:
     Widget(Image& image, QWidget* parent) : QWidget(parent), image_(image) {}
 
+    // Reads the pictures of SetPictureFiles the first time they are needed: a window that
+    // is never painted (the converter's) does not decode them.
+    void Read() {
+        if (file_.isEmpty())
+            return;
+        picture_ = QImage(file_, "PNG");
+        if (!file_2x_.isEmpty())
+            picture_2x_ = QImage(file_2x_, "PNG");
+        file_.clear();
+        file_2x_.clear();
+    }
+
     QImage picture_;
     QImage picture_2x_;
+    QString file_;  // to be read, with its size already taken
+    QString file_2x_;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -44,21 +59,35 @@ void Image::SetPicture(QImage picture) {
     Widget& shown = Shown();
     shown.picture_ = std::move(picture);
     shown.picture_2x_ = QImage();
+    shown.file_.clear();
+    shown.file_2x_.clear();
     shown.resize(shown.picture_.size());
     shown.update();
 }
 
 void Image::SetPictureFiles(std::string_view file, std::string_view file_2x) {
-    SetPicture(QImage(detail::Qs(file), "PNG"));
-    if (!file_2x.empty())
-        Shown().picture_2x_ = QImage(detail::Qs(file_2x), "PNG");
+    // The header gives the size the control takes; the pixels wait until they are drawn.
+    const QString name = detail::Qs(file);
+    const QSize size = QImageReader(name, "PNG").size();
+    if (!size.isValid()) {
+        SetPicture(QImage());
+        return;
+    }
+    SetPicture(QImage());
+    Widget& shown = Shown();
+    shown.file_ = name;
+    shown.file_2x_ = detail::Qs(file_2x);
+    shown.resize(size);
 }
 
 const QImage& Image::picture() const {
-    return Shown().picture_;
+    Widget& shown = Shown();
+    shown.Read();
+    return shown.picture_;
 }
 
 void Image::Widget::paintEvent(QPaintEvent*) {
+    Read();
     QPainter painter(this);
     const bool dense = devicePixelRatioF() > 1.0 && !picture_2x_.isNull();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

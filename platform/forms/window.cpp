@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "platform/forms/busy_cursor.h"
+#include "platform/forms/lazy_icon.h"
 #include "platform/forms/message_box.h"
 #include "platform/forms/qt_convert.h"
 
@@ -115,10 +116,7 @@ void Window::SetBackColor(gdi::Pixel colour) {
 }
 
 void Window::SetIcon(std::span<const std::string_view> files) {
-    QIcon icon;
-    for (std::string_view file : files)
-        icon.addFile(detail::Qs(file));
-    widget().setWindowIcon(icon);
+    widget().setWindowIcon(LazyIcon(files));
 }
 
 void Window::FitFrame() {
