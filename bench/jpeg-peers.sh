@@ -81,7 +81,7 @@ driver() {
 
 cpu_time="/usr/bin/time -f %U+%S -o $scratch/cpu"
 goals="jpeg-20mp@8:4 jpeg-20mp@2:4 jpeg-48mp@8:4 jpeg-12mp-phone@8:4 jpeg-20mp@8:1 \
-jpeg-48mp@8:1 jpeg-48mp@2:1 jpeg-12mp-phone@8:1"
+jpeg-48mp@8:1 jpeg-48mp@2:1 jpeg-12mp-phone@8:1 jpeg-5mp@8:8 jpeg-5mp@2:8"
 cases="jpeg-20mp:4 jpeg-20mp:8 jpeg-20mp-restart:4 jpeg-20mp-restart:8 \
 jpeg-20mp-progressive:4 jpeg-20mp-progressive:8 jpeg-20mp-progressive-q98:4 \
 jpeg-20mp-progressive-q98:8 jpeg-5mp:4 $goals"
