@@ -43,6 +43,29 @@ TEST_F(DenseScreenTest, ThePreviewIsDrawnAtTheScreensPixelsAndTheOutputStaysTheS
     EXPECT_EQ(written.size(), QSize(800, 600));
 }
 
+// A JPEG dropped onto a box no larger than the preview is decoded reduced, to the preview's
+// pixels on this screen: four-pixel stripes of a 1920 × 1280 photo are one screen pixel
+// each at the 1/4 scale that gives them, and a decode at the window's own pixels (1/8)
+// would blur them into grey.
+TEST_F(DenseScreenTest, AReducedJpegDecodeKeepsThePreviewsScreenPixels) {
+    QImage stripes(1920, 1280, QImage::Format_RGB32);
+    for (int y = 0; y < stripes.height(); ++y)
+        for (int x = 0; x < stripes.width(); ++x)
+            stripes.setPixel(x, y, (x / 4) % 2 ? 0xFFFFFFFF : 0xFF000000);
+    const fs::path file = input_ / "stripes.jpg";
+    ASSERT_TRUE(stripes.save(QString::fromStdString(file.string()), "JPG", 95));
+    ASSERT_TRUE(DropOnTarget(8, {file}));
+
+    EXPECT_FALSE(Form().held_picture.HoldsFullPixels());
+    gdi::ConstBitmapView held;
+    ASSERT_TRUE(gdi::LookupBitmap(Form().Picture1.Picture(), &held));
+    EXPECT_EQ(held.width, 480);
+    const QImage shown = Form().picMove.widget().grab().toImage();
+    EXPECT_EQ(shown.size(), QSize(480, 320));
+    EXPECT_GT(ColumnContrast(shown, 160), 150);
+    EXPECT_EQ(ReadWithQt(Dated() / "50600.JPG").image.size(), QSize(240, 160));
+}
+
 TEST_F(DenseScreenTest, TheFormatPicturesAndTheIconHaveTheirOwnPixelsAtTwiceTheDensity) {
     for (int i = 0; i < 5; ++i) {
         const QImage twice =
