@@ -32,6 +32,24 @@ template <bool kFirst>
     }
 }
 
+// Four rows at once: the accumulators are read and written once for four products, which
+// is what bounds the blend of a steep shrink (every source row of a big photo passes here).
+// The sum is the one four AddRow calls make, as it stays below 2^32.
+template <bool kFirst>
+[[gnu::noinline]] void AddFourRows(const std::uint8_t* const* rows, const std::uint16_t* w, int n,
+                                   std::uint32_t* __restrict acc) {
+    const std::uint8_t* __restrict r0 = rows[0];
+    const std::uint8_t* __restrict r1 = rows[1];
+    const std::uint8_t* __restrict r2 = rows[2];
+    const std::uint8_t* __restrict r3 = rows[3];
+    const std::uint16_t w0 = w[0], w1 = w[1], w2 = w[2], w3 = w[3];
+    for (int k = 0; k < n; ++k) {
+        const std::uint32_t sum = std::uint32_t(r0[k]) * w0 + std::uint32_t(r1[k]) * w1 +
+                                  std::uint32_t(r2[k]) * w2 + std::uint32_t(r3[k]) * w3;
+        acc[k] = kFirst ? sum : acc[k] + sum;
+    }
+}
+
 // A 24-bit weight as two 12-bit halves, so that the products stay 16 × 16 → 32-bit ones;
 // the sum is the same as with one 32-bit multiply, modulo 2^32 as well.
 template <bool kFirst>
@@ -42,6 +60,27 @@ template <bool kFirst>
         const std::uint32_t product =
             ((std::uint32_t(row[k]) * high) << 12) + std::uint32_t(row[k]) * low;
         acc[k] = kFirst ? product : acc[k] + product;
+    }
+}
+
+template <bool kFirst>
+[[gnu::noinline]] void AddFourRows(const std::uint8_t* const* rows, const std::uint32_t* w, int n,
+                                   std::uint32_t* __restrict acc) {
+    const std::uint8_t* __restrict r0 = rows[0];
+    const std::uint8_t* __restrict r1 = rows[1];
+    const std::uint8_t* __restrict r2 = rows[2];
+    const std::uint8_t* __restrict r3 = rows[3];
+    const auto h0 = std::uint16_t(w[0] >> 12), l0 = std::uint16_t(w[0] & 0xFFF);
+    const auto h1 = std::uint16_t(w[1] >> 12), l1 = std::uint16_t(w[1] & 0xFFF);
+    const auto h2 = std::uint16_t(w[2] >> 12), l2 = std::uint16_t(w[2] & 0xFFF);
+    const auto h3 = std::uint16_t(w[3] >> 12), l3 = std::uint16_t(w[3] & 0xFFF);
+    for (int k = 0; k < n; ++k) {
+        const std::uint32_t high = std::uint32_t(r0[k]) * h0 + std::uint32_t(r1[k]) * h1 +
+                                   std::uint32_t(r2[k]) * h2 + std::uint32_t(r3[k]) * h3;
+        const std::uint32_t low = std::uint32_t(r0[k]) * l0 + std::uint32_t(r1[k]) * l1 +
+                                  std::uint32_t(r2[k]) * l2 + std::uint32_t(r3[k]) * l3;
+        const std::uint32_t sum = (high << 12) + low;
+        acc[k] = kFirst ? sum : acc[k] + sum;
     }
 }
 
@@ -66,19 +105,36 @@ void BlendRows(const std::uint8_t* top, std::ptrdiff_t stride, const std::uint32
                int taps, int bytes, std::uint16_t* __restrict out) {
     constexpr std::uint32_t kHalf = std::uint32_t(1) << (kShift - 9);
     alignas(64) std::uint32_t acc[kSlice];
-    alignas(64) std::uint8_t premultiplied[kPremultiply ? kSlice : 1];
-    auto row = [&](int t, int k0, int n) {
+    alignas(64) std::uint8_t premultiplied[kPremultiply ? 4 : 1][kPremultiply ? kSlice : 1];
+    // Row t's bytes from k0 on, premultiplied into buffer `slot` when asked.
+    auto row = [&](int t, int k0, int n, int slot) {
         const std::uint8_t* source = top + t * stride + k0;
         if constexpr (!kPremultiply)
             return source;
-        Premultiply(source, n, premultiplied);
-        return static_cast<const std::uint8_t*>(premultiplied);
+        Premultiply(source, n, premultiplied[slot]);
+        return static_cast<const std::uint8_t*>(premultiplied[slot]);
     };
+    Weight w[4];
+    const std::uint8_t* rows[4];
     for (int k0 = 0; k0 < bytes; k0 += kSlice) {
         const int n = std::min(kSlice, bytes - k0);
-        AddRow<true>(row(0, k0, n), Weight(weights[0]), n, acc);
-        for (int t = 1; t < taps; ++t)
-            AddRow<false>(row(t, k0, n), Weight(weights[t]), n, acc);
+        int t = 0;
+        for (; t + 4 <= taps; t += 4) {
+            for (int i = 0; i < 4; ++i) {
+                rows[i] = row(t + i, k0, n, i);
+                w[i] = Weight(weights[t + i]);
+            }
+            if (t == 0)
+                AddFourRows<true>(rows, w, n, acc);
+            else
+                AddFourRows<false>(rows, w, n, acc);
+        }
+        for (; t < taps; ++t) {
+            if (t == 0)
+                AddRow<true>(row(t, k0, n, 0), Weight(weights[t]), n, acc);
+            else
+                AddRow<false>(row(t, k0, n, 0), Weight(weights[t]), n, acc);
+        }
         std::uint16_t* __restrict dst = out + k0;
         for (int k = 0; k < n; ++k)
             dst[k] = std::uint16_t((acc[k] + kHalf) >> (kShift - 8));

@@ -77,5 +77,54 @@ TEST_F(KernelSets, Avx2AndBaselineGiveTheSamePixels) {
         }
 }
 
+// The vertical blend weighs several rows at once; each output value must still be exactly
+// the rounded sum of every row's product, whatever the number of taps (whole groups and the
+// rows left over), the precision, a premultiplied source, and rows longer than one slice.
+TEST_F(KernelSets, RowBlendIsTheExactSumOfEveryRowsProduct) {
+    constexpr int kBytes = 2 * 2048 + 44;  // two slices and a short one
+    std::minstd_rand random(7);
+    std::vector<std::uint8_t> source(std::size_t(kBytes) * 9);
+    for (std::uint8_t& byte : source)
+        byte = std::uint8_t(random());
+    for (const detail::KernelSet set : {detail::KernelSet::kBaseline, detail::KernelSet::kAvx2}) {
+        if (!detail::UseKernels(set))
+            continue;  // no AVX2 here: the baseline loops were checked
+        for (const int shift : {detail::kCoarseShift, detail::kFineShift})
+            for (const bool premultiply : {false, true})
+                for (int taps = 1; taps <= 9; ++taps) {
+                    // Uneven weights that sum to 1 << shift.
+                    std::vector<std::uint32_t> weights(static_cast<std::size_t>(taps));
+                    std::uint32_t left = std::uint32_t(1) << shift;
+                    for (int t = 0; t + 1 < taps; ++t) {
+                        weights[std::size_t(t)] = std::uint32_t(random()) % (left / 2 + 1);
+                        left -= weights[std::size_t(t)];
+                    }
+                    weights.back() = left;
+                    std::vector<std::uint16_t> got(static_cast<std::size_t>(kBytes));
+                    detail::PickBlendRows(shift, premultiply)(source.data(), kBytes, weights.data(),
+                                                              taps, kBytes, got.data());
+                    int wrong = 0;
+                    for (int k = 0; k < kBytes; ++k) {
+                        std::uint64_t sum = 0;
+                        for (int t = 0; t < taps; ++t) {
+                            std::uint32_t value = source[std::size_t(t * kBytes + k)];
+                            if (premultiply && k % 4 != 3) {
+                                const std::uint32_t alpha =
+                                    source[std::size_t(t * kBytes + k - k % 4 + 3)];
+                                const std::uint32_t product = value * alpha + 128;
+                                value = (product + (product >> 8)) >> 8;
+                            }
+                            sum += std::uint64_t(value) * weights[std::size_t(t)];
+                        }
+                        const std::uint64_t half = std::uint64_t(1) << (shift - 9);
+                        wrong += got[std::size_t(k)] != std::uint16_t((sum + half) >> (shift - 8));
+                    }
+                    EXPECT_EQ(wrong, 0) << taps << " taps, shift " << shift
+                                        << (premultiply ? ", premultiplied" : "")
+                                        << (set == detail::KernelSet::kAvx2 ? ", AVX2" : "");
+                }
+    }
+}
+
 }  // namespace
 }  // namespace gdi
