@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/codecs/jpeg_coded_bytes.h"
+
 namespace codecs::jpeg {
 
 namespace {
@@ -40,18 +42,21 @@ public:
         if (size > buffered && !source_.Skip(size - buffered))
             failed_ = true;
     }
-    // Appends the bytes up to the next 0xFF (not included) to `out`; false at the end.
-    bool CopyToMarkerByte(std::vector<std::uint8_t>& out) {
+    // Appends entropy-coded data to `out` up to the next FF that is neither a stuffed zero
+    // nor a restart marker, or that ends what is buffered (not included): the caller reads
+    // that FF. False at the end.
+    bool CopyCodedData(std::vector<std::uint8_t>& out) {
         for (;;) {
             if (at_ == end_ && !Fill())
                 return false;
-            const auto* start = buffer_.data() + at_;
-            const void* found = std::memchr(start, 0xFF, end_ - at_);
-            const std::size_t run =
-                found ? std::size_t(static_cast<const std::uint8_t*>(found) - start) : end_ - at_;
-            out.insert(out.end(), start, start + run);
-            at_ += run;
-            if (found)
+            const std::uint8_t* start = buffer_.data() + at_;
+            const std::uint8_t* end = buffer_.data() + end_;
+            const std::uint8_t* ff = FindUnstuffedFF(start, end);
+            while (ff + 1 < end && ff[1] >= 0xD0 && ff[1] <= 0xD7)
+                ff = FindUnstuffedFF(ff + 2, end);
+            out.insert(out.end(), start, ff);
+            at_ += std::size_t(ff - start);
+            if (ff != end)
                 return true;
         }
     }
@@ -122,7 +127,7 @@ bool KeepUsedSegments(Source& source, std::vector<std::uint8_t>& out) {
             return false;
         if (in_scan) {
             // Coded data runs to a 0xFF that is neither a stuffed zero nor a restart.
-            if (!in.CopyToMarkerByte(out))
+            if (!in.CopyCodedData(out))
                 break;
         }
         const int byte = in.Next();

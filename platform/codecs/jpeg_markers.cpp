@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/codecs/jpeg_coded_bytes.h"
+
 namespace codecs::jpeg {
 
 namespace {
@@ -75,10 +77,9 @@ std::size_t SkipEntropyData(std::span<const std::uint8_t> bytes, std::size_t at,
     const std::uint8_t* data = bytes.data();
     const std::size_t size = bytes.size();
     while (at < size) {
-        const void* found = std::memchr(data + at, 0xFF, size - at);
-        if (!found)
+        std::size_t ff = std::size_t(FindUnstuffedFF(data + at, data + size) - data);
+        if (ff == size)
             return size;
-        std::size_t ff = std::size_t(static_cast<const std::uint8_t*>(found) - data);
         // A run of FF is fill before the marker its last byte starts.
         std::size_t next = ff + 1;
         while (next < size && data[next] == 0xFF)
