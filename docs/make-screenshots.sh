@@ -1,7 +1,7 @@
 #!/bin/bash
 # Draws docs/screenshot-status.png: the window after a real drop under Xvfb, with its status
 # line; with QT_SCALE_FACTOR=2, docs/screenshot-dense.png, on a screen of twice the density.
-# Usage: xvfb-run -a -s "-screen 0 1600x1200x24" docs/make-screenshots.sh build/app/uzhimchik
+# Usage: xvfb-run -a -s "-noreset -screen 0 1600x1200x24" docs/make-screenshots.sh build/app/uzhimchik
 set -euo pipefail
 program=$(realpath "$1")
 docs=$(cd "$(dirname "$0")" && pwd)

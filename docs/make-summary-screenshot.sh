@@ -1,7 +1,7 @@
 #!/bin/bash
 # Draws docs/screenshot-long-summary.png: the summary a drop of 40 files that are not
 # pictures ends with, on a screen 1000 pixels high, under Xvfb.
-# Usage: xvfb-run -a -s "-screen 0 1280x1000x24" docs/make-summary-screenshot.sh build/app/uzhimchik
+# Usage: xvfb-run -a -s "-noreset -screen 0 1280x1000x24" docs/make-summary-screenshot.sh build/app/uzhimchik
 set -euo pipefail
 program=$(realpath "$1")
 docs=$(cd "$(dirname "$0")" && pwd)
