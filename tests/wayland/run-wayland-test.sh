@@ -64,7 +64,7 @@ same_as_x11() {
         "$probe" same "$work/wayland.png" "$CX" $((CY - 19)) "$work/x11.png" "$RX" $((RY - 19)) \
             613 488 >"$work/same.txt" 2>&1
 }
-wait_for 5 same_as_x11 ||
+wait_for 20 same_as_x11 ||
     { cat "$work/same.txt"; echo "the Wayland window's contents differ from the X11 window's"; exit 1; }
 echo "the window's contents are the X11 window's, pixel for pixel"
 
@@ -108,7 +108,7 @@ hover_colour_is() {
 }
 hover_check() {
     local colour
-    wait_for 3 hover_colour_is fff078 || { echo "the target under the drag is #$colour"; return 1; }
+    wait_for 20 hover_colour_is fff078 || { echo "the target under the drag is #$colour"; return 1; }
     echo "the target under the drag is #$colour"
 }
 drop 1 150 204 hover_check "$work/in/photo.jpg"
@@ -146,6 +146,21 @@ echo "the status line holds $dark dark points"
 # that are gone, so each box is looked for in the log written after its cause.
 echo "не рисунок" >"$work/in/заметка.txt"
 main_window=$(grep -o 'xdg_toplevel@[0-9]*\.set_app_id' "$work/protocol.log" | head -1 | tr -dc 0-9)
+# surface_of TOPLEVEL FROM: our wl_surface shown as xdg_toplevel TOPLEVEL, made after line FROM.
+surface_of() {
+    local xdg
+    xdg=$(since "$2" | grep -o "xdg_surface@[0-9]*\.get_toplevel(new id xdg_toplevel@$1)" | tail -1 |
+        cut -d. -f1 | tr -dc 0-9)
+    since "$2" | grep -o "get_xdg_surface(new id xdg_surface@$xdg, wl_surface@[0-9]*" | tail -1 |
+        sed 's/.*wl_surface@//'
+}
+main_surface=$(surface_of "$main_window" 0)
+# has_keyboard SURFACE: the compositor's last word on our keyboard gave it to SURFACE, so
+# that keys pressed from now on go there.
+has_keyboard() {
+    grep -o 'wl_keyboard@[0-9]*\.\(enter([0-9]*, wl_surface@[0-9]*\|leave\)' "$work/protocol.log" |
+        tail -1 | grep -q "wl_surface@$1\$"
+}
 box_since() {  # box_since LINE: sets `box` to a window other than ours titled after LINE
     box=$(since "$1" | grep -o 'xdg_toplevel@[0-9]*\.set_title' | tr -dc '0-9\n' |
         grep -vx "$main_window" | tail -1)
@@ -156,8 +171,11 @@ closed_since() { since "$1" | grep -q "xdg_toplevel@$box\.destroy()"; }
 expect_box() {
     wait_for 10 box_since "$mark" || { echo "no box came up for $1"; return 1; }
     echo "$1: a box, window $box beside the main window $main_window"
+    local surface
+    surface=$(surface_of "$box" "$mark")
+    wait_for 10 has_keyboard "$surface" || { echo "the box for $1 did not get the keyboard"; return 1; }
     mark=$(log_lines)
-    xdotool sleep 0.5 key Return
+    xdotool key Return
     wait_for 10 closed_since "$mark" || { echo "Enter did not close the box for $1"; return 1; }
     echo "Enter closed it"
 }
@@ -174,5 +192,7 @@ expect_box "a dropped text file"
 # The keyboard reaches the menu bar: F10, then Enter on its first command, "Справка". A
 # click on the bare client area first gives the window the keyboard again.
 mark=$(log_lines)
-xdotool mousemove $((CX + 450)) $((CY + 250)) sleep 0.2 click 1 sleep 0.3 key F10 sleep 0.3 key Return
+xdotool mousemove $((CX + 450)) $((CY + 250)) click 1
+wait_for 10 has_keyboard "$main_surface" || { echo "a click did not give the window the keyboard"; exit 1; }
+xdotool key F10 Return
 expect_box "F10 and Enter"

@@ -70,7 +70,7 @@ place_window() {
 # expect LINE [SECONDS]: reads the drag source's next line, which must start with LINE.
 expect() {
     local line
-    read -r -t "${2:-10}" line <&"${SOURCE[0]}" ||
+    read -r -t "${2:-30}" line <&"${SOURCE[0]}" ||
         { echo "drag source said nothing, awaiting $1"; return 1; }
     [[ $line == "$1"* ]] || { echo "drag source said '$line', awaiting $1"; return 1; }
 }

@@ -8,10 +8,47 @@ Prints, one line each, flushed:
   READY x y      its window is mapped; (x, y) is the screen point to start dragging from
                  (on Wayland just READY, once the window is drawn)
   BEGIN          the drag has started
-  ACCEPTED       the window under the pointer has said it takes the drop
+  ACCEPTED       the window under the pointer has said it takes the drop: a release from
+                 now on drops
   DRAG-END       the drag has ended
 """
+import os
+import re
 import sys
+import threading
+
+# On Wayland GTK reports an action even where nothing takes the drop (Weston offers the
+# source's own action when the pointer leaves a window), and the compositor drops on the
+# release only once the target has named a type it takes. Both reach the source as events
+# of its wl_data_source, which libwayland's own log shows: the drag is taken once the last
+# of each says so.
+if os.environ.get("GDK_BACKEND") == "wayland":
+    own_stderr = os.dup(2)
+    log_read, log_write = os.pipe()
+    os.dup2(log_write, 2)
+    os.close(log_write)
+    os.environ["WAYLAND_DEBUG"] = "client"
+    drag_state = {}
+    accepted_told = threading.Event()
+    EVENT = re.compile(r"^\[[ 0-9.]+\] wl_data_source@[0-9]+\.(target|action)\((.*)\)$")
+
+    def watch_protocol():
+        with os.fdopen(log_read, errors="replace") as log, os.fdopen(own_stderr, "w") as out:
+            for line in log:
+                event = EVENT.match(line.rstrip("\n"))
+                if not event:
+                    if not line.startswith("["):
+                        out.write(line)
+                        out.flush()
+                    continue
+                drag_state[event[1]] = event[2]
+                if (drag_state.get("target", "nil") != "nil"
+                        and drag_state.get("action", "0") != "0"
+                        and not accepted_told.is_set()):
+                    accepted_told.set()
+                    print("ACCEPTED", flush=True)
+
+    threading.Thread(target=watch_protocol, daemon=True).start()
 
 import gi
 
@@ -42,6 +79,8 @@ box.drag_source_add_uri_targets()
 
 def on_drag_begin(_widget, context):
     print("BEGIN", flush=True)
+    if on_wayland:
+        return
 
     accepted = []
 
