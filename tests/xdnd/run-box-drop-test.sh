@@ -1,8 +1,8 @@
 #!/bin/bash
 # Real XDND drags from a GTK program onto the window while one of its message boxes is shown,
 # under an X server (run it inside xvfb-run): the summary at the end of a batch, and the
-# "Занято" warning of a re-save. Each drag is taken and ends at once; its drop waits for the
-# box and is filed once the box is closed.
+# "Занято" warning of a re-save. Each drag is taken and ends while the box is shown; its drop
+# waits for the box and is filed once the box is closed.
 # Usage: run-box-drop-test.sh PATH/TO/uzhimchik
 set -euo pipefail
 program=$1
@@ -15,9 +15,11 @@ echo "не рисунок" >"$bad"
 for picture in "$a" "$b" "$c"; do make_picture "$picture" 640 480; done
 start_program
 
-# The window of a box the program shows, besides its main window; both bear its title.
+# The window of a box the program shows, besides its main window; both bear its title. Only
+# once it is on the screen: Qt names a window before it maps it, and the focus cannot go to
+# a window that is not mapped.
 find_box() {
-    BOX=$(xdotool search --name '^(Ужимчик|Занято)$' | grep -vx "$window" | head -1)
+    BOX=$(xdotool search --onlyvisible --name '^(Ужимчик|Занято)$' | grep -vx "$window" | head -1)
     [[ -n $BOX ]]
 }
 box_gone() { ! find_box; }
@@ -25,9 +27,11 @@ close_box() {
     xdotool windowfocus --sync "$BOX" key Return
     wait_for 5 box_gone || { echo "the box stayed"; return 1; }
 }
-check_quick_end() {
+# The box stays until the test closes it, so a drag that waited for it would not end at all:
+# one that ended while the box is still shown was taken without waiting.
+check_ended_under_box() {
     echo "drag-end $ENDED_MS ms after the release ($1)"
-    ((ENDED_MS <= 1000)) || { echo "the drag waited for the box"; return 1; }
+    find_box || { echo "the box went before the drag ended"; return 1; }
 }
 newest() { ls -t "$work"/app/Pic*/* | head -1; }
 
@@ -39,7 +43,7 @@ wait_for 20 filed_at_least 1
 echo "summary shown, $(filed) filed"
 # Onto the caption of "160 х 120" (12, 62), above the box.
 drag "$b" 30 72
-check_quick_end "a drop while the summary is shown"
+check_ended_under_box "a drop while the summary is shown"
 sleep 0.5
 (($(filed) == 1)) || { echo "the drop ran while the summary was shown"; exit 1; }
 close_box
@@ -54,7 +58,7 @@ wait_for 10 find_box || { echo "no Занято warning was shown"; exit 1; }
 echo "Занято shown: $(xdotool getwindowname "$BOX")"
 # Onto the caption of "120 х 90" (12, 36).
 drag "$c" 30 46
-check_quick_end "a drop while Занято is shown"
+check_ended_under_box "a drop while Занято is shown"
 sleep 0.5
 (($(filed) == 2)) || { echo "the drop ran while Занято was shown"; exit 1; }
 close_box

@@ -33,8 +33,10 @@ for ((i = 15; i <= count; i++)); do
     files+=("$work/in/шум $i.png")
 done
 
+# The question's window once it can take the keyboard: Qt names a window before it maps it,
+# and the focus cannot go to a window that is not yet on the screen.
 find_box() {
-    BOX=$(xdotool search --name '^Ужимчик$' | grep -vx "$window" | head -1)
+    BOX=$(xdotool search --onlyvisible --name '^Ужимчик$' | grep -vx "$window" | head -1)
     [[ -n $BOX ]]
 }
 ended() { ! kill -0 "$program_pid" 2>/dev/null; }
