@@ -27,7 +27,7 @@ filed_at_least() { (($(filed) >= $1)); }
 # the whole line is left in REPLY.
 expect() {
     local line
-    read -r -t 10 line <&"$1" || { echo "the helper said nothing, awaiting $2"; return 1; }
+    read -r -t 30 line <&"$1" || { echo "the helper said nothing, awaiting $2"; return 1; }
     [[ $line == "$2"* ]] || { echo "the helper said '$line', awaiting $2"; return 1; }
     REPLY=$line
 }

@@ -4,6 +4,7 @@ chat window does. Usage: drop_target.py SAVE-DIR
 
 Prints, one line each, flushed:
   READY x y           its window is mapped; (x, y) is the screen point to drop on
+  OVER                a drag is over it, and it has told the source that it takes the drop
   OFFERED t1 t2 ...   the types the drag offers
   URIS uri ...        what the drag gave as text/uri-list
   BYTES type n        the drag gave n bytes of that picture type, saved as SAVE-DIR/type
@@ -31,10 +32,16 @@ box.drag_dest_set(0, [Gtk.TargetEntry.new(t, 0, i) for i, t in enumerate(wanted)
                   Gdk.DragAction.COPY)
 
 pending = []
+told_over = []
 
 
 def on_drag_motion(widget, context, _x, _y, time):
     Gdk.drag_status(context, Gdk.DragAction.COPY, time)
+    if not told_over:
+        # The answer is on its way to the source before the test hears of it.
+        widget.get_display().flush()
+        told_over.append(True)
+        print("OVER", flush=True)
     return True
 
 

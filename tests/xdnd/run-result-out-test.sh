@@ -41,7 +41,8 @@ expect "${TARGET[0]}" READY
 read -r _ gx gy <<<"$REPLY"
 press_preview_and_move "$gx" "$gy"
 xdotool mousemove $((gx + 2)) "$gy"
-sleep 0.2
+# Released once the target has said it takes the drop: a release before that cancels it.
+expect "${TARGET[0]}" OVER
 xdotool mouseup 1
 expect "${TARGET[0]}" OFFERED
 echo "offered: ${REPLY#OFFERED }"
@@ -71,10 +72,14 @@ wait_for 10 test -f "$resaved" || { echo "no re-save:"; find "$work/app"; exit 1
 check_size "$resaved" 400 300
 (($(filed) == 1)) || { echo "the drag onto a target was filed as a drop"; exit 1; }
 
-# Ctrl+C copies the last written picture: the re-save.
+# Ctrl+C copies the last written picture: the re-save. The clipboard is read once the
+# window owns it, which it takes when it gets to the key.
 xdotool windowfocus --sync "$window" key ctrl+c
-sleep 0.3
-/usr/bin/python3 "$here/clipboard.py" read "$work/clipboard" >"$work/clipboard.txt"
+copied() {
+    /usr/bin/python3 "$here/clipboard.py" read "$work/clipboard" >"$work/clipboard.txt" &&
+        grep -q "^TEXT text/uri-list " "$work/clipboard.txt"
+}
+wait_for 20 copied || { echo "Ctrl+C put no file on the clipboard:"; cat "$work/clipboard.txt"; exit 1; }
 cat "$work/clipboard.txt"
 resaved_uri=$(/usr/bin/python3 -c 'import sys; from gi.repository import GLib; print(GLib.filename_to_uri(sys.argv[1], None))' "$resaved")
 grep -qxF "TEXT text/uri-list $resaved_uri\\r\\n" "$work/clipboard.txt"
