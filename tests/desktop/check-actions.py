@@ -5,6 +5,10 @@ check-actions.py kio|nemo|thunar ACTIONS DESKTOP_ENTRY
     the keys each file manager reads: present, spelt as it spells them, with values it takes;
     the service menu also through desktop-file-validate, of which only the complaints about
     KDE's own use of MimeType and Actions are let through.
+check-actions.py types ACTIONS DESKTOP_ENTRY ENDINGS_HEADER
+    the desktop entry, and with it every action, offers the program for each ending of the
+    pictures it reads (ENDINGS_HEADER, core/picture_names.h), by the type the desktop's MIME
+    database gives that ending.
 check-actions.py run ACTIONS DESKTOP_ENTRY PROGRAM
     the three sets offer the same entries with the same commands, one per fixed target, and
     each command, run with PROGRAM, writes a picture of the size its entry names.
@@ -213,6 +217,27 @@ def check_run(actions, desktop_entry, program):
         shutil.rmtree(work)
 
 
+MIME_GLOBS = "/usr/share/mime/globs2"
+
+
+def check_types(desktop_entry, endings_header):
+    with open(endings_header, encoding="utf-8") as f:
+        header = f.read()
+    endings = re.findall(r'"(\w+)"', header[header.index("kPictureEndings"):])
+    if not endings:
+        fail(f"{endings_header}: no endings found")
+    types_of = {}
+    with open(MIME_GLOBS, encoding="utf-8") as f:
+        for line in f:
+            fields = line.rstrip("\n").split(":")
+            if len(fields) >= 3 and fields[2].startswith("*."):
+                types_of.setdefault(fields[2][2:].lower(), set()).add(fields[1])
+    offered = set(app_mime_types(desktop_entry).rstrip(";").split(";"))
+    for ending in endings:
+        for mime_type in sorted(types_of.get(ending, set()) - offered):
+            fail(f"{desktop_entry}: .{ending} pictures are read, but {mime_type} is not offered")
+
+
 def main():
     mode, actions, desktop_entry = sys.argv[1:4]
     if mode == "kio":
@@ -221,6 +246,8 @@ def main():
         check_nemo(actions, desktop_entry)
     elif mode == "thunar":
         check_thunar(actions, desktop_entry)
+    elif mode == "types":
+        check_types(desktop_entry, sys.argv[4])
     elif mode == "run":
         check_run(actions, desktop_entry, sys.argv[4])
     else:
