@@ -90,4 +90,33 @@ BENCHMARK(BM_HalftoneShrinkDecoded)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
+// A small picture enlarged onto a box, as a thumbnail or an icon dropped on "800 х 600".
+void BM_HalftoneEnlargeSmall(benchmark::State& state) {
+    auto small = gdi::Bitmap::Create(64, 48);
+    auto canvas = gdi::Bitmap::Create(800, 600);
+    if (!small || !canvas) {
+        state.SkipWithError("no bitmap");
+        return;
+    }
+    std::minstd_rand random(1);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            small->row(y)[x] = 0xFF000000u | (std::uint32_t(random()) & 0xFFFFFF);
+    const kernel::ScopedWorkerCount workers(int(state.range(0)));
+    gdi::DeviceContext to(&canvas.value()), from(&small.value());
+    gdi::SetStretchBltMode(&to, gdi::HALFTONE);
+    for (auto _ : state) {
+        const bool ok = gdi::StretchBlt(&to, 0, 0, 800, 600, &from, 0, 0, 64, 48, gdi::SRCCOPY);
+        benchmark::DoNotOptimize(ok);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 800 * 600);
+}
+BENCHMARK(BM_HalftoneEnlargeSmall)
+    ->ArgNames({"workers"})
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
 }  // namespace

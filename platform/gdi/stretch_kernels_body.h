@@ -152,6 +152,16 @@ const Weight* WeightsOf(const AxisTaps& h) {
 // Sums stay below 2^32 for 15-bit weights (65280 · 2^15 plus the rounding half); 24-bit
 // weights need 64-bit sums. The fourth channel is summed too, so that the four channels of
 // a pixel form one vector.
+// The four channels of `taps` pixels weighed into `s`. Written out for a fixed count, the
+// loop over the channels becomes one vector operation per tap; an enlargement has one or two
+// taps a pixel, which the loop for any count would do one channel at a time.
+template <int kTaps, class Weight, class Sum>
+inline void AddTaps(const std::uint16_t* __restrict p, const Weight* __restrict w, Sum* s) {
+    for (int t = 0; t < kTaps; ++t)
+        for (int c = 0; c < 4; ++c)
+            s[c] += Sum(p[4 * t + c]) * w[t];
+}
+
 template <class Weight, class Sum, int kShift, AlphaOut kAlpha>
 void BlendColumns(const std::uint16_t* blended, const AxisTaps& h, Pixel* dst) {
     constexpr int kOut = kShift + 8;
@@ -164,9 +174,18 @@ void BlendColumns(const std::uint16_t* blended, const AxisTaps& h, Pixel* dst) {
         const Weight* __restrict w = weights + h.first_weight(k);
         const int taps = h.taps(k);
         Sum s[4] = {kHalf, kHalf, kHalf, kHalf};
-        for (int t = 0; t < taps; ++t)
-            for (int c = 0; c < 4; ++c)
-                s[c] += Sum(p[4 * t + c]) * w[t];
+        switch (taps) {
+            case 1:
+                AddTaps<1>(p, w, s);
+                break;
+            case 2:
+                AddTaps<2>(p, w, s);
+                break;
+            default:
+                for (int t = 0; t < taps; ++t)
+                    for (int c = 0; c < 4; ++c)
+                        s[c] += Sum(p[4 * t + c]) * w[t];
+        }
         if constexpr (kAlpha == AlphaOut::kOpaque) {
             dst[k] = 0xFF000000u | (Pixel(s[2] >> kOut) << 16) | (Pixel(s[1] >> kOut) << 8) |
                      Pixel(s[0] >> kOut);
