@@ -455,7 +455,13 @@ FileWrite AtomicFile::Commit(const Publish& publish) {
         s.end = FileWrite::Fail(path, FailureOf(synced),
                                 "ошибка записи на диск: " + SystemReason(synced));
     else
-        s.end = {FileWrite::End::Written, path, core::Failure::SystemError, {}, written};
+        // The identity the named file has: a FAT stick's driver stamps the file's time anew
+        // when it takes its name, and a later re-save must know its own file by it.
+        s.end = {FileWrite::End::Written,
+                 path,
+                 core::Failure::SystemError,
+                 {},
+                 IdentityOfOpen(s.file.get()).value_or(written)};
     (void)s.file.Close();  // its data was synced and its close checked above
     return *s.end;
 }

@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/kernel/atomic_file.h"
@@ -42,6 +44,16 @@ Bytes FileBytes(const fs::path& path) {
     return {text.begin(), text.end()};
 }
 
+// Waits until the clock is in a later two-second step than now: a FAT time has two-second
+// steps, so a file stamped from here on bears another time than one stamped before.
+void AwaitTheNextFatTimeStep() {
+    using std::chrono::system_clock;
+    const auto step = [] { return system_clock::to_time_t(system_clock::now()) / 2; };
+    const auto now = step();
+    while (step() == now)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 kernel::Publish Numbered(const fs::path& folder, const std::string& base) {
     return kernel::Publish::NumberingWhenTaken(
         [folder, base](int n) {
@@ -68,7 +80,11 @@ TEST_P(FuseStickTest, EveryRuleFilesWholeFilesAndNeverReplacesAnotherFile) {
     const fs::path name = stick_ / "50600.BMP";
     const Bytes first = Pattern(300000, 1), second = Pattern(200000, 2), third = Pattern(1000, 3);
 
+    // The FAT driver stamps a file anew when it takes its name: here in a later step of
+    // its clock than the write, as a slow stick or a write across a step does.
+    filing_test::BeforeLookingAt("50600.BMP", AwaitTheNextFatTimeStep);
     kernel::FileWrite written = kernel::WriteFile(name, first, kernel::Publish::NeverReplacing());
+    filing_test::BeforeLookingAt({}, {});
     ASSERT_TRUE(written.written()) << written.reason;
     EXPECT_EQ(FileBytes(name), first);
     EXPECT_EQ(Listing(stick_), Names{"50600.BMP"});
