@@ -181,6 +181,10 @@ void PictureBox::SetBorder(bool border) {
 }
 
 void PictureBox::SetBackColor(gdi::Pixel colour) {
+    // The same colour again paints nothing new: a drop marks every target, and repainting
+    // them all would draw the whole staircase with its captions again.
+    if (colour == back_colour_)
+        return;
     back_colour_ = colour;
     widget().update();
 }

@@ -141,6 +141,31 @@ TEST_F(PictureBoxTest, TheBitmapStaysReadableWhileOutOfSight) {
     EXPECT_EQ(Pixels(holder.Image()).row(3)[4], kRed);
 }
 
+// Setting the colour a box already has paints nothing: the window marks every target after
+// each drop, and a repaint of each would draw the whole staircase with its captions again.
+TEST_F(PictureBoxTest, OnlyANewBackColourRepaintsTheBox) {
+    ASSERT_TRUE(holder.SetAutoRedraw(false));
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    holder.widget().show();
+    QApplication::processEvents();
+    holder.widget().installEventFilter(&counter);
+
+    holder.SetBackColor(kCyan);
+    QApplication::processEvents();
+    EXPECT_EQ(counter.paints, 0);
+
+    holder.SetBackColor(kRed);
+    QApplication::processEvents();
+    EXPECT_GE(counter.paints, 1);
+    EXPECT_EQ(holder.widget().grab().toImage().pixelColor(50, 15), QColor(255, 0, 0));
+}
+
 TEST(PictureBoxMouse, AnyButtonOnTheBoxButNotOnItsLabel) {
     test_support::App();
     QWidget top;
