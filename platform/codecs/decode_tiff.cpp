@@ -12,6 +12,7 @@
 #include "platform/codecs/decode_orientation.h"
 #include "platform/codecs/decode_support.h"
 #include "platform/codecs/decode_tiff_parts.h"
+#include "platform/codecs/tiff_library.h"
 
 namespace codecs::decode {
 
@@ -162,6 +163,8 @@ core::Status ReadRgbaImage(TIFF* tiff, gdi::Bitmap& pixels, const tiff::Diagnost
 }  // namespace
 
 core::Result<Picture> Tiff(Bytes bytes, const DecodeOptions& options) {
+    if (const core::Status loaded = LoadLibtiff(); !loaded)
+        return core::Fail(loaded.code(), "TIFF не прочитать: " + loaded.reason());
     MemoryFile file{bytes, 0, {}};
     const tiff::Diagnostics& diagnostics = file.diagnostics;
     std::unique_ptr<TIFFOpenOptions, OptionsFree> open_options(TIFFOpenOptionsAlloc());

@@ -7,6 +7,8 @@
 #include <memory>
 #include <new>
 
+#include "platform/codecs/tiff_library.h"
+
 namespace codecs::encode {
 
 namespace {
@@ -136,6 +138,10 @@ void SilenceGlobalHandlers() {
 }  // namespace
 
 TIFF* OpenTiffSink(TiffSink& sink) {
+    if (const core::Status loaded = LoadLibtiff(); !loaded) {
+        sink.error = loaded.reason();
+        return nullptr;
+    }
     SilenceGlobalHandlers();
     std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
     if (!options) {
