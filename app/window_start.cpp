@@ -4,6 +4,7 @@
 
 #include "app/file_names.h"
 #include "platform/forms/plugin_search.h"
+#include "platform/forms/qt_texts.h"
 #include "platform/forms/stop_signals.h"
 
 namespace app {
@@ -22,6 +23,7 @@ int RunWindow(const std::vector<std::string>& files, int& argc, char** argv) {
     // it, and so do the desktops that group windows by their entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.uzhimchik"));
     QApplication application(argc, argv);
+    const forms::RussianQtTexts qt_texts;
     forms::PluginSearchPause pause;
     window::Form1 form;
     pause.Resume();

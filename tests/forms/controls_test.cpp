@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <memory>
 
 #include "platform/forms/check_box.h"
 #include "platform/forms/image.h"
 #include "platform/forms/label.h"
+#include "platform/forms/qt_texts.h"
 #include "platform/forms/shape.h"
 #include "platform/forms/status_line.h"
 #include "platform/forms/text_box.h"
@@ -105,6 +110,24 @@ TEST_F(ControlsTest, CheckBoxTogglesOnAClickAnywhereAndReportsIt) {
     check.SetValue(0);
     EXPECT_EQ(check.Value(), 0);
     EXPECT_EQ(seen.size(), 2u);  // setting the value is not a click
+}
+
+// Qt's own dialog and a text field's menu speak Russian with the program, in any locale.
+TEST_F(ControlsTest, QtsOwnTextsAreRussian) {
+    const forms::RussianQtTexts texts;
+    forms::TextBox box;
+    std::unique_ptr<QMenu> menu(box.edit().createStandardContextMenu());
+    QStringList captions;
+    for (const QAction* action : menu->actions())
+        captions << action->text();
+    EXPECT_TRUE(captions.join('|').contains(QStringLiteral("Копировать")))
+        << captions.join('|').toStdString();
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    EXPECT_TRUE(dialog.labelText(QFileDialog::Accept).contains(QStringLiteral("Открыть")))
+        << dialog.labelText(QFileDialog::Accept).toStdString();
+    EXPECT_TRUE(dialog.labelText(QFileDialog::Reject).contains(QStringLiteral("Отмена")))
+        << dialog.labelText(QFileDialog::Reject).toStdString();
 }
 
 TEST_F(ControlsTest, TextBoxKeepsAnyText) {
