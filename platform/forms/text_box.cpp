@@ -52,9 +52,9 @@ TextBox::TextBox(QWidget* parent) : Control(std::make_unique<Widget>(parent)) {
     QLineEdit& field = edit();
     // The style's own frame varies in width; the sunken border is drawn here instead.
     field.setFrame(false);
-    field.setTextMargins(detail::kSunkenBorderWidth + 1, 0, detail::kSunkenBorderWidth + 1, 0);
     field.setMaxLength(32767);
     SetFont(kDialogDefault);
+    SetCentered(false);
     QObject::connect(&field, &QLineEdit::returnPressed, &field, [this] {
         if (on_enter)
             on_enter();
@@ -76,6 +76,10 @@ std::string TextBox::Text() const {
 
 void TextBox::SetCentered(bool on) {
     edit().setAlignment((on ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+    // Text that starts at the side keeps a pixel clear of the border; centred text needs
+    // no more than Qt's own margin, and a narrow field then shows five digits whole.
+    const int side = on ? 0 : detail::kSunkenBorderWidth + 1;
+    edit().setTextMargins(side, 0, side, 0);
 }
 
 void TextBox::SelectForTyping() {

@@ -173,6 +173,21 @@ TEST_F(LayoutTest, EachCaptionSitsInItsBoxAndNamesTheBoxItWrites) {
     EXPECT_LT(form.Label7[1].label().geometry().right(), form.Text2[1].edit().geometry().left());
 }
 
+// The custom box's fields show the largest size whole: a field too narrow for its text
+// scrolls it to the cursor, and then looks otherwise with the cursor at the end (where
+// typing leaves it) than at the start.
+TEST_F(LayoutTest, TheSizeFieldsShowTheLargestSizeWhole) {
+    window::Form1& form = Form();
+    for (forms::TextBox& field : form.Text2) {
+        field.SetText("16384");
+        QLineEdit& edit = field.edit();
+        edit.setCursorPosition(0);
+        const QImage at_start = edit.grab().toImage();
+        edit.setCursorPosition(int(edit.text().size()));
+        EXPECT_EQ(edit.grab().toImage(), at_start) << "the field scrolls its text";
+    }
+}
+
 // Whatever is shown lies inside the window and apart from the rest; the panels' controls
 // inside their panels; each format picture inside its frame.
 TEST_F(LayoutTest, NoControlHidesAnotherOrLeavesTheWindow) {
