@@ -1,17 +1,15 @@
 #!/bin/bash
 # Real XDND drags from a program that is not ours (GTK 3) onto the running program, under an
-# X server (run it inside xvfb-run). A large picture kept at its size as GIF takes seconds to
-# convert; its drag must still end at once, and a second drag made while it converts must
-# not be lost. Each dropped file is filed into the dated folder at its target's size, in
-# the order of the drops. Prints how long after the release each drag ended.
+# X server (run it inside xvfb-run). Large pictures kept at their size as GIF take a while to
+# convert; the drag that drops them must end before they are written, and a second drag made
+# while they convert must end as well and not be lost. Each dropped file is filed into the
+# dated folder at its target's size, in the order of the drops. Prints how long after the
+# release each drag ended.
 # Usage: run-xdnd-test.sh PATH/TO/uzhimchik
 set -euo pipefail
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
-
-# A drag that ends later than this after the release waited for the conversion.
-drag_end_bound_ms=1000
 
 # The pictures to drop.
 mkdir -p "$work/in"
@@ -33,36 +31,55 @@ GdkPixbuf.Pixbuf.new_from_bytes(noise, GdkPixbuf.Colorspace.RGB, False, 8, width
                                 width * 3).savev(sys.argv[2], "png", ["compression"], ["1"])
 PY
 
-start_program
-
-check_drag_end() {  # check_drag_end WHAT
-    echo "drag-end $ENDED_MS ms after the release ($1)"
-    ((ENDED_MS <= drag_end_bound_ms)) || { echo "the drag waited for the work"; return 1; }
+# converting: the large pictures are not all written yet.
+converting() { (($(filed) < ${#larges[@]})); }
+# round: starts the program and chooses GIF, drops the large pictures onto a free part of
+# "keep the size" (left 12, top 270, 262 × 38), right of its caption, and the small one onto
+# "400 х 300" (left 12, top 140, 133 × 24). Sets `held` when both drags ended while the
+# window was still converting; not when it had written them all: a drag that waits for the
+# work, or a machine fast enough to need more of them.
+round() {
+    held=0
+    rm -rf "$work/app"
+    start_program
+    # GIF: the format picture Image2(1), in the format strip at 6, 376.
+    xdotool mousemove $((CX + 6 + 72 + 27)) $((CY + 376 + 6 + 26)) click 1
+    drag "${larges[0]}" 270 290 "${larges[@]:1}"
+    echo "drag-end $ENDED_MS ms after the release (${#larges[@]} large, the window starts converting)"
+    converting || return 0
+    drag "$small" 120 152
+    echo "drag-end $ENDED_MS ms after the release (second drop, while the window converts)"
+    if converting; then held=1; fi
 }
-
-# GIF: the format picture Image2(1), in the format strip at 6, 376.
-xdotool mousemove $((CX + 6 + 72 + 27)) $((CY + 376 + 6 + 26)) click 1
-
-# The large picture onto a free part of "keep the size" (left 12, top 270, 262 × 38), right of
-# its caption; then the small one onto "400 х 300" (left 12, top 140, 133 × 24) while the
-# first converts, then onto that target's caption.
-drag "$large" 270 290
-check_drag_end "large picture, the window starts converting"
-drag "$small" 120 152
-check_drag_end "second drop, while the window converts"
-(($(filed) == 0)) || { echo "the large picture was converted before the second drop"; exit 1; }
-wait_for 60 filed_at_least 2 || { echo "expected 2 filed pictures:"; find "$work/app"; exit 1; }
+larges=("$large")
+# Not in a condition, where a failing step would not end the script.
+while :; do
+    round
+    ((held == 0)) || break
+    ((${#larges[@]} < 8)) ||
+        { echo "each drag ended only once the ${#larges[@]} large pictures were written"; exit 1; }
+    echo "all ${#larges[@]} written before the drags ended: twice as many"
+    kill "$program_pid"
+    wait "$program_pid" 2>/dev/null || true
+    for ((i = ${#larges[@]}, n = 2 * ${#larges[@]}; i < n; i++)); do
+        cp "$large" "$work/in/large $i.png"
+        larges+=("$work/in/large $i.png")
+    done
+done
+count=$((${#larges[@]} + 1))
+wait_for 90 filed_at_least $count || { echo "expected $count filed pictures:"; find "$work/app"; exit 1; }
 
 # The next auto-name, the time of day rounded to whole seconds, must be another one.
 filed_at=${EPOCHREALTIME/./}
 a_second_later() { ((${EPOCHREALTIME/./} > filed_at + 1000000)); }
 wait_for 3 a_second_later
 drag "$small" 30 150
-check_drag_end "third drop, onto a caption"
-wait_for 20 filed_at_least 3 || { echo "expected 3 filed pictures:"; find "$work/app"; exit 1; }
+echo "drag-end $ENDED_MS ms after the release (third drop, onto a caption)"
+wait_for 20 filed_at_least $((count + 1)) ||
+    { echo "expected $((count + 1)) filed pictures:"; find "$work/app"; exit 1; }
 mapfile -t outputs < <(ls -tr "$work"/app/Pic*/*)
-[[ ${#outputs[@]} == 3 ]]
-check_size "${outputs[0]}" 4000 3000
-check_size "${outputs[1]}" 400 300
-check_size "${outputs[2]}" 400 300
+[[ ${#outputs[@]} == $((count + 1)) ]]
+for ((i = 0; i < ${#larges[@]}; i++)); do check_size "${outputs[i]}" 4000 3000; done
+check_size "${outputs[-2]}" 400 300
+check_size "${outputs[-1]}" 400 300
 echo "every real drop was filed, in order"
