@@ -76,8 +76,9 @@ wait_for 20 filed_at_least 1 || { echo "Enter saved nothing"; exit 1; }
 check_size "$(filed_picture -name photo.JPG)" 1152 864
 echo "Enter saved the offered name photo.JPG"
 read -r px py < <(beside 140 133)  # "400 х 300"
+# The window takes the drop as work before the drag ends, and Enter in the name field waits
+# behind it: the key saves the name the drop offers, however soon it comes.
 drag "$photo" "$px" "$py"
-sleep 0.5
 xdotool key Return
 wait_for 20 filed_at_least 2 || { echo "Enter after the drop saved nothing"; exit 1; }
 second=$(filed_picture ! -name photo.JPG)
