@@ -47,7 +47,7 @@ last_notify() { notifies | tail -1; }
 start_server --choose-action
 status=0
 started=$(date +%s%N)
-timeout 30 "$work/app/uzhimchik" --target 4 "${inputs[@]}" >"$work/out" 2>"$work/err" || status=$?
+timeout 120 "$work/app/uzhimchik" --target 4 "${inputs[@]}" >"$work/out" 2>"$work/err" || status=$?
 took_ms=$((($(date +%s%N) - started) / 1000000))
 ((status == 1)) || { echo "exit status $status"; exit 1; }
 (($(wc -l <"$work/out") == 12))

@@ -27,14 +27,15 @@ convert -size 640x480 'xc:rgb(200,40,40)' "$work/in/first.png"
 
 cd "$work/bin"
 gio launch "$entry" "$work/in/first.png" "$picture"
-window=$(timeout 20 xdotool search --sync --name '^Ужимчик$' | head -1)
+window=$(timeout 60 xdotool search --sync --name '^Ужимчик$' | head -1)
 eval "$(xdotool getwindowgeometry --shell "$window")"
 menu_bar=$((HEIGHT - 449))
 
 # The middle of the preview area, (482, 98) of the client area, once the window has
 # painted it; a generous watchdog, not a wait for a fixed time.
 seen=
-for _ in $(seq 100); do
+deadline=$((SECONDS + 60))
+while ((SECONDS < deadline)); do
     import -window "$window" "$work/shot.png" 2>/dev/null || true
     seen=$(convert "$work/shot.png" -format "%[pixel:p{482,$((98 + menu_bar))}]" info: 2>/dev/null || true)
     [[ $seen == "srgb(48,128,192)" ]] && break

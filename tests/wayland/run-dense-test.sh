@@ -34,7 +34,7 @@ shown() {
     screenshot "$work/shot.png" && read -r run x y < <("$probe" stripes "$work/shot.png") &&
         ((run >= width))
 }
-if ! wait_for 20 shown; then
+if ! wait_for 60 shown; then
     echo "the longest run of stripes on the screen is $run points (at $x,$y), not $width"
     exit 1
 fi

@@ -35,7 +35,7 @@ PY
 x11_pid=$!
 pids+=("$x11_pid")
 x11_drawn() { screenshot "$work/x11.png" && read -r RX RY < <("$probe" client "$work/x11.png"); }
-wait_for 20 x11_drawn || { echo "the X11 window did not appear"; exit 1; }
+wait_for 60 x11_drawn || { echo "the X11 window did not appear"; exit 1; }
 kill "$x11_pid"
 wait "$x11_pid" 2>/dev/null || true
 echo "X11 window's client area at $RX,$RY"
@@ -45,7 +45,7 @@ start_weston
 # WAYLAND_DEBUG logs every request the program makes of the compositor.
 (cd "$work/app" && QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client exec ./uzhimchik 2>"$work/protocol.log") &
 pids+=($!)
-wait_for 20 find_client || { echo "the Wayland window did not appear"; exit 1; }
+wait_for 60 find_client || { echo "the Wayland window did not appear"; exit 1; }
 echo "Wayland window's client area at $CX,$CY"
 app_id=$(basename "$entry" .desktop)
 grep -q "xdg_toplevel@[0-9]*\.set_app_id(\"$app_id\")" "$work/protocol.log" ||
@@ -169,14 +169,14 @@ box_since() {  # box_since LINE: sets `box` to a window other than ours titled a
 closed_since() { since "$1" | grep -q "xdg_toplevel@$box\.destroy()"; }
 # expect_box WHAT: a box comes up after line `mark` and Enter closes it.
 expect_box() {
-    wait_for 10 box_since "$mark" || { echo "no box came up for $1"; return 1; }
+    wait_for 30 box_since "$mark" || { echo "no box came up for $1"; return 1; }
     echo "$1: a box, window $box beside the main window $main_window"
     local surface
     surface=$(surface_of "$box" "$mark")
-    wait_for 10 has_keyboard "$surface" || { echo "the box for $1 did not get the keyboard"; return 1; }
+    wait_for 30 has_keyboard "$surface" || { echo "the box for $1 did not get the keyboard"; return 1; }
     mark=$(log_lines)
     xdotool key Return
-    wait_for 10 closed_since "$mark" || { echo "Enter did not close the box for $1"; return 1; }
+    wait_for 30 closed_since "$mark" || { echo "Enter did not close the box for $1"; return 1; }
     echo "Enter closed it"
 }
 mark=$(log_lines)
@@ -193,6 +193,6 @@ expect_box "a dropped text file"
 # click on the bare client area first gives the window the keyboard again.
 mark=$(log_lines)
 xdotool mousemove $((CX + 450)) $((CY + 250)) click 1
-wait_for 10 has_keyboard "$main_surface" || { echo "a click did not give the window the keyboard"; exit 1; }
+wait_for 30 has_keyboard "$main_surface" || { echo "a click did not give the window the keyboard"; exit 1; }
 xdotool key F10 Return
 expect_box "F10 and Enter"

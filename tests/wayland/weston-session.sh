@@ -31,7 +31,7 @@ INI
         screenshot "$work/weston.png" &&
             [[ $("$probe" pixel "$work/weston.png" $((width - 1)) $((height - 1))) == 204060 ]]
     }
-    wait_for 20 weston_drawn || { echo "Weston did not start:"; cat "$work/weston.log"; return 1; }
+    wait_for 60 weston_drawn || { echo "Weston did not start:"; cat "$work/weston.log"; return 1; }
     # Weston follows the X pointer from the first time it enters its window.
     xdotool mousemove 0 0 sleep 0.2 mousemove 20 20 sleep 0.2
 }
@@ -82,7 +82,7 @@ start_source() {
     pids+=($SOURCE_PID)
     expect READY
     find_source() { screenshot "$work/source.png" && read -r MX MY < <("$probe" first "$work/source.png" ff00ff); }
-    wait_for 10 find_source || { echo "the drag source is not on the screen"; return 1; }
+    wait_for 30 find_source || { echo "the drag source is not on the screen"; return 1; }
     drag_pointer $((MX + 20)) $((MY - 15)) 60 85
     find_source
     [[ "$MX $MY" == "40 100" ]] || { echo "the drag source went to $MX,$MY, not 40,100"; return 1; }

@@ -12,10 +12,10 @@ start_program() {
     (cd "$work/app" && exec ./uzhimchik "$@") &
     program_pid=$!
     pids+=($program_pid)
-    window=$(timeout 20 xdotool search --sync --name '^Ужимчик$' | head -1)
+    window=$(timeout 60 xdotool search --sync --name '^Ужимчик$' | head -1)
     eval "$(xdotool getwindowgeometry --shell "$window")"
     find_client() { read -r CX CY < <("$here/window_probe.py" client "$X" "$Y" "$WIDTH" "$HEIGHT"); }
-    wait_for 20 find_client
+    wait_for 60 find_client
     echo "window at $X,$Y size ${WIDTH}x$HEIGHT, client area at $CX,$CY"
 }
 

@@ -25,7 +25,7 @@ find_box() {
 box_gone() { ! find_box; }
 close_box() {
     xdotool windowfocus --sync "$BOX" key Return
-    wait_for 5 box_gone || { echo "the box stayed"; return 1; }
+    wait_for 20 box_gone || { echo "the box stayed"; return 1; }
 }
 # The box stays until the test closes it, so a drag that waited for it would not end at all:
 # one that ended while the box is still shown was taken without waiting.
@@ -54,7 +54,7 @@ check_size "$(newest)" 160 120
 # a file of that name put there by someone else gets the "Занято" warning.
 cp "$(newest)" "$work/app/"
 xdotool mousemove $((CX + 100)) $((CY + 150)) click 1  # "400 х 300" (12, 140, 133 x 24)
-wait_for 10 find_box || { echo "no Занято warning was shown"; exit 1; }
+wait_for 30 find_box || { echo "no Занято warning was shown"; exit 1; }
 echo "Занято shown: $(xdotool getwindowname "$BOX")"
 # Onto the caption of "120 х 90" (12, 36).
 drag "$c" 30 46

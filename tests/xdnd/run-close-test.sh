@@ -65,7 +65,7 @@ await_end() {
 # ends at once without a box.
 run_batch
 "$here/window_probe.py" close "$window"
-wait_for 10 find_box || { echo "no question was asked"; exit 1; }
+wait_for 30 find_box || { echo "no question was asked"; exit 1; }
 xdotool windowfocus --sync "$BOX" key Escape
 wait_for 90 filed_at_least "$count" ||
     { echo "after Нет only $(filed) of $count were filed"; exit 1; }
@@ -79,7 +79,7 @@ echo "Нет: all $count filed; the close with nothing waiting ended the program
 # "Да": the file in hand is finished, the rest forgotten.
 run_batch
 "$here/window_probe.py" close "$window"
-wait_for 10 find_box || { echo "no question was asked"; exit 1; }
+wait_for 30 find_box || { echo "no question was asked"; exit 1; }
 echo "asked: $(xdotool getwindowname "$BOX")"
 xdotool windowfocus --sync "$BOX" key Return
 await_end

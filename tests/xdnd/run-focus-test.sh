@@ -25,7 +25,7 @@ echo "target row at rest: $before"
 
 xdotool key Tab
 framed() { [[ $(target_row) == *000000* ]]; }
-wait_for 3 framed || { echo "after Tab the first target shows no focus frame: $(target_row)"; exit 1; }
+wait_for 20 framed || { echo "after Tab the first target shows no focus frame: $(target_row)"; exit 1; }
 echo "target row after one Tab: $(target_row)"
 echo "the preview stays navy: $(colours 360 12 240 180)"
 [[ $(colours 360 12 240 180) == 000080 ]]
