@@ -8,6 +8,7 @@
 #include "app/window_start.h"
 #include "platform/kernel/held_names.h"
 #include "platform/kernel/idle_trim.h"
+#include "platform/kernel/process_end.h"
 
 int main(int argc, char** argv) {
     kernel::ConfigureAllocator();
@@ -31,7 +32,9 @@ int main(int argc, char** argv) {
     // Qt sees only the program's name: every argument is ours, so a file named like one
     // of Qt's options ("-style") stays a file.
     int qt_argc = 1;
+    // The converter's files are written and reported once it returns: nothing is left for
+    // the clean-up at exit to do.
     if (const auto* convert = std::get_if<app::ConvertRequest>(&request))
-        return app::RunConverter(*convert, qt_argc, argv);
+        return kernel::EndProcessNow(app::RunConverter(*convert, qt_argc, argv));
     return app::RunWindow(std::get<app::OpenRequest>(request).files, qt_argc, argv);
 }
