@@ -123,13 +123,12 @@ void FinishRgba(gdi::Bitmap& pixels, const DecodeOptions& options) {
         FinishAlpha(pixels, options);
 }
 
-SrgbConverter ConverterFor(TIFF* tiff) {
+SrgbConverter ConverterFor(TIFF* tiff, PixelLayout layout) {
     std::uint32_t size = 0;
     void* icc = nullptr;
     if (!TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &size, &icc) || !icc)
         return {};
-    return SrgbConverter::FromIcc({static_cast<const std::uint8_t*>(icc), size},
-                                  PixelLayout::RgbaPremultiplied);
+    return SrgbConverter::FromIcc({static_cast<const std::uint8_t*>(icc), size}, layout);
 }
 
 // The stored orientation, 1 when it is missing or out of range.
@@ -194,15 +193,26 @@ core::Result<Picture> Tiff(Bytes bytes, const DecodeOptions& options) {
             return Unsupported("TIFF", message);
     }
 
+    // A CMYK page's inks become light through its own profile where it has one, as a CMYK
+    // JPEG's do: print work always carries one, and the plain formula is far off it.
+    const SrgbConverter inks = by_rows && tiff::OpaqueInks(tiff.get())
+                                   ? ConverterFor(tiff.get(), PixelLayout::Cmyk)
+                                   : SrgbConverter();
     auto pixels = gdi::Bitmap::Create(int(width), int(height));
     if (!pixels)
         return pixels.error();
-    const core::Status read = by_rows ? tiff::ReadRows(tiff.get(), pixels.value(), diagnostics)
-                                      : ReadRgbaImage(tiff.get(), pixels.value(), diagnostics);
+    const core::Status read =
+        by_rows ? tiff::ReadRows(tiff.get(), pixels.value(), diagnostics, bool(inks))
+                : ReadRgbaImage(tiff.get(), pixels.value(), diagnostics);
     if (!read)
         return read.error();
-    ConverterFor(tiff.get()).Convert(pixels->view());
-    FinishRgba(pixels.value(), options);
+    if (inks) {
+        inks.Convert(pixels->view());
+        FinishAlpha(pixels.value(), options);
+    } else {
+        ConverterFor(tiff.get(), PixelLayout::RgbaPremultiplied).Convert(pixels->view());
+        FinishRgba(pixels.value(), options);
+    }
     return MakeUpright(std::move(pixels.value()), OrientationOf(tiff.get()), int(width),
                        int(height));
 }

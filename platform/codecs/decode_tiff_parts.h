@@ -22,10 +22,16 @@ struct Diagnostics {
 // CMYK of unsigned integers, with or without alpha, not JPEG-compressed.
 bool RowsReadable(TIFF* tiff);
 
+// True when ReadRows reads this page and it is CMYK without alpha.
+bool OpaqueInks(TIFF* tiff);
+
 // Reads the page row by row into `pixels` (its size), as libtiff's RGBA image packs them:
-// A·B·G·R from the high byte down with colour multiplied by alpha. Only one decoded row
-// is held at a time, however large the strips.
-core::Status ReadRows(TIFF* tiff, gdi::Bitmap& pixels, const Diagnostics& diagnostics);
+// A·B·G·R from the high byte down with colour multiplied by alpha. With `keep_inks` a
+// page of OpaqueInks keeps its inks instead, C, M, Y, K in memory order, 8 bits each,
+// for its colour profile to turn into light. Only one decoded row is held at a time,
+// however large the strips.
+core::Status ReadRows(TIFF* tiff, gdi::Bitmap& pixels, const Diagnostics& diagnostics,
+                      bool keep_inks);
 
 // Refuses JPEG-compressed strips or tiles whose scans, all decoded, would take far longer
 // than their pixels explain: many tiles pointing at one progressive stream of many scans.

@@ -127,7 +127,7 @@ bool ReadPalette(TIFF* tiff, int bits, std::vector<std::uint32_t>* out) {
 }
 
 void ConvertRow(const std::uint8_t* in, std::uint32_t* out, int width, const Shape& s,
-                const std::vector<std::uint32_t>& palette) {
+                const std::vector<std::uint32_t>& palette, bool keep_inks) {
     for (int x = 0; x < width; ++x) {
         const std::size_t first = std::size_t(x) * s.samples;
         int a = s.alpha < 0 ? 255 : To8(SampleAt(in, first + std::size_t(s.alpha), s.bits), s.bits);
@@ -135,6 +135,11 @@ void ConvertRow(const std::uint8_t* in, std::uint32_t* out, int width, const Sha
         if (s.photometric == PHOTOMETRIC_PALETTE) {
             pixel = palette[SampleAt(in, first, s.bits)];
             a = 255;
+        } else if (s.colours == 4 && keep_inks) {
+            pixel = Pack(To8(SampleAt(in, first, s.bits), s.bits),
+                         To8(SampleAt(in, first + 1, s.bits), s.bits),
+                         To8(SampleAt(in, first + 2, s.bits), s.bits),
+                         To8(SampleAt(in, first + 3, s.bits), s.bits));
         } else if (s.colours == 4) {
             // As libtiff's RGBA image turns inks into light: each colour by its ink and K.
             const int k = 255 - To8(SampleAt(in, first + 3, s.bits), s.bits);
@@ -176,7 +181,13 @@ bool RowsReadable(TIFF* tiff) {
     return ReadShape(tiff, &shape);
 }
 
-core::Status ReadRows(TIFF* tiff, gdi::Bitmap& pixels, const Diagnostics& diagnostics) {
+bool OpaqueInks(TIFF* tiff) {
+    Shape shape;
+    return ReadShape(tiff, &shape) && shape.colours == 4 && shape.alpha < 0;
+}
+
+core::Status ReadRows(TIFF* tiff, gdi::Bitmap& pixels, const Diagnostics& diagnostics,
+                      bool keep_inks) {
     Shape shape;
     if (!ReadShape(tiff, &shape))
         return Unsupported("TIFF");
@@ -191,7 +202,7 @@ core::Status ReadRows(TIFF* tiff, gdi::Bitmap& pixels, const Diagnostics& diagno
     for (int y = 0; y < pixels.height(); ++y) {
         if (TIFFReadScanline(tiff, row.data(), std::uint32_t(y), 0) < 0 || diagnostics.failed)
             return Corrupt(diagnostics.first_error);
-        ConvertRow(row.data(), pixels.row(y), pixels.width(), shape, palette);
+        ConvertRow(row.data(), pixels.row(y), pixels.width(), shape, palette, keep_inks);
     }
     return core::Status::Ok();
 }

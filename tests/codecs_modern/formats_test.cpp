@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <tiffio.h>
+
 #include <QColorSpace>
+#include <memory>
+#include <vector>
 
 #include "fixtures.h"
 #include "modern_fixtures.h"
@@ -118,6 +122,51 @@ bool SwappedCmykJpeg(const fs::path& p) {
     WriteAll(p, WithJpegIcc(ReadAll(plain), SwappedCmykProfile()));
     return true;
 }
+struct TiffClose {
+    void operator()(TIFF* tiff) const noexcept { TIFFClose(tiff); }
+};
+
+// A CMYK TIFF of plain inks (no K) with the swapped profile in it, in 8 or 16 bits.
+bool SwappedCmykTiff(const fs::path& p, int bits) {
+    const QImage image = Upright();
+    const Bytes icc = SwappedCmykProfile();
+    const std::unique_ptr<TIFF, TiffClose> tiff(TIFFOpen(p.c_str(), "w"));
+    if (!tiff || icc.empty())
+        return false;
+    TIFF* t = tiff.get();
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, std::uint32_t(image.width()));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, std::uint32_t(image.height()));
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 4);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_SEPARATED);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 8);
+    TIFFSetField(t, TIFFTAG_ICCPROFILE, std::uint32_t(icc.size()), icc.data());
+    const int scale = bits == 16 ? 257 : 1;
+    std::vector<std::uint16_t> wide(std::size_t(image.width()) * 4);
+    std::vector<std::uint8_t> narrow(wide.size());
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            const int inks[4] = {255 - qRed(c), 255 - qGreen(c), 255 - qBlue(c), 0};
+            for (std::size_t s = 0; s < 4; ++s) {
+                wide[std::size_t(x) * 4 + s] = std::uint16_t(inks[s] * scale);
+                narrow[std::size_t(x) * 4 + s] = std::uint8_t(inks[s]);
+            }
+        }
+        void* row = bits == 16 ? static_cast<void*>(wide.data()) : narrow.data();
+        if (TIFFWriteScanline(t, row, std::uint32_t(y), 0) != 1)
+            return false;
+    }
+    return true;
+}
+bool SwappedCmykTiff8(const fs::path& p) {
+    return SwappedCmykTiff(p, 8);
+}
+bool SwappedCmykTiff16(const fs::path& p) {
+    return SwappedCmykTiff(p, 16);
+}
+
 QImage UprightRedGreenSwapped() {
     QImage image = Upright();
     for (int y = 0; y < image.height(); ++y)
@@ -150,6 +199,9 @@ const Case kCases[] = {
     {"heic_p3_nclx", nullptr, P3NclxHeic, nullptr, P3AsSrgb, 5, 4},
     {"avif_p3_nclx", nullptr, P3NclxAvif, nullptr, P3AsSrgb, 5, 4},
     {"jpeg_cmyk_profile", "convert", SwappedCmykJpeg, nullptr, UprightRedGreenSwapped, 16, 8},
+    // The same profile in a TIFF; its table is coarse between its points, as in the JPEG.
+    {"tiff_cmyk_profile", nullptr, SwappedCmykTiff8, nullptr, UprightRedGreenSwapped, 16, 0},
+    {"tiff_cmyk16_profile", nullptr, SwappedCmykTiff16, nullptr, UprightRedGreenSwapped, 16, 0},
     // An sRGB profile changes nothing; a broken one is ignored, not a reason to refuse.
     {"jpeg_srgb_profile", nullptr, SrgbJpeg, nullptr, P3Raw, 3, 4},
     {"jpeg_broken_profile", nullptr, BrokenProfileJpeg, nullptr, P3Raw, 3, 4},
