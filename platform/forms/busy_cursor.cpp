@@ -9,6 +9,8 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/kernel/shared_library.h"
+
 // Last: Xlib's macros (Bool, Status, None) would break Qt's headers.
 #include <X11/Xcursor/Xcursor.h>
 
@@ -16,8 +18,32 @@ namespace forms {
 
 namespace {
 
+// libXcursor, loaded by the first busy pointer on Wayland rather than at every start (the
+// converter's too); none when it cannot be loaded, and the pointer is then Qt's own.
+struct XcursorLibrary {
+    decltype(&XcursorLibraryLoadImage) load_image = nullptr;
+    decltype(&XcursorImageDestroy) destroy_image = nullptr;
+};
+
+const XcursorLibrary& Xcursor() {
+    static const XcursorLibrary loaded = [] {
+        XcursorLibrary functions;
+        auto library = kernel::SharedLibrary::Open("libXcursor.so.1");
+        if (!library)
+            return functions;
+        functions.load_image = reinterpret_cast<decltype(&XcursorLibraryLoadImage)>(
+            library.value().Symbol("XcursorLibraryLoadImage"));
+        functions.destroy_image = reinterpret_cast<decltype(&XcursorImageDestroy)>(
+            library.value().Symbol("XcursorImageDestroy"));
+        if (!functions.load_image || !functions.destroy_image)
+            return XcursorLibrary{};
+        return functions;
+    }();
+    return loaded;
+}
+
 struct ImageDeleter {
-    void operator()(XcursorImage* image) const { XcursorImageDestroy(image); }
+    void operator()(XcursorImage* image) const { Xcursor().destroy_image(image); }
 };
 using CursorImage = std::unique_ptr<XcursorImage, ImageDeleter>;
 
@@ -35,9 +61,11 @@ int ThemeSize() {
 
 // The first frame of the theme's busy pointer at `size` device pixels, or none.
 CursorImage FirstFrame(int size) {
+    if (!Xcursor().load_image)
+        return nullptr;
     const QByteArray theme = ThemeName();
     for (const char* name : {"left_ptr_watch", "progress", "half-busy", "watch"})
-        if (CursorImage image{XcursorLibraryLoadImage(name, theme.constData(), size)})
+        if (CursorImage image{Xcursor().load_image(name, theme.constData(), size)})
             return image;
     return nullptr;
 }
