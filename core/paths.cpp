@@ -54,6 +54,15 @@ Status CheckWriteName(std::string_view text1, std::string_view file_ext) {
     return Status::Ok();
 }
 
+std::string CharactersFatRefuses(std::string_view name) {
+    std::string found;
+    for (const char c : name)
+        if (std::string_view("\\:*?\"<>|").find(c) != std::string_view::npos &&
+            found.find(c) == std::string::npos)
+            found.push_back(c);
+    return found;
+}
+
 std::string NumberedName(std::string_view auto_name, int n) {
     std::string name(auto_name);
     if (n > 1) {

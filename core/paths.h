@@ -30,6 +30,10 @@ inline constexpr std::size_t kMaxFileNameBytes = 255;
 // "/" or a NUL, or makes a name longer than kMaxFileNameBytes.
 Status CheckWriteName(std::string_view text1, std::string_view file_ext);
 
+// The characters of a file name that FAT and exFAT, a USB stick's file systems, do not
+// take: \ : * ? " < > |, each once, in the order they first come; empty when it has none.
+std::string CharactersFatRefuses(std::string_view name);
+
 // The auto-name `auto_name` for its `n`th use within one dated folder: the name itself for
 // 1, then "auto_name-2", "auto_name-3", ...
 std::string NumberedName(std::string_view auto_name, int n);

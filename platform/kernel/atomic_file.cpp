@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/paths.h"
 #include "platform/kernel/atomic_file.h"
 #include "platform/kernel/held_names.h"
 #include "platform/kernel/system_reason.h"
@@ -119,6 +120,8 @@ struct AtomicFile::State {
 
     bool OpenUnnamed();
     bool OpenNamed();
+    bool NameRefused(int error);
+    bool FailName();
     int PublishAs(const std::string& name, const Publish& publish);
     int NameTheUnnamed();
     int Reserve(const std::string& name);
@@ -150,10 +153,13 @@ bool AtomicFile::State::OpenNamed() {
         UniqueFd made(
             ::openat(folder.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (!made) {
+            const int error = errno;
             held.reset();
-            if (errno == EEXIST)
+            if (error == EEXIST)
                 continue;
-            return Fail("не удалось создать файл", errno);
+            if (NameRefused(error))
+                return FailName();
+            return Fail("не удалось создать файл", error);
         }
         held->SetDescriptor(made.get());
         // The lock tells a start-up's sweep that this one is being written. The sweep may
@@ -169,6 +175,34 @@ bool AtomicFile::State::OpenNamed() {
         return true;
     }
     return Fail("не удалось создать файл", EEXIST);
+}
+
+// Whether a create that failed so failed for characters of the name that the file system
+// does not take: FAT through FUSE answers EPERM, exFAT through FUSE ENOENT, the kernel's
+// own EINVAL, where nobody lacks a right and nothing is missing. Told when the name holds
+// such characters and a plain name is taken in the same folder.
+bool AtomicFile::State::NameRefused(int error) {
+    if ((error != EPERM && error != EACCES && error != ENOENT && error != EINVAL) ||
+        core::CharactersFatRefuses(parts.name).empty())
+        return false;
+    const std::string plain = TemporaryNameFor("name");
+    held.emplace(folder.get(), plain);
+    UniqueFd made(
+        ::openat(folder.get(), plain.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (made)
+        (void)::unlinkat(folder.get(), plain.c_str(), 0);
+    held.reset();
+    return bool(made);
+}
+
+bool AtomicFile::State::FailName() {
+    std::string listed;
+    for (const char c : core::CharactersFatRefuses(parts.name))
+        listed.append(listed.empty() ? "«" : ", «").append(1, c).append("»");
+    if (!end)
+        end = FileWrite::Fail(path, core::Failure::BadName,
+                              "в имени есть знаки, которых не принимает этот диск: " + listed);
+    return false;
 }
 
 // 0, or the errno of the failure; EEXIST when the name is taken by a file the rule leaves

@@ -167,6 +167,23 @@ TEST_P(FuseStickTest, AFailedWriteLeavesNothingAndSaysWhy) {
     EXPECT_EQ(Listing(stick_), Names{"full"});
 }
 
+// A name with characters FAT and exFAT do not take, as names from other disks have, is
+// told as such, not as a lack of rights (fusefat) or a missing folder (exfat-fuse), and
+// leaves nothing; NTFS takes it.
+TEST_P(FuseStickTest, ANameTheStickDoesNotTakeIsToldAsSuch) {
+    const kernel::FileWrite written =
+        kernel::WriteFile((stick_ / "встреча: итоги?.BMP").string(), Pattern(1000, 7),
+                          kernel::Publish::NeverReplacing());
+    if (GetParam() == Fuse::Ntfs) {
+        EXPECT_TRUE(written.written()) << written.reason;
+        return;
+    }
+    EXPECT_EQ(written.end, kernel::FileWrite::End::Failed);
+    EXPECT_EQ(written.failure, core::Failure::BadName);
+    EXPECT_EQ(written.reason, "в имени есть знаки, которых не принимает этот диск: «:», «?»");
+    EXPECT_EQ(Listing(stick_), Names{});
+}
+
 // A stick pulled out while the program runs: the write fails, leaves nothing behind, and
 // says so in words, not in the system's English.
 TEST_P(FuseStickTest, APulledStickIsToldInWords) {
