@@ -300,7 +300,10 @@ bool DecodeInBands(std::span<const std::uint8_t> bytes, const Layout& layout,
 // Chunks and bands more than one a worker, so that a worker the system runs late holds up
 // no more than its own share.
 constexpr int kChunksPerWorker = 4;
-constexpr int kSplitBandsPerWorker = 2;
+constexpr int kSplitBandsPerWorker = 4;
+// At full size with smooth upsampling each band decodes a row of MCUs more on each side:
+// fewer, larger bands there.
+constexpr int kSplitBandsPerWorkerWithContext = 2;
 // The split decodes the scan twice over, once to find the MCUs and once in libjpeg; on two
 // workers only up to the second of two bands.
 constexpr int kSplitMinWorkers = 2;
@@ -364,6 +367,9 @@ bool DecodeInTwo(std::span<const std::uint8_t> bytes, const Layout& layout,
 
 // Decodes a baseline file without restart markers in bands found by splitting its scan;
 // false when it does not split or any band fails, and the caller decodes it whole instead.
+// The guesses and the bands are one job: a band is decoded as soon as the split has found
+// its rows, while the guesses further down the scan still run, so that no worker waits
+// for the last guess before its first band.
 bool DecodeSplit(std::span<const std::uint8_t> bytes, const Layout& layout,
                  const Settings& settings, Target target, const jpeg::Ways& ways) {
     const int workers = kernel::WorkerCount();
@@ -372,29 +378,64 @@ bool DecodeSplit(std::span<const std::uint8_t> bytes, const Layout& layout,
         return false;
     if (workers == 2)
         return DecodeInTwo(bytes, layout, settings, target, ways);
-    const std::optional<jpeg::ScanSplit> split =
-        jpeg::ScanSplit::Find(bytes, layout, workers * kChunksPerWorker, ways.split_trace);
+    std::optional<jpeg::ScanSplit> split =
+        jpeg::ScanSplit::Begin(bytes, layout, workers * kChunksPerWorker, ways.split_trace);
     if (!split)
         return false;
-    const std::optional<jpeg::BandPlan> plan = jpeg::PlanSplitBands(
-        *split, workers * kSplitBandsPerWorker, settings.fancy && SubsampledRows(layout));
-    if (!plan)
+    const bool with_context = settings.fancy && SubsampledRows(layout);
+    const int count =
+        std::min(workers * (with_context ? kSplitBandsPerWorkerWithContext : kSplitBandsPerWorker),
+                 split->McuRows());
+    if (count < 2)
         return false;
-    if (ways.split_trace)
-        ways.split_trace->bands = int(plan->bands.size());
-    std::vector<char> ok(plan->bands.size(), 0);
-    auto task = [&](int index, int) {
+    jpeg::BandPlan plan;
+    plan.mcu_height = split->McuHeight();
+    enum Outcome : char { kNotYet, kDecoded, kNoBand, kFailed };
+    std::vector<char> outcome(std::size_t(count), kNotYet);
+    auto decode_band = [&](int index) {
         try {
-            const jpeg::Band& band = plan->bands[std::size_t(index)];
-            ok[std::size_t(index)] =
-                DecodeBand(split->Stream(bytes, band.stream_first_row, band.stream_rows), *plan,
-                           band, settings, target);
+            jpeg::Band band;
+            switch (jpeg::CutSplitBand(*split, index, count, with_context, band)) {
+                case jpeg::SplitBandCut::NotYet:
+                    return;
+                case jpeg::SplitBandCut::None:
+                    outcome[std::size_t(index)] = kNoBand;
+                    return;
+                case jpeg::SplitBandCut::Found:
+                    break;
+            }
+            outcome[std::size_t(index)] =
+                DecodeBand(split->Stream(bytes, band.stream_first_row, band.stream_rows), plan,
+                           band, settings, target)
+                    ? kDecoded
+                    : kFailed;
         } catch (const std::bad_alloc&) {
-            ok[std::size_t(index)] = 0;
+            outcome[std::size_t(index)] = kFailed;
         }
     };
-    kernel::RunTasks(int(plan->bands.size()), workers, task);
-    return std::find(ok.begin(), ok.end(), 0) == ok.end();
+    // Tasks are handed out in order, so every guess has been taken up before the first band
+    // waits for one.
+    const int guesses = split->GuessTasks();
+    auto task = [&](int index, int) {
+        if (index < guesses)
+            split->Guess(index);
+        else
+            decode_band(index - guesses);
+    };
+    kernel::RunTasks(guesses + count, workers, task);
+    if (!split->Finish() || std::find(outcome.begin(), outcome.end(), kFailed) != outcome.end())
+        return false;
+    // The bands whose rows were found only once every guess was done.
+    std::vector<int> later;
+    for (int index = 0; index < count; ++index)
+        if (outcome[std::size_t(index)] == kNotYet)
+            later.push_back(index);
+    auto late_band = [&](int k, int) { decode_band(later[std::size_t(k)]); };
+    kernel::RunTasks(int(later.size()), workers, late_band);
+    if (ways.split_trace)
+        ways.split_trace->bands = int(std::count(outcome.begin(), outcome.end(), kDecoded));
+    return std::find_if(outcome.begin(), outcome.end(),
+                        [](char o) { return o == kNotYet || o == kFailed; }) == outcome.end();
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 
 #include "platform/kernel/worker_pool.h"
@@ -318,6 +321,131 @@ struct ScanSplit::State {
     std::vector<Track> serial;   // decodes carried on through chunks never met
     std::vector<Segment> segments;
 
+    // The guesses under way: each task guesses two chunks, then carries the first on to
+    // the second, and the second on to the next task's first once both tasks have guessed.
+    std::vector<std::uint64_t> chunk_bits;  // where each chunk begins, and the end of the data
+    std::int64_t total_mcus = 0;
+    std::size_t records = SIZE_MAX;  // a guess stops at this many boundaries
+    SplitTrace* trace = nullptr;
+    // For each pair of neighbouring tasks, how many of the two have guessed: the second
+    // carries on across them.
+    std::unique_ptr<std::atomic<int>[]> guessed_pairs;
+
+    // The chain of true decode, put together as the meetings come in; under `lock`.
+    mutable std::mutex lock;
+    mutable std::condition_variable advanced;
+    std::vector<char> guessed;  // each chunk's guess is done
+    std::vector<char> carried_on;
+    std::vector<Decoder::Meeting> meetings;
+    int chain_chunk = 0;          // the chunk whose guess the chain is in
+    std::size_t chain_first = 0;  // from this record of it
+    bool chain_in_guess = false;  // its segment is in
+    bool chain_ended = false;
+    bool chain_stopped = false;  // at a chunk never met: Finish decodes on
+    bool failed = false;
+    std::int64_t known_now = -1;  // the last MCU whose place the chain holds
+
+    int Chunks() const { return int(guesses.size()); }
+
+    void Push(const Track& track, std::size_t first, std::size_t last) {
+        Segment segment{&track, first, last, 0, {}};
+        if (!segments.empty()) {
+            const Segment& before = segments.back();
+            segment.mcu = before.mcu + std::int64_t(before.last - before.first);
+            const Sums end = before.track->SumsAt(before.last),
+                       begin = before.track->SumsAt(before.first);
+            for (std::size_t c = 0; c < 4; ++c)
+                segment.dc[c] = before.dc[c] + (end[c] - begin[c]);
+        }
+        segments.push_back(segment);
+        known_now = segment.mcu + std::int64_t(last - first);
+    }
+
+    // Carries the chain on as far as the meetings known allow. With `serially`, once
+    // every guess is done, a chunk never met is decoded through by the decode before it
+    // until that meets a later one; without, the chain stops there. Under the lock.
+    void Advance(bool serially) {
+        const Decoder decoder{coding, data.get(), end_bits};
+        const int count = Chunks();
+        while (!chain_ended && !failed) {
+            const int k = chain_chunk;
+            if (!chain_in_guess) {
+                if (!guessed[std::size_t(k)])
+                    break;
+                const Track& guess = guesses[std::size_t(k)];
+                Push(guess, chain_first, guess.at.size() - 1);
+                chain_in_guess = true;
+            }
+            if (k + 1 == count) {
+                chain_ended = true;
+                break;
+            }
+            if (!carried_on[std::size_t(k)])
+                break;
+            const Track* carried_track = &carried[std::size_t(k)];
+            Decoder::Meeting meeting = meetings[std::size_t(k)];
+            int met = k + 1;
+            if (meeting.chunk < 0 && !carried_track->broken && k + 2 < count) {
+                if (!serially) {
+                    chain_stopped = true;
+                    break;
+                }
+                if (trace)
+                    ++trace->continued;
+                Push(*carried_track, 0, carried_track->at.size() - 1);
+                Track& more = serial.emplace_back();
+                more.components = coding.components;
+                std::vector<const Track*> later;
+                for (int j = k + 2; j < count; ++j)
+                    later.push_back(&guesses[std::size_t(j)]);
+                meeting =
+                    decoder.CarryOn(more, carried_track->at.back(),
+                                    carried_track->SumsAt(carried_track->at.size() - 1), later);
+                carried_track = &more;
+                met = k + 2;
+            }
+            Push(*carried_track, 0, carried_track->at.size() - 1);
+            if (meeting.chunk < 0) {
+                chain_ended =
+                    true;  // the decode carried on to the end of the data, or to a bad code
+                break;
+            }
+            chain_chunk = met + meeting.chunk;
+            chain_first = meeting.record;
+            chain_in_guess = false;
+            if (trace)
+                trace->sync_bits[std::size_t(chain_chunk) - 1] =
+                    std::int64_t(guesses[std::size_t(chain_chunk)].at[chain_first] -
+                                 chunk_bits[std::size_t(chain_chunk)]);
+        }
+        advanced.notify_all();
+    }
+
+    // Chunk `k`'s true decode carried on past its end to meet the next chunk's guess,
+    // unless a guess failed (its track may be cut short anywhere).
+    void CarryOn(int k) {
+        {
+            const std::lock_guard held(lock);
+            if (failed)
+                return;
+        }
+        const Decoder decoder{coding, data.get(), end_bits};
+        const Track& own = guesses[std::size_t(k)];
+        const Track* next[] = {&guesses[std::size_t(k) + 1]};
+        Decoder::Meeting meeting;
+        bool ok = true;
+        try {
+            meeting = decoder.CarryOn(carried[std::size_t(k)], own.at.back(),
+                                      own.SumsAt(own.at.size() - 1), next);
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
+        const std::lock_guard held(lock);
+        meetings[std::size_t(k)] = meeting;
+        carried_on[std::size_t(k)] = 1;
+        failed = failed || !ok;
+    }
+
     // The position of MCU `mcu` and the true DC sums there.
     std::pair<std::uint64_t, Sums> At(std::int64_t mcu) const {
         const auto found =
@@ -331,6 +459,12 @@ struct ScanSplit::State {
             sums[std::size_t(c)] =
                 s.dc[std::size_t(c)] + (here[std::size_t(c)] - there[std::size_t(c)]);
         return {s.track->at[record], sums};
+    }
+
+    // The same while guesses may still be adding to the chain.
+    std::pair<std::uint64_t, Sums> LockedAt(std::int64_t mcu) const {
+        const std::lock_guard held(lock);
+        return At(mcu);
     }
 
     // Where each component's first DC difference of the MCU at `position` lies.
@@ -389,6 +523,23 @@ std::optional<ScanSplit> ScanSplit::FindTo(std::span<const std::uint8_t> bytes,
 
 std::optional<ScanSplit> ScanSplit::Run(std::span<const std::uint8_t> bytes, const Layout& layout,
                                         int chunks, SplitTrace* trace, int rows) {
+    std::optional<ScanSplit> split = Begin(bytes, layout, chunks, trace, rows);
+    if (!split)
+        return std::nullopt;
+    auto guess = [&](int task, int) { split->Guess(task); };
+    kernel::RunTasks(split->GuessTasks(), kernel::WorkerCount(), guess);
+    if (!split->Finish())
+        return std::nullopt;
+    return split;
+}
+
+std::optional<ScanSplit> ScanSplit::Begin(std::span<const std::uint8_t> bytes, const Layout& layout,
+                                          int chunks, SplitTrace* trace) {
+    return Begin(bytes, layout, chunks, trace, 0);
+}
+
+std::optional<ScanSplit> ScanSplit::Begin(std::span<const std::uint8_t> bytes, const Layout& layout,
+                                          int chunks, SplitTrace* trace, int rows) {
     if ((layout.frame_marker != 0xC0 && layout.frame_marker != 0xC1) || layout.precision != 8 ||
         layout.scans.size() != 1 || !layout.has_end || layout.width < 1 || layout.height < 1)
         return std::nullopt;
@@ -417,7 +568,7 @@ std::optional<ScanSplit> ScanSplit::Run(std::span<const std::uint8_t> bytes, con
         return std::nullopt;
     // Every MCU, or those up to the first of row `rows`.
     const std::int64_t total_mcus = std::int64_t(s.mcus_per_row) * (rows > 0 ? rows : s.mcu_rows);
-    s.known_mcus = total_mcus;
+    s.known_mcus = s.total_mcus = total_mcus;
 
     // Chunks of the stuffed data, none beginning just after an FF.
     const std::span<const std::uint8_t> stuffed =
@@ -482,112 +633,96 @@ std::optional<ScanSplit> ScanSplit::Run(std::span<const std::uint8_t> bytes, con
     };
     kernel::RunTasks(count, workers, unstuff);
 
-    // The guesses, side by side; the first chunk's is the true decode.
-    const Decoder decoder{s.coding, s.data.get(), s.end_bits};
+    // The guesses to run, side by side; the first chunk's is the true decode.
+    s.chunk_bits.resize(std::size_t(count) + 1);
+    for (int k = 0; k < count; ++k)
+        s.chunk_bits[std::size_t(k)] = unstuffed[std::size_t(k)] * 8;
+    s.chunk_bits[std::size_t(count)] = s.end_bits;
+    if (rows > 0)
+        s.records = std::size_t(total_mcus) + 1;
+    s.trace = trace;
+    if (trace) {
+        trace->sync_bits.assign(std::size_t(count) - 1, -1);
+        trace->continued = 0;
+    }
     s.guesses.resize(std::size_t(count));
     s.carried.resize(std::size_t(count));
     for (int k = 0; k < count; ++k)
         s.guesses[std::size_t(k)].components = s.carried[std::size_t(k)].components =
             s.coding.components;
-    // A task may not throw: one that runs out of memory (or gives up) leaves its mark.
-    std::vector<char> failed(std::size_t(count), 0);
-    // Two chunks a task, guessed together.
-    auto lane = [&](int k) {
-        const std::uint64_t limit = k + 1 < count ? unstuffed[std::size_t(k) + 1] * 8 : s.end_bits;
-        Decoder::Lane guessed(decoder, s.guesses[std::size_t(k)], unstuffed[std::size_t(k)] * 8,
-                              limit);
-        if (rows > 0)
-            guessed.records = std::size_t(total_mcus) + 1;
+    s.serial.reserve(std::size_t(count));
+    s.segments.reserve(3 * std::size_t(count));
+    s.guessed_pairs = std::make_unique<std::atomic<int>[]>(std::size_t(count));
+    s.guessed.assign(std::size_t(count), 0);
+    s.carried_on.assign(std::size_t(count), 0);
+    s.meetings.assign(std::size_t(count), Decoder::Meeting{});
+    return ScanSplit(std::move(state));
+}
+
+int ScanSplit::GuessTasks() const {
+    return (state_->Chunks() + 1) / 2;
+}
+
+void ScanSplit::Guess(int task) {
+    State& s = *state_;
+    const int count = s.Chunks();
+    const int k = 2 * task;
+    const Decoder decoder{s.coding, s.data.get(), s.end_bits};
+    auto lane = [&](int chunk) {
+        Decoder::Lane guessed(decoder, s.guesses[std::size_t(chunk)],
+                              s.chunk_bits[std::size_t(chunk)],
+                              s.chunk_bits[std::size_t(chunk) + 1]);
+        guessed.records = s.records;
         return guessed;
     };
-    auto guess = [&](int task, int) {
-        const int k = 2 * task;
-        try {
-            Decoder::Lane first = lane(k);
-            std::optional<Decoder::Lane> second;
-            if (k + 1 < count)
-                second.emplace(lane(k + 1));
-            if (!decoder.Guess(first, second ? &*second : nullptr))
-                failed[std::size_t(k)] = 1;
-        } catch (const std::bad_alloc&) {
-            failed[std::size_t(k)] = 1;
-        }
-    };
-    kernel::RunTasks((count + 1) / 2, workers, guess);
-    if (std::find(failed.begin(), failed.end(), 1) != failed.end())
-        return std::nullopt;
-
-    // Each decode carried on past its chunk's end to meet the next chunk's guess.
-    std::vector<Decoder::Meeting> meetings(std::size_t(count), Decoder::Meeting{});
-    auto carry_on = [&](int k, int) {
-        if (k + 1 >= count)
-            return;
-        const Track& own = s.guesses[std::size_t(k)];
-        const Track* next[] = {&s.guesses[std::size_t(k) + 1]};
-        try {
-            meetings[std::size_t(k)] = decoder.CarryOn(s.carried[std::size_t(k)], own.at.back(),
-                                                       own.SumsAt(own.at.size() - 1), next);
-        } catch (const std::bad_alloc&) {
-            failed[std::size_t(k)] = 1;
-        }
-    };
-    kernel::RunTasks(count, workers, carry_on);
-    if (std::find(failed.begin(), failed.end(), 1) != failed.end())
-        return std::nullopt;
-
-    // The true decode from chunk to chunk: its segments, and where a chunk was never met,
-    // the decode carried on serially until it meets a later one.
-    if (trace) {
-        trace->sync_bits.assign(std::size_t(count) - 1, -1);
-        trace->continued = 0;
+    // A task may not throw: one that runs out of memory (or gives up) leaves its mark.
+    bool ok = true;
+    try {
+        Decoder::Lane first = lane(k);
+        std::optional<Decoder::Lane> second;
+        if (k + 1 < count)
+            second.emplace(lane(k + 1));
+        ok = decoder.Guess(first, second ? &*second : nullptr);
+    } catch (const std::bad_alloc&) {
+        ok = false;
     }
-    s.serial.reserve(std::size_t(count));
-    auto push = [&](const Track& track, std::size_t first, std::size_t last) {
-        Segment segment{&track, first, last, 0, {}};
-        if (!s.segments.empty()) {
-            const Segment& before = s.segments.back();
-            segment.mcu = before.mcu + std::int64_t(before.last - before.first);
-            const Sums end = before.track->SumsAt(before.last),
-                       begin = before.track->SumsAt(before.first);
-            for (std::size_t c = 0; c < 4; ++c)
-                segment.dc[c] = before.dc[c] + (end[c] - begin[c]);
-        }
-        s.segments.push_back(segment);
-    };
-    int k = 0;
-    std::size_t first = 0;
-    for (;;) {
-        const Track& guessed = s.guesses[std::size_t(k)];
-        push(guessed, first, guessed.at.size() - 1);
-        if (k + 1 == count)
-            break;
-        const Track* carried = &s.carried[std::size_t(k)];
-        Decoder::Meeting meeting = meetings[std::size_t(k)];
-        int met = k + 1;
-        if (meeting.chunk < 0 && !carried->broken && k + 2 < count) {
-            if (trace)
-                ++trace->continued;
-            push(*carried, 0, carried->at.size() - 1);
-            Track& more = s.serial.emplace_back();
-            more.components = s.coding.components;
-            std::vector<const Track*> later;
-            for (int j = k + 2; j < count; ++j)
-                later.push_back(&s.guesses[std::size_t(j)]);
-            meeting = decoder.CarryOn(more, carried->at.back(),
-                                      carried->SumsAt(carried->at.size() - 1), later);
-            carried = &more;
-            met = k + 2;
-        }
-        push(*carried, 0, carried->at.size() - 1);
-        if (meeting.chunk < 0)
-            break;  // the decode carried on to the end of the data, or to a bad code
-        k = met + meeting.chunk;
-        first = meeting.record;
-        if (trace)
-            trace->sync_bits[std::size_t(k) - 1] =
-                std::int64_t(s.guesses[std::size_t(k)].at[first] - unstuffed[std::size_t(k)] * 8);
+    {
+        const std::lock_guard held(s.lock);
+        s.guessed[std::size_t(k)] = 1;
+        if (k + 1 < count)
+            s.guessed[std::size_t(k) + 1] = 1;
+        s.failed = s.failed || !ok;
     }
+    if (ok && k + 1 < count)
+        s.CarryOn(k);
+    // Across to the next task's first chunk, and from the task before: by whichever of the
+    // two tasks guessed last.
+    if (k + 2 < count &&
+        s.guessed_pairs[std::size_t(task)].fetch_add(1, std::memory_order_acq_rel) == 1)
+        s.CarryOn(k + 1);
+    if (task > 0 &&
+        s.guessed_pairs[std::size_t(task) - 1].fetch_add(1, std::memory_order_acq_rel) == 1)
+        s.CarryOn(k - 1);
+    const std::lock_guard held(s.lock);
+    s.Advance(false);
+}
 
+bool ScanSplit::WaitForRow(int row) const {
+    const State& s = *state_;
+    const std::int64_t mcu = std::int64_t(std::min(row, s.mcu_rows)) * s.mcus_per_row;
+    std::unique_lock held(s.lock);
+    s.advanced.wait(
+        held, [&] { return s.known_now >= mcu || s.failed || s.chain_ended || s.chain_stopped; });
+    return s.known_now >= mcu && !s.failed;
+}
+
+bool ScanSplit::Finish() {
+    State& s = *state_;
+    const std::lock_guard held(s.lock);
+    s.Advance(true);
+    if (s.failed || !s.chain_ended)
+        return false;
+    const std::int64_t total_mcus = s.total_mcus;
     // The true decode must hold every MCU, without a restart of a guess inside it, and
     // end inside the data; its DC predictions must stay inside libjpeg's integers.
     std::uint64_t magnitude = 0;
@@ -595,30 +730,28 @@ std::optional<ScanSplit> ScanSplit::Run(std::span<const std::uint8_t> bytes, con
         for (const Track& t : *tracks)
             magnitude += t.magnitude;
     if (magnitude >= 0x7FFFFFFF)
-        return std::nullopt;
+        return false;
     const Segment& last = s.segments.back();
     if (last.mcu + std::int64_t(last.last - last.first) < total_mcus)
-        return std::nullopt;
+        return false;
     while (s.segments.size() > 1 && s.segments.back().mcu > total_mcus)
         s.segments.pop_back();
     Segment& end = s.segments.back();
     end.last = end.first + std::size_t(total_mcus - end.mcu);
     // The first chunk's guess is the true decode only if it never started again.
     if (s.segments[0].track->at[0] != 0)
-        return std::nullopt;
+        return false;
     for (const Segment& segment : s.segments)
         if (segment.track->RestartsIn(segment.first, segment.last))
-            return std::nullopt;
-    if (end.track->at[end.last] > s.end_bits)
-        return std::nullopt;
-    return ScanSplit(std::move(state));
+            return false;
+    return end.track->at[end.last] <= s.end_bits;
 }
 
 bool ScanSplit::CanStartAt(int row) const {
     const State& s = *state_;
     if (row < 0 || std::int64_t(row) * s.mcus_per_row > s.known_mcus)
         return false;
-    const auto [position, sums] = s.At(std::int64_t(row) * s.mcus_per_row);
+    const auto [position, sums] = s.LockedAt(std::int64_t(row) * s.mcus_per_row);
     const auto firsts = s.FirstDcs(position);
     if (!firsts)
         return false;
@@ -637,10 +770,11 @@ std::vector<std::uint8_t> ScanSplit::Stream(std::span<const std::uint8_t> bytes,
         (first_row + rows < s.mcu_rows &&
          std::int64_t(first_row + rows) * s.mcus_per_row > s.known_mcus))
         return {};
-    const auto [position, sums] = s.At(std::int64_t(first_row) * s.mcus_per_row);
-    const std::uint64_t end = first_row + rows >= s.mcu_rows
-                                  ? s.end_bits
-                                  : s.At(std::int64_t(first_row + rows) * s.mcus_per_row).first;
+    const auto [position, sums] = s.LockedAt(std::int64_t(first_row) * s.mcus_per_row);
+    const std::uint64_t end =
+        first_row + rows >= s.mcu_rows
+            ? s.end_bits
+            : s.LockedAt(std::int64_t(first_row + rows) * s.mcus_per_row).first;
     const auto firsts = s.FirstDcs(position);
     if (!firsts)
         return {};
@@ -679,36 +813,52 @@ std::vector<std::uint8_t> ScanSplit::Stream(std::span<const std::uint8_t> bytes,
     return out;
 }
 
-std::optional<BandPlan> PlanSplitBands(const ScanSplit& split, int wanted, bool with_context) {
+namespace {
+
+// The first row of share `k` of `count` where a stream may begin, waiting for the split to
+// find the rows: -1 when there is none, -2 when the rows are not found in time.
+int FirstStartInShare(const ScanSplit& split, int k, int count, int context) {
     const int rows = split.McuRows();
-    const int count = std::min(wanted, rows);
-    if (count < 2)
-        return std::nullopt;
+    for (int row = rows * k / count; row < rows * (k + 1) / count; ++row) {
+        const int start = std::max(0, row - context);
+        if (!split.WaitForRow(start))
+            return -2;
+        if (split.CanStartAt(start))
+            return row;
+    }
+    return -1;
+}
+
+}  // namespace
+
+SplitBandCut CutSplitBand(const ScanSplit& split, int index, int count, bool with_context,
+                          Band& band) {
+    const int rows = split.McuRows();
     const int context = with_context ? 1 : 0;
-    // A band begins at the first row from its even share where its stream may begin.
-    std::vector<int> cuts{0};
-    for (int k = 1; k < count; ++k) {
-        const int until = rows * (k + 1) / count;
-        for (int row = std::max(rows * k / count, cuts.back() + 1); row < until; ++row)
-            if (split.CanStartAt(std::max(0, row - context))) {
-                cuts.push_back(row);
-                break;
-            }
+    const int first = index == 0 ? 0 : FirstStartInShare(split, index, count, context);
+    if (first == -2)
+        return SplitBandCut::NotYet;
+    if (first < 0)
+        return SplitBandCut::None;
+    // The band runs to where the next band begins.
+    int next = rows;
+    for (int k = index + 1; k < count; ++k) {
+        const int start = FirstStartInShare(split, k, count, context);
+        if (start == -2)
+            return SplitBandCut::NotYet;
+        if (start >= 0) {
+            next = start;
+            break;
+        }
     }
-    if (cuts.size() < 2)
-        return std::nullopt;
-    cuts.push_back(rows);
-    BandPlan plan;
-    plan.mcu_height = split.McuHeight();
-    for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
-        Band band;
-        band.first_row = cuts[k];
-        band.rows = cuts[k + 1] - cuts[k];
-        band.stream_first_row = std::max(0, band.first_row - context);
-        band.stream_rows = std::min(rows, cuts[k + 1] + context) - band.stream_first_row;
-        plan.bands.push_back(band);
-    }
-    return plan;
+    band.first_row = first;
+    band.rows = next - first;
+    band.stream_first_row = std::max(0, first - context);
+    band.stream_rows = std::min(rows, next + context) - band.stream_first_row;
+    const int stream_end = band.stream_first_row + band.stream_rows;
+    if (stream_end < rows && !split.WaitForRow(stream_end))
+        return SplitBandCut::NotYet;
+    return SplitBandCut::Found;
 }
 
 }  // namespace codecs::jpeg

@@ -49,6 +49,22 @@ public:
     static std::optional<ScanSplit> FindTo(std::span<const std::uint8_t> bytes,
                                            const Layout& layout, int rows);
 
+    // Find in steps, for a caller that runs the guesses among other work: nothing as for
+    // Find; then GuessTasks() tasks, each run once by Guess on any thread, while other
+    // threads may wait for rows with WaitForRow and use those rows; then Finish, after
+    // every guess.
+    static std::optional<ScanSplit> Begin(std::span<const std::uint8_t> bytes, const Layout& layout,
+                                          int chunks, SplitTrace* trace);
+    int GuessTasks() const;
+    void Guess(int task);
+    // Waits until the true decode is known up to the first MCU of row `row`: false when it
+    // will not be before Finish (a chunk never met, whose decode Finish carries on), or
+    // never (a guess failed, the data ends first).
+    bool WaitForRow(int row) const;
+    // What Find checks after its guesses; false when the file does not split after all,
+    // and whatever was made of its rows meanwhile must be thrown away.
+    bool Finish();
+
     ScanSplit(ScanSplit&&) noexcept;
     ScanSplit& operator=(ScanSplit&&) noexcept;
     ~ScanSplit();
@@ -67,14 +83,24 @@ public:
 private:
     struct State;
     explicit ScanSplit(std::unique_ptr<State> state);
-    // Find over `chunks`, or with `rows` above 0, FindTo.
+    // Find over `chunks`, or with `rows` above 0, FindTo; Begin for either.
     static std::optional<ScanSplit> Run(std::span<const std::uint8_t> bytes, const Layout& layout,
                                         int chunks, SplitTrace* trace, int rows);
+    static std::optional<ScanSplit> Begin(std::span<const std::uint8_t> bytes, const Layout& layout,
+                                          int chunks, SplitTrace* trace, int rows);
     std::unique_ptr<State> state_;
 };
 
-// Bands over the split as PlanBands cuts a file with restart markers (the overlap for
-// smooth upsampling is one MCU row), at rows where a stream may begin.
-std::optional<BandPlan> PlanSplitBands(const ScanSplit& split, int wanted, bool with_context);
+// Band `index` of `count` over the split, cut as PlanBands cuts a file with restart markers
+// (the overlap for smooth upsampling is one MCU row): from the first row of its even share
+// where a stream may begin to where the next band begins. While the guesses run, it waits
+// for the rows it needs.
+enum class SplitBandCut {
+    Found,
+    None,    // no row of its share may begin a stream: the band before runs on over it
+    NotYet,  // its rows are not found before Finish
+};
+SplitBandCut CutSplitBand(const ScanSplit& split, int index, int count, bool with_context,
+                          Band& band);
 
 }  // namespace codecs::jpeg
