@@ -159,6 +159,24 @@ core::Status ReadRgbaImage(TIFF* tiff, gdi::Bitmap& pixels, const tiff::Diagnost
     return core::Status::Ok();
 }
 
+// Pages looked at for the picture before giving up.
+constexpr int kMaxPagesLookedAt = 16;
+
+// A page marked as a reduced copy (a thumbnail) stands for a picture kept elsewhere in the
+// file: the picture is the first page that is not one. A camera's raw file (DNG, NEF)
+// keeps only such copies among its pages and its picture in a form that is not read, and
+// is refused rather than converted at its thumbnail's size.
+core::Status ToFirstFullPage(TIFF* tiff) {
+    for (int page = 0; page < kMaxPagesLookedAt; ++page) {
+        std::uint32_t kind = 0;
+        if (!TIFFGetField(tiff, TIFFTAG_SUBFILETYPE, &kind) || !(kind & FILETYPE_REDUCEDIMAGE))
+            return core::Status::Ok();
+        if (!TIFFReadDirectory(tiff))
+            break;
+    }
+    return Unsupported("TIFF", "в файле только уменьшенные копии рисунка, как в снимках RAW");
+}
+
 }  // namespace
 
 core::Result<Picture> Tiff(Bytes bytes, const DecodeOptions& options) {
@@ -176,6 +194,10 @@ core::Result<Picture> Tiff(Bytes bytes, const DecodeOptions& options) {
         TIFFClientOpenExt("picture", "r", &file, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
                           MapProc, UnmapProc, open_options.get()));
     if (!tiff || diagnostics.failed)
+        return Corrupt(diagnostics.first_error);
+    if (auto page = ToFirstFullPage(tiff.get()); !page)
+        return page.error();
+    if (diagnostics.failed)
         return Corrupt(diagnostics.first_error);
 
     std::uint32_t width = 0, height = 0;

@@ -17,7 +17,7 @@ static_assert(TIFFLIB_MAJOR_VERSION == 4, "libtiff 4 has the soname libtiff.so.6
 constexpr const char* kSoname = "libtiff.so.6";
 
 // Every function defined below, so that a missing one shows when the library is loaded.
-constexpr std::array<std::string_view, 26> kFunctions = {
+constexpr std::array<std::string_view, 27> kFunctions = {
     "TIFFClientOpenExt",
     "TIFFClose",
     "TIFFFlush",
@@ -35,6 +35,7 @@ constexpr std::array<std::string_view, 26> kFunctions = {
     "TIFFRGBAImageEnd",
     "TIFFRGBAImageGet",
     "TIFFRGBAImageOK",
+    "TIFFReadDirectory",
     "TIFFReadScanline",
     "TIFFScanlineSize",
     "TIFFSetErrorHandler",
@@ -209,6 +210,10 @@ int TIFFRGBAImageGet(TIFFRGBAImage* image, uint32_t* raster, uint32_t width, uin
 
 int TIFFRGBAImageOK(TIFF* tif, char message[1024]) {
     UZH_TIFF_CALL(TIFFRGBAImageOK, 0, tif, message);
+}
+
+int TIFFReadDirectory(TIFF* tif) {
+    UZH_TIFF_CALL(TIFFReadDirectory, 0, tif);
 }
 
 int TIFFReadScanline(TIFF* tif, void* buffer, uint32_t row, uint16_t sample) {

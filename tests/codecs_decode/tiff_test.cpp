@@ -178,6 +178,54 @@ INSTANTIATE_TEST_SUITE_P(
         AlphaCase{"bilevel", PHOTOMETRIC_MINISBLACK, 1, 0, 1, {1}, gdi::Rgb(255, 255, 255)}),
     [](const testing::TestParamInfo<AlphaCase>& test) { return std::string(test.param.name); });
 
+// Pages of `side` × `side` in one colour each, those marked reduced as thumbnails are.
+struct Thumbnailed {
+    std::uint32_t side;
+    std::uint8_t red;
+    bool reduced;
+};
+Bytes WritePages(const std::vector<Thumbnailed>& pages, const std::string& name) {
+    const auto path = PathFor(name);
+    {
+        std::unique_ptr<TIFF, TiffClose> tiff(TIFFOpen(path.c_str(), "w"));
+        EXPECT_TRUE(tiff);
+        if (!tiff)
+            return {};
+        TIFF* t = tiff.get();
+        for (const Thumbnailed& page : pages) {
+            TIFFSetField(t, TIFFTAG_SUBFILETYPE, page.reduced ? FILETYPE_REDUCEDIMAGE : 0);
+            TIFFSetField(t, TIFFTAG_IMAGEWIDTH, page.side);
+            TIFFSetField(t, TIFFTAG_IMAGELENGTH, page.side);
+            TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+            TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+            TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+            TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+            TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, page.side);
+            std::vector<std::uint8_t> row(page.side * 3, 0);
+            for (std::uint32_t x = 0; x < page.side; ++x)
+                row[x * 3] = page.red;
+            for (std::uint32_t y = 0; y < page.side; ++y)
+                EXPECT_EQ(TIFFWriteScanline(t, row.data(), y, 0), 1);
+            EXPECT_TRUE(TIFFWriteDirectory(t));
+        }
+    }
+    return ReadAll(path);
+}
+
+// A thumbnail first is passed over for the picture it stands for; a file of thumbnails
+// only, as a camera's raw file is to libtiff, is refused, not converted at a thumbnail's
+// size.
+TEST(TiffPages, AThumbnailIsNotThePicture) {
+    const auto picture = codecs::DecodeMemory(
+        WritePages({{4, 10, true}, {16, 200, false}, {8, 90, false}}, "t.tif"), {});
+    ASSERT_TRUE(picture) << picture.reason();
+    EXPECT_EQ(picture->width, 16);
+    EXPECT_EQ(At(picture.value(), 0, 0), gdi::Rgb(200, 0, 0));
+    const auto only = codecs::DecodeMemory(WritePages({{4, 10, true}}, "raw.tif"), {});
+    ASSERT_FALSE(only);
+    EXPECT_EQ(only.code(), core::Failure::Unsupported) << only.reason();
+}
+
 // Orientation 0 and 9 do not exist; the page is read as stored, as JPEG's EXIF is.
 TEST(TiffOrientation, OutOfRangeValuesAreReadAsTopLeft) {
     for (const std::uint16_t orientation : {std::uint16_t{0}, std::uint16_t{1}, std::uint16_t{6},
