@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fstream>
+#include <ios>
 #include <iterator>
 #include <string>
 
@@ -81,8 +82,13 @@ testing::AssertionResult PullFuse(const fs::path& point) {
         const std::string pid = entry.path().filename().string();
         if (pid.find_first_not_of("0123456789") != std::string::npos)
             continue;
-        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-        std::string command{std::istreambuf_iterator<char>(in), {}};
+        std::string command;
+        try {
+            std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+            command.assign(std::istreambuf_iterator<char>(in), {});
+        } catch (const std::ios_base::failure&) {
+            continue;  // the process ended while its command line was read: not the daemon
+        }
         std::string point_argument = point.string();
         point_argument.push_back('\0');
         if (command.find(std::string(1, '\0') + point_argument) == std::string::npos ||
