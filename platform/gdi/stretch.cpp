@@ -20,7 +20,8 @@ using detail::AxisTaps;
 // Coordinates, sizes and logical sizes beyond this are refused, which keeps every exact
 // position product of the axis mapping inside 64 bits.
 constexpr std::int64_t kMaxCoordinate = std::int64_t(1) << 20;
-// Below this many source bytes blended, waking other threads costs more than it saves.
+// Each worker gets at least this many source bytes to blend: for less, waking another thread
+// (or in a short process, starting it) costs more than it saves.
 constexpr std::int64_t kThreadingBytes = std::int64_t(1) << 20;
 
 bool InRange(std::int64_t v) {
@@ -159,7 +160,8 @@ bool Stretch(DeviceContext& dst_dc, std::int64_t x, std::int64_t y, std::int64_t
     const std::int64_t row_bytes = std::int64_t(job.h.src_end() - job.h.src_begin()) * 4;
     const std::int64_t work = row_bytes * std::int64_t(job.v.weights.size()) +
                               std::int64_t(job.h.weights.size()) * 4 * rows;
-    const int workers = work < kThreadingBytes ? 1 : std::min(kernel::WorkerCount(), rows);
+    const int workers = int(std::clamp<std::int64_t>(
+        work / kThreadingBytes, 1, std::min<std::int64_t>(kernel::WorkerCount(), rows)));
     // A few bands per worker even out rows that cost differently.
     const int bands = std::min(rows, workers * 4);
     job.rows_per_band = (rows + bands - 1) / bands;
