@@ -38,13 +38,29 @@ void OnError(j_common_ptr info) {
     }
 }
 
-// Whether the end of the file, met now, may be no more than a missing end marker: in the
-// one scan of a sequential, Huffman-coded file, whose data is all there unless its decoder
-// runs out of bits, which it tells by a warning of its own. Where the end comes between the
-// scans of a progressive or multi-scan file, later scans would be missing unseen.
+// Whether every coefficient of every component has had all its bits, as the scans of a
+// whole progressive file leave them (each scan counts its bits in when it starts).
+bool EveryCoefficientWhole(const jpeg_decompress_struct& info) {
+    if (!info.coef_bits)
+        return false;
+    for (int c = 0; c < info.num_components; ++c)
+        for (int k = 0; k < DCTSIZE2; ++k)
+            if (info.coef_bits[c][k] != 0)
+                return false;
+    return true;
+}
+
+// Whether the end of the file, met now, may be no more than a missing end marker. A scan's
+// data is all there unless its Huffman decoder runs out of bits, which it tells by a
+// warning of its own; what the end may hide is a later scan: it cannot in the one scan of
+// a sequential file, nor in a progressive one whose scans have given every coefficient all
+// its bits. Arithmetic-coded data tells no lack of bits.
 bool OnlyTheEndMarkerMayBeMissing(const Session& s) {
-    return !s.zero_padded && !s.info.progressive_mode && !s.info.arith_code &&
-           s.info.comps_in_scan > 0 && s.info.comps_in_scan == s.info.num_components;
+    if (s.zero_padded || s.info.arith_code || s.info.comps_in_scan <= 0)
+        return false;
+    if (s.info.progressive_mode)
+        return EveryCoefficientWhole(s.info);
+    return s.info.comps_in_scan == s.info.num_components;
 }
 
 // A warning means damaged data that libjpeg would paper over (a premature end is filled

@@ -134,8 +134,8 @@ Bytes Without(Bytes bytes, std::size_t last) {
 
 // Some cameras and programs end a file right after its data, without the end marker: every
 // pixel is there, and the picture is the whole file's. A file that ends anywhere in its data
-// is still refused, and so is a progressive one that ends between two scans, whose later
-// scans would be missing unseen.
+// is still refused, and so is a progressive one that ends between two scans, whose last
+// scan would be missing unseen.
 TEST(JpegKinds, AFileWithoutItsEndMarkerHasAllItsPixels) {
     struct Case {
         const char* name;
@@ -145,6 +145,7 @@ TEST(JpegKinds, AFileWithoutItsEndMarkerHasAllItsPixels) {
         {"baseline", {"noeoi_base", 320, 240, "-sample 2x2"}},
         {"grey", {"noeoi_grey", 320, 240, "-grayscale"}},
         {"restart markers", {"noeoi_rst", 320, 240, "-sample 2x1 -restart 1"}},
+        {"progressive", {"noeoi_prog", 320, 240, "-sample 2x2 -progressive"}},
     };
     const kernel::ScopedWorkerCount workers(4);
     codecs::jpeg::Ways every_way;
