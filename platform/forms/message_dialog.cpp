@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "platform/forms/keep_unmaximized.h"
 #include "platform/forms/qt_convert.h"
 
 namespace forms::detail {
@@ -56,6 +57,7 @@ MessageDialog::MessageDialog(std::string_view text, MsgIcon icon, std::string_vi
                              MsgButtons buttons, QWidget* parent)
     : QDialog(parent), text_(Qs(text)), icon_(this), shown_(this), buttons_(this) {
     setWindowTitle(Qs(caption));
+    KeepUnmaximized(*this);
     const QRect area = AvailableArea(parent);
     const QFontMetrics metrics(font());
     if (icon == MsgIcon::Warning) {

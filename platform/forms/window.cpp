@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "platform/forms/busy_cursor.h"
+#include "platform/forms/keep_unmaximized.h"
 #include "platform/forms/lazy_icon.h"
 #include "platform/forms/message_box.h"
 #include "platform/forms/qt_convert.h"
@@ -57,6 +58,7 @@ Window::Window(int client_width, int client_height, std::string_view title)
     };
     QObject::connect(&top.open_menu_bar_, &QShortcut::activated, &top, [this] { OpenMenuBar(); });
     top.menu_bar_.installEventFilter(&top);
+    KeepUnmaximized(top);
     FitFrame();
 }
 
