@@ -9,6 +9,7 @@
 #include "platform/codecs/decode_formats.h"
 #include "platform/codecs/decode_orientation.h"
 #include "platform/codecs/decode_support.h"
+#include "platform/codecs/gif_library.h"
 
 namespace codecs::decode {
 
@@ -92,6 +93,8 @@ std::string_view GifReason(int error) {
 }  // namespace
 
 core::Result<Picture> Gif(Bytes bytes, const DecodeOptions& options) {
+    if (const core::Status loaded = LoadGiflib(); !loaded)
+        return core::Fail(loaded.code(), "GIF не прочитать: " + loaded.reason());
     MemoryReader reader{bytes};
     int error = 0;
     GifOwner file(DGifOpen(&reader, ReadFromMemory, &error));

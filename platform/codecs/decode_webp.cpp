@@ -8,6 +8,7 @@
 #include "platform/codecs/decode_formats.h"
 #include "platform/codecs/decode_orientation.h"
 #include "platform/codecs/decode_support.h"
+#include "platform/codecs/webp_library.h"
 
 namespace codecs::decode {
 
@@ -112,6 +113,8 @@ core::Status DecodeFirstFrame(const WebPData& data, gdi::Bitmap& pixels) {
 }  // namespace
 
 core::Result<Picture> Webp(Bytes bytes, const DecodeOptions& options) {
+    if (const core::Status loaded = LoadLibwebp(); !loaded)
+        return core::Fail(loaded.code(), "WebP не прочитать: " + loaded.reason());
     WebPBitstreamFeatures features{};
     const VP8StatusCode status = WebPGetFeatures(bytes.data(), bytes.size(), &features);
     if (status == VP8_STATUS_UNSUPPORTED_FEATURE)

@@ -2,93 +2,62 @@
 
 #include <tiffio.h>
 
-#include <array>
 #include <cstdarg>
-#include <string>
-#include <string_view>
 
-#include "platform/kernel/shared_library.h"
+#include "platform/codecs/library_on_demand.h"
 
 namespace codecs {
 
 namespace {
 
 static_assert(TIFFLIB_MAJOR_VERSION == 4, "libtiff 4 has the soname libtiff.so.6");
-constexpr const char* kSoname = "libtiff.so.6";
 
-// Every function defined below, so that a missing one shows when the library is loaded.
-constexpr std::array<std::string_view, 27> kFunctions = {
-    "TIFFClientOpenExt",
-    "TIFFClose",
-    "TIFFFlush",
-    "TIFFGetStrileByteCount",
-    "TIFFGetStrileOffset",
-    "TIFFIsTiled",
-    "TIFFNumberOfStrips",
-    "TIFFNumberOfTiles",
-    "TIFFOpenOptionsAlloc",
-    "TIFFOpenOptionsFree",
-    "TIFFOpenOptionsSetErrorHandlerExtR",
-    "TIFFOpenOptionsSetMaxSingleMemAlloc",
-    "TIFFOpenOptionsSetWarningHandlerExtR",
-    "TIFFRGBAImageBegin",
-    "TIFFRGBAImageEnd",
-    "TIFFRGBAImageGet",
-    "TIFFRGBAImageOK",
-    "TIFFReadDirectory",
-    "TIFFReadScanline",
-    "TIFFScanlineSize",
-    "TIFFSetErrorHandler",
-    "TIFFSetWarningHandler",
-    "TIFFVGetField",
-    "TIFFVGetFieldDefaulted",
-    "TIFFVSetField",
-    "TIFFWriteEncodedStrip",
-    "TIFFWriteRawStrip",
-};
-
-struct Loaded {
-    core::Status status;
-    const kernel::SharedLibrary* library = nullptr;
-};
-
-const Loaded& Library() {
-    static const core::Result<kernel::SharedLibrary> opened = kernel::SharedLibrary::Open(kSoname);
-    static const Loaded loaded = []() -> Loaded {
-        if (!opened)
-            return {opened.error(), nullptr};
-        for (std::string_view name : kFunctions)
-            if (!opened.value().Symbol(std::string(name).c_str()))
-                return {
-                    core::Fail(core::Failure::NotReady,
-                               std::string("в ") + kSoname + " нет функции " + std::string(name)),
-                    nullptr};
-        return {core::Status::Ok(), &opened.value()};
-    }();
-    return loaded;
+const LibraryOnDemand& Libtiff() {
+    static const LibraryOnDemand library("libtiff.so.6", {"TIFFClientOpenExt",
+                                                          "TIFFClose",
+                                                          "TIFFFlush",
+                                                          "TIFFGetStrileByteCount",
+                                                          "TIFFGetStrileOffset",
+                                                          "TIFFIsTiled",
+                                                          "TIFFNumberOfStrips",
+                                                          "TIFFNumberOfTiles",
+                                                          "TIFFOpenOptionsAlloc",
+                                                          "TIFFOpenOptionsFree",
+                                                          "TIFFOpenOptionsSetErrorHandlerExtR",
+                                                          "TIFFOpenOptionsSetMaxSingleMemAlloc",
+                                                          "TIFFOpenOptionsSetWarningHandlerExtR",
+                                                          "TIFFRGBAImageBegin",
+                                                          "TIFFRGBAImageEnd",
+                                                          "TIFFRGBAImageGet",
+                                                          "TIFFRGBAImageOK",
+                                                          "TIFFReadScanline",
+                                                          "TIFFScanlineSize",
+                                                          "TIFFSetErrorHandler",
+                                                          "TIFFSetWarningHandler",
+                                                          "TIFFVGetField",
+                                                          "TIFFVGetFieldDefaulted",
+                                                          "TIFFVSetField",
+                                                          "TIFFWriteEncodedStrip",
+                                                          "TIFFWriteRawStrip"});
+    return library;
 }
 
-// The library's own function of the type and name of the one defined here; null when the
-// library did not load.
+// The variadic functions hand their arguments to the library's va_list ones.
 template <class Function>
-Function* Find(const char* name) {
-    const Loaded& loaded = Library();
-    return loaded.library ? reinterpret_cast<Function*>(loaded.library->Symbol(name)) : nullptr;
+Function* FindListForm(const char* name) {
+    return reinterpret_cast<Function*>(Libtiff().Find(name));
 }
 
 }  // namespace
 
 core::Status LoadLibtiff() {
-    return Library().status;
+    return Libtiff().status();
 }
 
 }  // namespace codecs
 
-// Each function found once, on its first call; `failed` is what it answers without the
-// library, which a caller that asked LoadLibtiff first never sees.
-#define UZH_TIFF_CALL(name, failed, ...)                               \
-    static auto* const function = codecs::Find<decltype(name)>(#name); \
-    return function ? function(__VA_ARGS__) : failed
+#define UZH_TIFF_CALL(name, failed, ...) \
+    UZH_CALL_ON_DEMAND(codecs::Libtiff(), name, failed, __VA_ARGS__)
 
 extern "C" {
 
@@ -109,7 +78,7 @@ int TIFFFlush(TIFF* tif) {
 }
 
 int TIFFGetField(TIFF* tif, uint32_t tag, ...) {
-    static auto* const function = codecs::Find<decltype(TIFFVGetField)>("TIFFVGetField");
+    static auto* const function = codecs::FindListForm<decltype(TIFFVGetField)>("TIFFVGetField");
     if (!function)
         return 0;
     va_list arguments;
@@ -121,7 +90,7 @@ int TIFFGetField(TIFF* tif, uint32_t tag, ...) {
 
 int TIFFGetFieldDefaulted(TIFF* tif, uint32_t tag, ...) {
     static auto* const function =
-        codecs::Find<decltype(TIFFVGetFieldDefaulted)>("TIFFVGetFieldDefaulted");
+        codecs::FindListForm<decltype(TIFFVGetFieldDefaulted)>("TIFFVGetFieldDefaulted");
     if (!function)
         return 0;
     va_list arguments;
@@ -132,7 +101,7 @@ int TIFFGetFieldDefaulted(TIFF* tif, uint32_t tag, ...) {
 }
 
 int TIFFSetField(TIFF* tif, uint32_t tag, ...) {
-    static auto* const function = codecs::Find<decltype(TIFFVSetField)>("TIFFVSetField");
+    static auto* const function = codecs::FindListForm<decltype(TIFFVSetField)>("TIFFVSetField");
     if (!function)
         return 0;
     va_list arguments;
