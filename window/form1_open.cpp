@@ -34,9 +34,14 @@ void Form1::OpenFiles(forms::DropNames names) {
 void Form1::Open_Click() {
     // Drops that come while the dialog is open wait for it.
     const forms::WorkQueue::InHand in_hand(work());
-    const std::string folder = open_folder_.empty() ? environment_.PicturesFolder() : open_folder_;
-    forms::DropNames chosen =
-        forms::ChooseFilesToOpen(&widget(), "Открыть рисунки", core::kPictureEndings, folder);
+    std::filesystem::path folder =
+        open_folder_.empty() ? environment_.PicturesFolder() : open_folder_;
+    // A folder that is not there (the picture folder not made yet, the last one removed)
+    // would open the dialog at its parent with its name typed in, as a file to open.
+    while (folder.has_relative_path() && !FolderExists(folder.string()))
+        folder = folder.parent_path();
+    forms::DropNames chosen = forms::ChooseFilesToOpen(&widget(), "Открыть рисунки",
+                                                       core::kPictureEndings, folder.string());
     if (chosen.empty())
         return;
     open_folder_ = std::filesystem::path(chosen.front()).parent_path().string();

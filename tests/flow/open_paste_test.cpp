@@ -83,6 +83,7 @@ TEST_F(OpenPasteTest, CtrlOChoosesSeveralPicturesForTheMarkedTargetOrHoldsThem) 
     MakePicture("wide.jpg", 1024, 768);
     MakePicture("tall.png", 600, 900, "PNG");
     MakePicture("last.jpg", 640, 480);
+    fs::create_directories(root_ / "home");
     fs::current_path(input_);  // the dialog starts in the folder of pictures; names are typed
     Form().Form_Load();
     fs::current_path(program_);
@@ -93,6 +94,12 @@ TEST_F(OpenPasteTest, CtrlOChoosesSeveralPicturesForTheMarkedTargetOrHoldsThem) 
         ASSERT_GE(dialog.nameFilters().size(), 2);
         EXPECT_TRUE(dialog.nameFilters()[0].startsWith("Рисунки (*.jpg *.jpeg"));
         EXPECT_TRUE(dialog.nameFilters()[0].contains("*.heic"));
+        // The picture folder is not made yet: the dialog opens where it would be, with no
+        // name typed in for the person to open.
+        EXPECT_EQ(dialog.directory().absolutePath().toStdString(), (root_ / "home").string());
+        auto* field = dialog.findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->text().toStdString(), "");
         dialog.setDirectory(QString::fromStdString(input_.string()));
         TypeNames(dialog, "\"wide.jpg\" \"tall.png\"");
     });
