@@ -47,6 +47,9 @@ const SplitFile kFiles[] = {
     {"cmyk", 517, 389, "convert {in} -colorspace CMYK -quality 90 {out}"},
     {"odd_sizes", 333, 1001, "cjpeg -quality 75 -sample 2x2 -outfile {out} {in}"},
     {"one_mcu_wide", 13, 2999, "cjpeg -quality 95 -sample 2x2 -outfile {out} {in}"},
+    // Eight rows of MCUs: at full size the second band's stream begins at the first row,
+    // which its worker may ask for before any guess is done.
+    {"eight_mcu_rows", 517, 120, "cjpeg -quality 90 -sample 2x2 -outfile {out} {in}"},
     {"optimised", 517, 389, "cjpeg -optimize -quality 90 -sample 2x2 -outfile {out} {in}"},
     // Long codes, past the decoder's lookup, with every coefficient size in use.
     {"huge_tables", 517, 389, "cjpeg -optimize -quality 100 -sample 1x1 -outfile {out} {in}"},
