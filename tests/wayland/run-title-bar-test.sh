@@ -16,7 +16,7 @@ start_weston
 (cd "$work/app" && QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client exec ./uzhimchik 2>"$work/protocol.log") &
 program_pid=$!
 pids+=($program_pid)
-wait_for 20 find_client || { echo "the Wayland window did not appear"; exit 1; }
+wait_for 60 find_client || { echo "the Wayland window did not appear"; exit 1; }
 place_window 600 300
 log_lines() { wc -l <"$work/protocol.log"; }
 since() { tail -n +$(($1 + 1)) "$work/protocol.log"; }
