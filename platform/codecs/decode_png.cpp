@@ -10,6 +10,7 @@
 #include "platform/codecs/decode_formats.h"
 #include "platform/codecs/decode_orientation.h"
 #include "platform/codecs/decode_support.h"
+#include "platform/codecs/png_library.h"
 
 namespace codecs::decode {
 
@@ -202,6 +203,8 @@ int DecodeRows(spng_ctx* context, const spng_ihdr& header, gdi::Bitmap& pixels,
 }  // namespace
 
 core::Result<Picture> Png(Bytes bytes, const DecodeOptions& options) {
+    if (const core::Status loaded = LoadLibspng(); !loaded)
+        return core::Fail(loaded.code(), "PNG не прочитать: " + loaded.reason());
     // Every chunk's CRC is checked, and it covers the compressed data too, so the
     // stream's own checksum (a few per cent of the decoding time) adds nothing.
     SpngOwner context(spng_ctx_new(SPNG_CTX_IGNORE_ADLER32));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/codecs/encode_dither.h"
+#include "platform/codecs/quantize_library.h"
 
 namespace codecs::encode {
 
@@ -143,6 +144,8 @@ liq_error ChoosePalette(gdi::ConstBitmapView pixels, liq_attr* attr, liq_image* 
 core::Result<Palette256> ChoosePalette256(gdi::ConstBitmapView pixels, int speed, int max_colours) {
     if (std::optional<Palette256> exact = ExactPalette(pixels, max_colours))
         return std::move(*exact);
+    if (const core::Status loaded = LoadLibimagequant(); !loaded)
+        return core::Fail(loaded.code(), "Не удалось подобрать палитру GIF: " + loaded.reason());
     LiqAttr attr(liq_attr_create());
     if (!attr)
         return PaletteFailure(LIQ_OUT_OF_MEMORY);
