@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -146,12 +149,32 @@ TEST(CommandLine, TheVersionNamesTheProgramAndItsLicence) {
 
 TEST(FileNames, RelativeNamesBecomeAbsoluteAgainstTheCurrentFolder) {
     const std::filesystem::path here = std::filesystem::current_path();
-    const Files names = app::AsDroppedNames({"a.jpg", "./x/../b c.png", "/tmp/./d.gif", ""});
+    const Files names = app::AsDroppedNames({"a.jpg", "./b c.png", "/tmp/./d.gif", ""});
     ASSERT_EQ(names.size(), 4u);
     EXPECT_EQ(names[0], (here / "a.jpg").string());
     EXPECT_EQ(names[1], (here / "b c.png").string());
     EXPECT_EQ(names[2], "/tmp/d.gif");
     EXPECT_EQ(names[3], "");
+}
+
+// `link/../photo.jpg`, with `link` a link to a folder elsewhere, names the photo beside
+// that folder, as the shell and every other program take it.
+TEST(FileNames, AStepUpAfterALinkedFolderIsTheLinkedFoldersParent) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("uzh-names-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "real" / "sub");
+    fs::create_directories(root / "here");
+    std::ofstream(root / "real" / "photo.jpg") << "x";
+    fs::create_directory_symlink(root / "real" / "sub", root / "here" / "link");
+    const fs::path previous = fs::current_path();
+    fs::current_path(root / "here");
+    const Files names = app::AsDroppedNames({"link/../photo.jpg"});
+    fs::current_path(previous);
+    ASSERT_EQ(names.size(), 1u);
+    std::error_code error;
+    EXPECT_TRUE(fs::equivalent(names[0], root / "real" / "photo.jpg", error)) << names[0];
+    fs::remove_all(root);
 }
 
 }  // namespace
