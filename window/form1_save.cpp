@@ -43,11 +43,13 @@ void Form1::Command1_Click() {
 
 SaveReport Form1::SaveCommand(NameOrigin origin) {
     const std::string base = FilingFolder();
-    // A program left running past midnight needs the new day's folder. One that cannot be
-    // made shows up as the write's failure, with the system's reason and the path.
+    // A program left running past midnight needs the new day's folder; an installed copy
+    // its picture folder too, which may have been removed, or could not be made at start-up.
+    // The program's own folder is never made anew: a stick pulled out leaves its mount point.
     const std::string folder = core::DatedFolder(base, environment_.DateText());
+    core::Status made = core::Status::Ok();
     if (!FolderExists(folder))
-        (void)kernel::MakeFolder(folder);
+        made = filing_folder_.empty() ? kernel::MakeFolder(folder) : kernel::MakeFolders(folder);
 
     if (core::Status named = core::CheckWriteName(Text1.Text(), FileExt); !named) {
         forms::MsgBox(named.reason(), forms::MsgIcon::Warning);
@@ -55,6 +57,15 @@ SaveReport Form1::SaveCommand(NameOrigin origin) {
     }
     const std::string auto_name = Text1.Text();
     std::string taken = core::DatedTarget(base, environment_.DateText(), Text1.Text(), FileExt);
+    // Told as the write's failure, with the reason the folder could not be made rather
+    // than the missing folder the write would meet.
+    if (!made) {
+        forms::MsgBox(messages::SaveFailed(taken, made.reason()));
+        SaveReport report = Refusal(SaveReport::Outcome::Failed, made.reason());
+        report.path = taken;
+        report.folder = base;
+        return Told(std::move(report));
+    }
     if (kernel::NameTaken(taken)) {
         bool free = false;
         if (origin == NameOrigin::Auto) {

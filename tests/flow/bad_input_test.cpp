@@ -368,7 +368,8 @@ TEST_F(BadInputTest, WhenNoFolderForThePicturesCanBeMadeStartUpSaysSoAndSavesSay
     ASSERT_TRUE(DropOnTarget(4, {MakePicture("photo.jpg", 1024, 768)}));
     EXPECT_EQ(Boxes(), std::vector<forms::MessageBoxCall>{
                            SaveFailed((pictures / "Pic04.05.2008" / "50600.JPG"),
-                                      "папка недоступна: часть пути не является папкой")});
+                                      "Не удалось создать папку «" + (plain / "Pictures").string() +
+                                          "»: часть пути не является папкой")});
     EXPECT_TRUE(ListFiles(program_).empty());
     EXPECT_EQ(TargetColours(), ColoursMarking(4));
 }

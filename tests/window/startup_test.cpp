@@ -147,6 +147,37 @@ TEST_F(StartupTest, AnInstalledCopyFilesIntoThePictureFolderThoughItCanWriteItsO
     }
 }
 
+TEST_F(StartupTest, APictureFolderThatCouldNotBeMadeIsMadeBySaveOnceItCanBe) {
+    // An installed copy whose picture folder lies under a plain file at start-up.
+    const fs::path bin = folder_ / "usr" / "bin";
+    fs::create_directories(folder_ / "usr" / "share" / "uzhimchik");
+    fs::create_directories(bin);
+    std::ofstream(bin / std::string(forms::kInstallMark)) << "installed";
+    environment_.set_program_folder(bin.string());
+    std::ofstream(folder_ / "home") << "x";
+    const fs::path pictures = folder_ / "home" / "Pictures";
+    environment_.set_pictures_folder(pictures.string());
+    ScopedCurrentFolder here;
+    window::Form1& form = Form();
+    form.Form_Load();
+    ASSERT_EQ(boxes_.calls().size(), 1u);
+
+    // The save says why there is no folder: the reason it could not be made.
+    form.Text1.SetText("first");
+    form.Command1_Click();
+    ASSERT_EQ(boxes_.calls().size(), 2u);
+    EXPECT_NE(boxes_.calls()[1].text.find("Не удалось создать папку «" + pictures.string() +
+                                          "»: часть пути не является папкой"),
+              std::string::npos)
+        << boxes_.calls()[1].text;
+
+    // Once the way is clear, the next save makes the folders and files the picture.
+    fs::remove(folder_ / "home");
+    form.Command1_Click();
+    EXPECT_EQ(boxes_.calls().size(), 2u);
+    EXPECT_TRUE(fs::is_regular_file(pictures / "Ужимчик" / "Pic04.05.2008" / "first.JPG"));
+}
+
 TEST_F(StartupTest, AReadOnlyProgramFolderFilesIntoThePictureFolderWithoutAWord) {
     const fs::path readonly = folder_ / "ro";
     fs::create_directory(readonly);
