@@ -48,8 +48,12 @@ SaveReport Form1::SaveCommand(NameOrigin origin) {
     // The program's own folder is never made anew: a stick pulled out leaves its mount point.
     const std::string folder = core::DatedFolder(base, environment_.DateText());
     core::Status made = core::Status::Ok();
-    if (!FolderExists(folder))
+    if (!FolderExists(folder)) {
         made = filing_folder_.empty() ? kernel::MakeFolder(folder) : kernel::MakeFolders(folder);
+        // And entered, as start-up enters it, so that re-saves land there too.
+        if (made && !filing_folder_.empty())
+            (void)kernel::EnterFolder(base);
+    }
 
     if (core::Status named = core::CheckWriteName(Text1.Text(), FileExt); !named) {
         forms::MsgBox(named.reason(), forms::MsgIcon::Warning);

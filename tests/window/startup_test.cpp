@@ -158,6 +158,7 @@ TEST_F(StartupTest, APictureFolderThatCouldNotBeMadeIsMadeBySaveOnceItCanBe) {
     const fs::path pictures = folder_ / "home" / "Pictures";
     environment_.set_pictures_folder(pictures.string());
     ScopedCurrentFolder here;
+    fs::current_path(folder_);  // started from here
     window::Form1& form = Form();
     form.Form_Load();
     ASSERT_EQ(boxes_.calls().size(), 1u);
@@ -176,6 +177,11 @@ TEST_F(StartupTest, APictureFolderThatCouldNotBeMadeIsMadeBySaveOnceItCanBe) {
     form.Command1_Click();
     EXPECT_EQ(boxes_.calls().size(), 2u);
     EXPECT_TRUE(fs::is_regular_file(pictures / "Ужимчик" / "Pic04.05.2008" / "first.JPG"));
+    // And it is the current folder, as start-up would have made it: a press on a target
+    // re-saves there, not in the folder the program was started from.
+    form.PicRaz_MouseDown(5);
+    EXPECT_EQ(boxes_.calls().size(), 2u);
+    EXPECT_TRUE(fs::is_regular_file(pictures / "Ужимчик" / "first.JPG"));
 }
 
 TEST_F(StartupTest, AReadOnlyProgramFolderFilesIntoThePictureFolderWithoutAWord) {
