@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "core/limits.h"
 #include "platform/codecs/decode_formats.h"
@@ -42,9 +43,24 @@ std::uint32_t Le32(Bytes b, std::size_t at) {
     return Le16(b, at) | std::uint32_t(Le16(b, at + 2)) << 16;
 }
 
-// An ICO or CUR file's largest image (the first of the largest), by its directory entry,
-// whose sides of 0 mean 256: the picture an icon of several sizes is drawn from. None when
-// the directory is not whole or no entry points inside the file.
+bool IsPng(Bytes bytes) {
+    static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    return bytes.size() > 8 &&
+           std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin());
+}
+
+// The bits a pixel of an icon's image: a bitmap's header tells them; a PNG in an icon is
+// true colour with alpha as a rule.
+int BitsOf(Bytes image) {
+    if (IsPng(image))
+        return 32;
+    return image.size() >= 16 ? Le16(image, 14) : 0;
+}
+
+// An ICO or CUR file's largest image, by its directory entry, whose sides of 0 mean 256,
+// and of the largest the one of most colours (the first of those): the picture an icon of
+// several sizes and depths is drawn from. None when the directory is not whole or no entry
+// points inside the file.
 struct Icon {
     int index = 0;
     Bytes data;
@@ -55,7 +71,7 @@ std::optional<Icon> LargestIcon(Bytes bytes) {
         bytes.size() < 6 + 16 * std::size_t(Le16(bytes, 4)))
         return std::nullopt;
     std::optional<Icon> largest;
-    int largest_area = 0;
+    std::pair<int, int> largest_rank;  // area, bits a pixel
     for (int i = 0; i < Le16(bytes, 4); ++i) {
         const std::size_t entry = 6 + 16 * std::size_t(i);
         const std::uint32_t size = Le32(bytes, entry + 8), offset = Le32(bytes, entry + 12);
@@ -63,18 +79,14 @@ std::optional<Icon> LargestIcon(Bytes bytes) {
             continue;
         const int width = bytes[entry] == 0 ? 256 : bytes[entry];
         const int height = bytes[entry + 1] == 0 ? 256 : bytes[entry + 1];
-        if (!largest || width * height > largest_area) {
-            largest = Icon{i, bytes.subspan(offset, size)};
-            largest_area = width * height;
+        const Bytes image = bytes.subspan(offset, size);
+        const std::pair<int, int> rank{width * height, BitsOf(image)};
+        if (!largest || rank > largest_rank) {
+            largest = Icon{i, image};
+            largest_rank = rank;
         }
     }
     return largest;
-}
-
-bool IsPng(Bytes bytes) {
-    static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    return bytes.size() > 8 &&
-           std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin());
 }
 
 // TGA has no signature; Qt's sniffing takes an uncompressed true-colour one (its first

@@ -79,6 +79,31 @@ samples::IconImage IconImageByQt(int side, QColor colour) {
     return {Bytes(icon.begin() + 6 + 16, icon.end()), side};
 }
 
+// A 256-colour bitmap of one colour as an icon keeps it: its height doubled for the mask,
+// which shows every pixel.
+samples::IconImage PaletteIconImage(int side, QColor colour) {
+    const auto s = std::uint32_t(side);
+    const std::size_t rows = (s + 3) / 4 * 4 * s, mask = (s + 31) / 32 * 4 * s;
+    Bytes dib;
+    dib.reserve(40 + 256 * 4 + rows + mask);
+    auto put = [&dib](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            dib.push_back(std::uint8_t(value >> 8 * i));
+    };
+    put(40, 4);  // the header's size
+    put(s, 4);
+    put(2 * s, 4);
+    put(1, 2);  // planes
+    put(8, 2);  // bits a pixel
+    for (int unset = 0; unset < 4; ++unset)
+        put(0, 4);  // no compression; the sizes and resolution left to the reader
+    put(256, 4);    // colours
+    put(0, 4);
+    put(std::uint32_t(colour.blue() | colour.green() << 8 | colour.red() << 16), 4);
+    dib.insert(dib.end(), 255 * 4 + rows + mask, 0);
+    return {dib, side};
+}
+
 samples::IconImage PngIconImage(int side, QColor colour) {
     return {WrittenByQt(Solid(side, side, colour), "png"), side};
 }
@@ -143,6 +168,13 @@ INSTANTIATE_TEST_SUITE_P(
                                            IconImageByQt(32, QColor(10, 200, 10))});
                },
                64, 64, gdi::Rgb(10, 10, 200)},
+        // Of two images of the largest size, the one of more colours, wherever it stands.
+        QtCase{"ico_largest_in_256_colours_before_true_colour",
+               [] {
+                   return samples::IconOf({PaletteIconImage(48, QColor(200, 10, 10)),
+                                           IconImageByQt(48, QColor(10, 200, 10))});
+               },
+               48, 48, gdi::Rgb(10, 200, 10)},
         QtCase{"tga_uncompressed", [] { return Tga(5, 3, gdi::Rgb(20, 120, 220), true); }, 5, 3,
                gdi::Rgb(20, 120, 220)},
         // Not damaged: of a kind Qt does not read.
