@@ -30,6 +30,7 @@ const LibraryOnDemand& Libtiff() {
                                                           "TIFFRGBAImageEnd",
                                                           "TIFFRGBAImageGet",
                                                           "TIFFRGBAImageOK",
+                                                          "TIFFReadDirectory",
                                                           "TIFFReadScanline",
                                                           "TIFFScanlineSize",
                                                           "TIFFSetErrorHandler",
