@@ -2,17 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 namespace codecs {
 namespace {
 
-// A codec whose library cannot be loaded says so, with the loader's reason or the function
-// it lacks, instead of failing later in the middle of a decode.
+// A codec whose library cannot be loaded says so, with the loader's reason in words (a file
+// not there, or no library) or the function it lacks, instead of failing later in the
+// middle of a decode.
 TEST(LibraryOnDemand, TellsWhyALibraryOrOneOfItsFunctionsIsMissing) {
     const LibraryOnDemand absent("libuzhimchik-absent.so.0", {"anything"});
     ASSERT_FALSE(absent.status());
-    EXPECT_NE(absent.status().reason().find("libuzhimchik-absent.so.0"), std::string::npos)
-        << absent.status().reason();
+    EXPECT_EQ(
+        absent.status().reason(),
+        "не удалось загрузить libuzhimchik-absent.so.0: в системе нет libuzhimchik-absent.so.0");
     EXPECT_EQ(absent.Find("anything"), nullptr);
+
+    const std::string empty = ::testing::TempDir() + "uzhimchik-empty.so";
+    std::ofstream(empty).close();
+    const LibraryOnDemand damaged(empty.c_str(), {"anything"});
+    ASSERT_FALSE(damaged.status());
+    EXPECT_EQ(damaged.status().reason(),
+              "не удалось загрузить " + empty + ": файл " + empty + " повреждён");
 
     const LibraryOnDemand lacking("libz.so.1", {"inflate", "uzh_no_such_function"});
     ASSERT_FALSE(lacking.status());
