@@ -43,12 +43,6 @@ const LibraryOnDemand& Libtiff() {
     return library;
 }
 
-// The variadic functions hand their arguments to the library's va_list ones.
-template <class Function>
-Function* FindListForm(const char* name) {
-    return reinterpret_cast<Function*>(Libtiff().Find(name));
-}
-
 }  // namespace
 
 core::Status LoadLibtiff() {
@@ -78,36 +72,27 @@ int TIFFFlush(TIFF* tif) {
     UZH_TIFF_CALL(TIFFFlush, 0, tif);
 }
 
+// The variadic functions hand their arguments to the va_list forms below.
 int TIFFGetField(TIFF* tif, uint32_t tag, ...) {
-    static auto* const function = codecs::FindListForm<decltype(TIFFVGetField)>("TIFFVGetField");
-    if (!function)
-        return 0;
     va_list arguments;
     va_start(arguments, tag);
-    const int got = function(tif, tag, arguments);
+    const int got = TIFFVGetField(tif, tag, arguments);
     va_end(arguments);
     return got;
 }
 
 int TIFFGetFieldDefaulted(TIFF* tif, uint32_t tag, ...) {
-    static auto* const function =
-        codecs::FindListForm<decltype(TIFFVGetFieldDefaulted)>("TIFFVGetFieldDefaulted");
-    if (!function)
-        return 0;
     va_list arguments;
     va_start(arguments, tag);
-    const int got = function(tif, tag, arguments);
+    const int got = TIFFVGetFieldDefaulted(tif, tag, arguments);
     va_end(arguments);
     return got;
 }
 
 int TIFFSetField(TIFF* tif, uint32_t tag, ...) {
-    static auto* const function = codecs::FindListForm<decltype(TIFFVSetField)>("TIFFVSetField");
-    if (!function)
-        return 0;
     va_list arguments;
     va_start(arguments, tag);
-    const int set = function(tif, tag, arguments);
+    const int set = TIFFVSetField(tif, tag, arguments);
     va_end(arguments);
     return set;
 }
